@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on Debian 12. Safe to run again.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libsecret-1-dev gnome-keyring dbus dbus-x11 libglib2.0-bin
+  libcurl4-openssl-dev libssl-dev ca-certificates openssl
+  libicu-dev nlohmann-json3-dev brotli libbrotli-dev
+  libgtest-dev libgmock-dev
+  libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
+  fonts-noto-core fonts-dejavu-core
+  xvfb xauth webkit2gtk-driver xdg-utils desktop-file-utils
+)
+# Node.js may come from elsewhere on the machine; Debian's is used only when none is present.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Interface and end-to-end test dependencies from the npm registry.
+for dir in ui e2e; do
+  if [ -f "$here/$dir/package.json" ]; then
+    if [ ! -d "$here/$dir/node_modules" ] || [ "$here/$dir/package-lock.json" -nt "$here/$dir/node_modules/.package-lock.json" ]; then
+      (cd "$here/$dir" && npm ci --ignore-scripts --no-audit --no-fund)
+    fi
+  fi
+done
