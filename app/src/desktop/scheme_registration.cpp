@@ -1,0 +1,101 @@
+#include "desktop/scheme_registration.hpp"
+
+#include "desktop/identity.hpp"
+
+#include <fstream>
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <memory>
+
+namespace inkwarden::desktop {
+
+namespace {
+
+// Characters that force an Exec argument into double quotes.
+constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+
+// The general escape rules of desktop entry string values.
+std::string escape_string_value(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+struct GObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct GErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+} // namespace
+
+std::string exec_argument(std::string_view argument) {
+    std::string quoted;
+    bool needs_quotes = argument.empty();
+    for (char c : argument) {
+        if (kReserved.find(c) != std::string_view::npos) needs_quotes = true;
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        // A literal percent sign must not read as a field code.
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    return needs_quotes ? "\"" + quoted + "\"" : quoted;
+}
+
+std::string desktop_entry(const std::filesystem::path& executable) {
+    std::string text;
+    text += "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += std::string("Name=") + kProductName + "\n";
+    text += std::string("Comment=") + kDescription + "\n";
+    text += "Exec=" + escape_string_value(exec_argument(executable.string())) + " %u\n";
+    text += "Terminal=false\n";
+    text += "StartupNotify=true\n";
+    text += "Categories=Office;Viewer;\n";
+    text += std::string("MimeType=x-scheme-handler/") + kUrlScheme + ";\n";
+    return text;
+}
+
+std::expected<void, std::string> register_url_scheme(const std::filesystem::path& data_dir,
+                                                     const std::filesystem::path& executable) {
+    const auto applications = data_dir / "applications";
+    std::error_code error;
+    std::filesystem::create_directories(applications, error);
+    if (error) return std::unexpected(applications.string() + ": " + error.message());
+
+    const auto entry_path = applications / kDesktopFileName;
+    {
+        std::ofstream out(entry_path, std::ios::binary | std::ios::trunc);
+        out << desktop_entry(executable);
+        if (!out.flush()) return std::unexpected(entry_path.string() + ": could not be written");
+    }
+
+    std::unique_ptr<GDesktopAppInfo, GObjectDeleter> info(g_desktop_app_info_new_from_filename(entry_path.c_str()));
+    if (!info) return std::unexpected(entry_path.string() + ": not a valid desktop entry");
+    GError* raw_error = nullptr;
+    const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
+    if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), &raw_error)) {
+        std::unique_ptr<GError, GErrorDeleter> owned(raw_error);
+        return std::unexpected(std::string("could not register the URL scheme: ") +
+                               (owned ? owned->message : "unknown error"));
+    }
+    return {};
+}
+
+std::expected<std::filesystem::path, std::string> running_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::unexpected("could not find the running executable: " + error.message());
+    return path;
+}
+
+} // namespace inkwarden::desktop
