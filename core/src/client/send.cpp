@@ -1,0 +1,226 @@
+#include "client/send.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <curl/curl.h>
+
+#include "client/easy_handle_pool.hpp"
+#include "client/proxy_environment.hpp"
+#include "client/refusal_message.hpp"
+#include "client/root_certificates.hpp"
+
+namespace inkwarden::client {
+namespace {
+
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+// What the callbacks collect during one transfer.
+struct Received {
+    std::optional<std::uint16_t> status; // of the last status line seen
+    std::vector<Header> headers;
+    std::string body;
+    bool body_failed = false; // over max_body_size or out of memory
+};
+
+std::string_view trim_spaces(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'
+                             || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// "HTTP/1.1 200 OK" gives 200.
+std::optional<std::uint16_t> status_code(std::string_view line)
+{
+    const auto space = line.find(' ');
+    if (!line.starts_with("HTTP/") || space == std::string_view::npos || line.size() < space + 4)
+        return std::nullopt;
+    std::uint16_t code = 0;
+    for (std::size_t i = space + 1; i < space + 4; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return std::nullopt;
+        code = static_cast<std::uint16_t>(code * 10 + (line[i] - '0'));
+    }
+    return code;
+}
+
+// Neither callback lets an exception escape into libcurl.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept
+{
+    auto& received = *static_cast<Received*>(user);
+    const std::string_view line(data, size * count);
+    try {
+        if (auto code = status_code(line)) {
+            // Interim 1xx answers come first; only the last status line counts.
+            received.status = code;
+            received.headers.clear();
+        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            received.headers.push_back({std::string(trim_spaces(line.substr(0, colon))),
+                                        std::string(trim_spaces(line.substr(colon + 1)))});
+        }
+    } catch (...) {
+        return 0;
+    }
+    return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept
+{
+    auto& received = *static_cast<Received*>(user);
+    const std::size_t length = size * count;
+    if (length > max_body_size - received.body.size()) {
+        received.body_failed = true;
+        return 0;
+    }
+    try {
+        received.body.append(data, length);
+    } catch (...) {
+        received.body_failed = true;
+        return 0;
+    }
+    return length;
+}
+
+// Field values may not hold line breaks or other control characters; a token
+// with one would split the request's header section.
+bool valid_field_value(std::string_view value)
+{
+    return std::ranges::none_of(value, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
+bool append(Slist& list, const std::string& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown)
+        return false;
+    (void)list.release(); // curl_slist_append returned the same head, now longer
+    list.reset(grown);
+    return true;
+}
+
+std::optional<Slist> header_list(const Request& request)
+{
+    Slist list;
+    bool ok = append(list, "Accept: */*");
+    if (request.token) {
+        if (!valid_field_value(*request.token))
+            return std::nullopt;
+        ok = ok && append(list, "Authorization: Bearer " + *request.token);
+    }
+    for (const auto& header : request.headers) {
+        if (!valid_field_value(header.name) || !valid_field_value(header.value))
+            return std::nullopt;
+        ok = ok && append(list, header.name + ": " + header.value);
+    }
+    // libcurl would add its own "Content-Type: application/x-www-form-urlencoded"
+    // to a POST and "Expect: 100-continue" to a large body.
+    if (request.method == Method::Post && !header_value(request, "Content-Type"))
+        ok = ok && append(list, "Content-Type:");
+    ok = ok && append(list, "Expect:");
+    if (!ok)
+        return std::nullopt;
+    return list;
+}
+
+bool configure(CURL* curl, const Request& request, const std::string& address, const Slist& headers,
+               const ProxySettings& proxy, const SendOptions& options, Received& received)
+{
+    const std::string_view roots = root_certificates();
+    curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
+    bool ok = true;
+    const auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
+
+    set(CURLOPT_URL, address.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, options.time_limit.count())));
+    set(CURLOPT_USERAGENT, user_agent);
+    set(CURLOPT_HTTPHEADER, headers.get());
+
+    // Only the built-in roots: the system's store is never read.
+    set(CURLOPT_CAINFO_BLOB, &blob);
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_PROXY_CAINFO_BLOB, &blob);
+    set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+
+    // An empty proxy means a direct connection, whatever libcurl would read
+    // from the environment itself.
+    set(CURLOPT_PROXY, proxy.proxy.c_str());
+    set(CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+    // A proxy's answer to CONNECT is not the server's answer.
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+    if (request.method == Method::Post) {
+        const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        set(CURLOPT_POSTFIELDS, body.data());
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
+
+    set(CURLOPT_HEADERFUNCTION, &on_header);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&received));
+    set(CURLOPT_WRITEFUNCTION, &on_body);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&received));
+    return ok;
+}
+
+} // namespace
+
+std::expected<Answer, ApiError> send(const Request& request, const SendOptions& options)
+{
+    if (!request.url || (request.url->scheme != "http" && request.url->scheme != "https"))
+        return std::unexpected(unreachable());
+    const std::string address = url::href(*request.url);
+    const auto headers = header_list(request);
+    if (!headers)
+        return std::unexpected(unreachable());
+
+    EasyHandleLease curl;
+    if (!curl)
+        return std::unexpected(unreachable());
+    Received received;
+    if (!configure(curl.get(), request, address, *headers, proxy_settings(request.url->scheme), options,
+                   received))
+        return std::unexpected(unreachable());
+
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (result == CURLE_OK && !received.status) {
+        long code = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &code);
+        if (code > 0 && code < 1000)
+            received.status = static_cast<std::uint16_t>(code);
+    }
+    // A failure before a final status line arrived: no answer at all.
+    if (!received.status || (result != CURLE_OK && *received.status < 200))
+        return std::unexpected(unreachable());
+
+    const bool complete = result == CURLE_OK && !received.body_failed;
+    if (!complete)
+        received.body.clear();
+    const std::uint16_t status = *received.status;
+    if (status >= 200 && status <= 299)
+        return Answer{status, std::move(received.headers), std::move(received.body), complete};
+    return std::unexpected(server_error(status, refusal_message(received.body)));
+}
+
+} // namespace inkwarden::client
