@@ -1,0 +1,115 @@
+// Start-up of the first instance, and hand-over from later launches.
+#include "shell/application.hpp"
+
+#include "commands/links.hpp"
+#include "desktop/config_dir.hpp"
+#include "desktop/identity.hpp"
+#include "desktop/scheme_registration.hpp"
+#include "shell/build_info.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/shell.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace inkwarden::shell {
+
+namespace {
+
+constexpr std::string_view kAutomationFlag = "--automation";
+
+[[noreturn]] void fatal(const std::string& description) {
+    std::cerr << "error while running " << desktop::kProductName << ": " << description << std::endl;
+    std::exit(1);
+}
+
+// The arguments after the program path, less the program's own flag.
+std::vector<std::string> user_arguments(GApplicationCommandLine* command_line) {
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != kAutomationFlag) arguments.emplace_back(argv[i]);
+    }
+    g_strfreev(argv);
+    return arguments;
+}
+
+commands::Services make_services(Shell& shell) {
+    commands::Services services;
+    services.spawn = run_on_worker;
+    services.emit = [&shell](const std::string& event, const std::string& payload) { emit_event(shell, event, payload); };
+    services.bring_to_front = [&shell] { run_on_main([&shell] { bring_to_front(shell); }); };
+    services.open_uri = [](const std::string& uri) -> std::expected<void, std::string> {
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
+        std::string message = error ? error->message : "could not open the browser";
+        if (error) g_error_free(error);
+        return std::unexpected(message);
+    };
+    services.restart = [&shell] { restart(shell); };
+    services.server_address = server_address();
+    return services;
+}
+
+// Runs once the window exists: directory, state, URL scheme, start-up links.
+void setup(Shell& shell, const std::vector<std::string>& arguments) {
+    const auto dir = desktop::config_dir_from_environment();
+    if (!dir) fatal(dir.error());
+    if (auto made = desktop::make_config_dir(*dir); !made) fatal(made.error());
+
+    shell.state = std::make_unique<AppState>(*dir / "settings.json");
+    shell.commands = std::make_unique<commands::Context>(commands::Context{*shell.state, make_services(shell)});
+
+    const auto executable = desktop::running_executable();
+    if (!executable) fatal(executable.error());
+    if (auto registered = desktop::register_url_scheme(g_get_user_data_dir(), *executable); !registered) {
+        fatal(registered.error());
+    }
+
+    // Nothing else holds the lock yet, so the start-up link is handled here.
+    if (auto link = commands::single_link(arguments)) commands::handle_link(*shell.commands, *link);
+}
+
+int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer) {
+    Shell& shell = inkwarden::shell::shell();
+    const auto arguments = user_arguments(command_line);
+    if (!g_application_command_line_get_is_remote(command_line)) {
+        create_window(shell);
+        setup(shell, arguments);
+        webkit_web_view_load_uri(shell.view, kPageUri);
+        bring_to_front(shell);
+        return 0;
+    }
+    // A later launch: raise the window here, handle its link off the main
+    // thread (the handler may wait for the state lock), in arrival order.
+    bring_to_front(shell);
+    if (auto link = commands::single_link(arguments); link && shell.commands) {
+        run_on_link_thread([link = *link] { commands::handle_link(*inkwarden::shell::shell().commands, link); });
+    }
+    return 0;
+}
+
+} // namespace
+
+Shell& shell() {
+    static Shell instance;
+    return instance;
+}
+
+int run_application(int argc, char** argv) {
+    if (!std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+
+    Shell& shell = inkwarden::shell::shell();
+    for (int i = 0; i < argc; ++i) {
+        shell.arguments.emplace_back(argv[i]);
+        if (i > 0 && argv[i] == kAutomationFlag) shell.automation = true;
+    }
+    shell.application = gtk_application_new(desktop::kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_signal_connect(shell.application, "command-line", G_CALLBACK(on_command_line), nullptr);
+    const int status = g_application_run(G_APPLICATION(shell.application), argc, argv);
+    g_object_unref(shell.application);
+    return status;
+}
+
+} // namespace inkwarden::shell

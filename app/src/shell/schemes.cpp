@@ -1,0 +1,155 @@
+// The two custom schemes of the web view: "app" serves the embedded
+// interface, "ipc" carries command calls whose answer is raw bytes.
+#include "assets/asset_table.hpp"
+#include "shell/gobject_ptr.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/shell.hpp"
+
+#include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
+
+namespace inkwarden::shell {
+
+namespace {
+
+constexpr gsize kMaxCallBody = 1024 * 1024;
+
+struct Reply {
+    int status = 200;
+    std::string content_type;
+    GBytes* body = nullptr; // owned
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+void finish(WebKitURISchemeRequest* request, Reply reply) {
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(reply.body));
+    const gsize size = g_bytes_get_size(reply.body);
+    g_bytes_unref(reply.body);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size));
+    webkit_uri_scheme_response_set_status(response, reply.status, nullptr);
+    if (!reply.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers); // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+GBytes* text_bytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+
+std::string json_string(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
+    Reply reply;
+    const auto asset = webkit_uri_scheme_request_get_web_view(request) == shell().view
+                           ? assets::find_asset(assets::embedded_files(), webkit_uri_scheme_request_get_path(request))
+                           : std::nullopt;
+    if (!asset) {
+        reply.status = 404;
+        reply.content_type = "text/plain; charset=utf-8";
+        reply.body = text_bytes("not found");
+        finish(request, std::move(reply));
+        return;
+    }
+    reply.content_type = asset->content_type;
+    reply.body = g_bytes_new(asset->body.data(), asset->body.size());
+    if (asset->content_security_policy) reply.headers.emplace_back("Content-Security-Policy", *asset->content_security_policy);
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    finish(request, std::move(reply));
+}
+
+std::vector<std::pair<std::string, std::string>> cors_headers() {
+    return {{"Access-Control-Allow-Origin", kPageOrigin},
+            {"Access-Control-Allow-Methods", "POST"},
+            {"Access-Control-Allow-Headers", "Content-Type"},
+            {"Vary", "Origin"},
+            {"Cache-Control", "no-store"}};
+}
+
+void answer_call(WebKitURISchemeRequest* request, const commands::Answer& answer) {
+    Reply reply;
+    reply.headers = cors_headers();
+    switch (answer.kind) {
+    case commands::Answer::Kind::Bytes:
+        reply.content_type = "application/octet-stream";
+        reply.body = g_bytes_new(answer.bytes.data(), answer.bytes.size());
+        break;
+    case commands::Answer::Kind::Json:
+        reply.content_type = "application/json";
+        reply.body = text_bytes(answer.text);
+        break;
+    case commands::Answer::Kind::Failure:
+        reply.status = 400;
+        reply.content_type = "application/json";
+        reply.body = text_bytes(json_string(answer.text));
+        break;
+    }
+    finish(request, std::move(reply));
+}
+
+bool origin_allowed(WebKitURISchemeRequest* request) {
+    if (!is_own_page(webkit_uri_scheme_request_get_web_view(request))) return false;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    return origin == nullptr || std::string_view(origin) == kPageOrigin;
+}
+
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return std::string();
+    std::string body;
+    char buffer[16 * 1024];
+    for (;;) {
+        const gssize read = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
+        if (read < 0) return std::nullopt;
+        if (read == 0) return body;
+        body.append(buffer, static_cast<std::size_t>(read));
+        if (body.size() > kMaxCallBody) return std::nullopt;
+    }
+}
+
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
+    if (!origin_allowed(request)) {
+        Reply reply{403, "text/plain; charset=utf-8", text_bytes("forbidden"), {}};
+        finish(request, std::move(reply));
+        return;
+    }
+    const std::string method = webkit_uri_scheme_request_get_http_method(request);
+    if (method == "OPTIONS") {
+        finish(request, Reply{204, "", g_bytes_new(nullptr, 0), cors_headers()});
+        return;
+    }
+    const auto body = method == "POST" ? read_body(request) : std::nullopt;
+    if (!body) {
+        answer_call(request, commands::Answer::failure("commands are POST requests with a JSON body"));
+        return;
+    }
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+
+    g_object_ref(request);
+    auto reply = [request](commands::Answer answer) {
+        run_on_main([request, answer = std::move(answer)] {
+            answer_call(request, answer);
+            g_object_unref(request);
+        });
+    };
+    if (!commands::dispatch(*shell().commands, path, *body, reply)) {
+        reply(commands::Answer::failure(commands::unknown_command_message(path)));
+    }
+}
+
+} // namespace
+
+void register_schemes(Shell& shell) {
+    webkit_web_context_register_uri_scheme(shell.web_context, kAssetScheme, on_asset_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(shell.web_context, kIpcScheme, on_ipc_request, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kIpcScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kIpcScheme);
+}
+
+} // namespace inkwarden::shell

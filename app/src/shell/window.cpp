@@ -1,0 +1,106 @@
+#include "desktop/identity.hpp"
+#include "shell/shell.hpp"
+
+#include <cstring>
+
+namespace inkwarden::shell {
+
+namespace {
+
+bool is_own_uri(const char* uri) {
+    const std::string prefix = std::string(kPageOrigin) + "/";
+    return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Only the application's own pages may be shown; links elsewhere and new
+// windows are refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (is_own_uri(uri)) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE; // responses: the default decision
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+// WebDriver ends a session by closing the view; the window goes with it.
+void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(GTK_WIDGET(data)); }
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) { return shell().view; }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, desktop::kProductName);
+    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), nullptr);
+}
+
+} // namespace
+
+bool is_own_page(WebKitWebView* view) {
+    return view && view == shell().view && is_own_uri(webkit_web_view_get_uri(view));
+}
+
+void create_window(Shell& shell) {
+    shell.web_context = webkit_web_context_get_default();
+    if (shell.automation) {
+        webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
+        g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+    }
+    register_schemes(shell);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    register_message_handler(shell, content);
+    shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
+                                              "user-content-manager", content, "is-controlled-by-automation",
+                                              shell.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(shell.view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(shell.view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(shell.view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+
+    GtkWidget* window = gtk_application_window_new(shell.application);
+    gtk_widget_set_name(window, desktop::kWindowLabel);
+    gtk_window_set_title(GTK_WINDOW(window), desktop::kWindowTitle);
+    gtk_window_set_default_size(GTK_WINDOW(window), desktop::kWindowWidth, desktop::kWindowHeight);
+    GdkGeometry hints{};
+    hints.min_width = desktop::kWindowMinWidth;
+    hints.min_height = desktop::kWindowMinHeight;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+    g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), window);
+    shell.window = GTK_WINDOW(window);
+}
+
+void bring_to_front(Shell& shell) {
+    if (!shell.window) return;
+    gtk_widget_show_all(GTK_WIDGET(shell.window));
+    gtk_window_deiconify(shell.window);
+    gtk_window_present(shell.window);
+}
+
+} // namespace inkwarden::shell
