@@ -1,0 +1,55 @@
+import { useEffect, useReducer } from 'preact/hooks';
+import { useBridge } from '../bridge/BridgeContext';
+import { ReaderScreen } from '../reader/ReaderScreen';
+import { LibraryPage } from '../screens/LibraryPage';
+import { LoadingScreen } from '../screens/LoadingScreen';
+import { NoServerScreen } from '../screens/NoServerScreen';
+import { SignInScreen } from '../screens/SignInScreen';
+import { appReducer, initialAppState } from './appState';
+import { runStartup } from './startup';
+
+export function App() {
+  const bridge = useBridge();
+  // Event handlers dispatch into the reducer, which always sees the state current at delivery.
+  const [state, dispatch] = useReducer(appReducer, initialAppState);
+
+  useEffect(() => {
+    const unsubscribes = [
+      bridge.onOpenRequest((pdfId) => dispatch({ type: 'open-request', pdfId })),
+      bridge.onSignedIn((user) => dispatch({ type: 'signed-in', user })),
+      bridge.onSignInFailed((message) => dispatch({ type: 'sign-in-failed', message })),
+    ];
+    return () => unsubscribes.forEach((unsubscribe) => unsubscribe());
+  }, [bridge]);
+
+  useEffect(() => {
+    let live = true;
+    void runStartup(bridge, (action) => {
+      if (live) dispatch(action);
+    });
+    return () => {
+      live = false;
+    };
+  }, [bridge]);
+
+  switch (state.screen) {
+    case 'loading':
+      return <LoadingScreen />;
+    case 'no-server':
+      return <NoServerScreen />;
+    case 'login':
+      return (
+        <SignInScreen failure={state.signInFailure} clearFailure={() => dispatch({ type: 'clear-sign-in-failure' })} />
+      );
+    case 'library':
+      return state.openDocument !== null ? (
+        <ReaderScreen pdfId={state.openDocument} onBack={() => dispatch({ type: 'close-document' })} />
+      ) : (
+        <LibraryPage
+          user={state.user}
+          onOpen={(pdfId) => dispatch({ type: 'open-request', pdfId })}
+          onSignedOut={() => dispatch({ type: 'signed-out' })}
+        />
+      );
+  }
+}

@@ -1,0 +1,27 @@
+import { useState } from 'preact/hooks';
+import { useLocale } from '../i18n/LocaleContext';
+import { ErrorBox } from '../ui/ErrorBox';
+import { ItemCard } from './ItemCard';
+import { Pagination } from './Pagination';
+import { useLibraryListing } from './useLibraryListing';
+
+export function LibraryList({ onOpen }: { onOpen: (pdfId: string) => void }) {
+  const { t, translateError } = useLocale();
+  const [page, setPage] = useState(1);
+  const { listing, error } = useLibraryListing(page);
+
+  return (
+    <section class="space-y-4 p-4">
+      {error !== '' && <ErrorBox>{translateError(error)}</ErrorBox>}
+      {listing && listing.items.length === 0 && <p class="text-slate-400">{t('noDocs')}</p>}
+      {listing && listing.items.length > 0 && (
+        <ul class="grid grid-cols-1 gap-4 sm:grid-cols-2 lg:grid-cols-3">
+          {listing.items.map((item) => (
+            <ItemCard key={item.id} item={item} onOpen={onOpen} />
+          ))}
+        </ul>
+      )}
+      {listing && listing.meta.totalPages > 1 && <Pagination page={page} meta={listing.meta} setPage={setPage} />}
+    </section>
+  );
+}

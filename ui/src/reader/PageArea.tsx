@@ -1,0 +1,20 @@
+import { useLocale } from '../i18n/LocaleContext';
+import type { PageSnapshot } from './pageWindow';
+
+/** The page at its natural size, centred, scrolling both ways when it is larger than the window. */
+export function PageArea({ snapshot }: { snapshot: PageSnapshot }) {
+  const { t } = useLocale();
+  const { current, urls, error } = snapshot;
+  const url = urls.get(current);
+  return (
+    <div class="min-h-0 flex-1 overflow-auto">
+      <div class="w-max min-w-full p-6">
+        {url !== undefined ? (
+          <img src={url} alt={t('pageAlt', { page: current })} class="mx-auto block max-w-none shadow-2xl shadow-black" />
+        ) : error === null ? (
+          <p class="mt-16 text-center text-slate-400">{t('loadingPage', { page: current })}</p>
+        ) : null}
+      </div>
+    </div>
+  );
+}

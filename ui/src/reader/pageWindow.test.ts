@@ -1,0 +1,269 @@
+import { flush } from '../test/deferred';
+import { scriptedPages } from '../test/scriptedPages';
+import { createPageWindow, type PageWindow } from './pageWindow';
+
+function setup(options: Parameters<typeof scriptedPages>[0] = {}) {
+  const core = scriptedPages(options);
+  const pw = createPageWindow(core.deps);
+  return { core, pw };
+}
+
+const heldPages = (pw: PageWindow) => [...pw.getSnapshot().urls.keys()].sort((a, b) => a - b);
+
+async function opened(options: Parameters<typeof scriptedPages>[0] = {}) {
+  const { core, pw } = setup(options);
+  await pw.open();
+  core.since();
+  return { core, pw };
+}
+
+describe('fetch order', () => {
+  it('opening fetches the first page with focus, then its neighbours', async () => {
+    const { core, pw } = setup();
+    await pw.open();
+    expect(core.labels()).toEqual(['get 1 focus', 'get 2', 'get 3']);
+    expect(heldPages(pw)).toEqual([1, 2, 3]);
+  });
+
+  it('a far jump drops every image, seeks, then fetches the page and its neighbours nearest first', async () => {
+    const { core, pw } = await opened();
+    const done = pw.goTo(50);
+    expect(pw.getSnapshot().current).toBe(50);
+    expect(pw.getSnapshot().urls.size).toBe(0);
+    expect(core.revoked).toEqual(core.created);
+    await done;
+    expect(core.since()).toEqual(['seek 50', 'get 50 focus', 'get 49', 'get 51', 'get 48', 'get 52']);
+    expect(heldPages(pw)).toEqual([48, 49, 50, 51, 52]);
+  });
+
+  it('a near move keeps the images still in the window and fetches only what is missing', async () => {
+    const { core, pw } = await opened({ window: 3 });
+    await pw.goTo(3);
+    // 1 to 4 are held; the core is still centred on 1, where 6 is too far, so it is re-centred first.
+    expect(core.since()).toEqual(['get 3 focus', 'get 5', 'get 6']);
+    expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5, 6]);
+  });
+
+  it('moving onto a held page makes no call when nothing around it is missing', async () => {
+    const { core, pw } = await opened({ pageCount: 3 });
+    await pw.goTo(3);
+    await pw.prev();
+    expect(core.since()).toEqual([]);
+    expect(pw.getSnapshot().current).toBe(2);
+  });
+
+  it.each([
+    ['0', 0],
+    ['past the last page', 101],
+    ['a fraction', 2.5],
+    ['not a number', Number.NaN],
+    ['negative', -3],
+  ])('goTo %s changes nothing', async (_case, page) => {
+    const { core, pw } = await opened();
+    const before = pw.getSnapshot();
+    const listener = vi.fn();
+    pw.subscribe(listener);
+    await pw.goTo(page);
+    expect(pw.getSnapshot()).toBe(before);
+    expect(listener).not.toHaveBeenCalled();
+    expect(core.since()).toEqual([]);
+  });
+
+  it.each([
+    ['prev on the first page', 1, (pw: PageWindow) => pw.prev()],
+    ['next on the last page', 100, (pw: PageWindow) => pw.next()],
+  ])('%s changes nothing', async (_case, page, step) => {
+    const { core, pw } = await opened();
+    await pw.goTo(page);
+    core.since();
+    const before = pw.getSnapshot();
+    await step(pw);
+    expect(pw.getSnapshot()).toBe(before);
+    expect(core.since()).toEqual([]);
+  });
+});
+
+describe('superseded work', () => {
+  it('two quick Next presses before the first run starts: that run does nothing', async () => {
+    const { core, pw } = await opened();
+    void pw.next();
+    await pw.next();
+    expect(pw.getSnapshot().current).toBe(3);
+    expect(core.since()).toEqual(['get 3 focus', 'get 4', 'get 5']);
+  });
+
+  it('two quick Next presses while the first run fetches: its answer is dropped and it stops', async () => {
+    const { core, pw } = setup({ auto: false });
+    void pw.open();
+    for (let i = 0; i < 3; i++) {
+      await flush();
+      core.succeed();
+    }
+    await flush();
+    const made = core.created.length;
+    core.since();
+
+    void pw.next();
+    await flush();
+    expect(core.inFlight()).toEqual(['get 2 focus']);
+    const last = pw.next();
+    core.succeed();
+    await flush();
+    expect(core.created.length).toBe(made);
+    while (core.inFlight().length > 0) {
+      core.succeed();
+      await flush();
+    }
+    await last;
+    expect(pw.getSnapshot().current).toBe(3);
+    expect(core.since()).toEqual(['get 2 focus', 'get 3 focus', 'get 4', 'get 5']);
+    expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5]);
+  });
+
+  it('a failure in a superseded run is dropped', async () => {
+    const { core, pw } = setup({ auto: false });
+    void pw.open();
+    await flush();
+    const last = pw.goTo(10);
+    core.fail('Access denied');
+    await flush();
+    expect(pw.getSnapshot().error).toBeNull();
+    while (core.inFlight().length > 0) {
+      core.succeed();
+      await flush();
+    }
+    await last;
+    expect(pw.getSnapshot().error).toBeNull();
+    expect(core.labels()).toEqual(['get 1 focus', 'seek 10', 'get 10 focus', 'get 9', 'get 11', 'get 8', 'get 12']);
+  });
+
+  async function answerAll(core: ReturnType<typeof scriptedPages>) {
+    while (core.inFlight().length > 0) {
+      core.succeed();
+      await flush();
+    }
+  }
+
+  it('a failed fetch of the current run shows its message and keeps what is held; retrying fetches again', async () => {
+    const { core, pw } = setup({ auto: false });
+    void pw.open();
+    for (const _ of ['get 1 focus', 'get 2']) {
+      await flush();
+      core.succeed();
+    }
+    await flush();
+    expect(core.inFlight()).toEqual(['get 3']);
+    core.fail('no such page');
+    await flush();
+    expect(pw.getSnapshot().error).toBe('no such page');
+    expect(heldPages(pw)).toEqual([1, 2]);
+
+    void pw.goTo(pw.getSnapshot().current);
+    expect(pw.getSnapshot().error).toBeNull();
+    await flush();
+    expect(core.inFlight()).toEqual(['get 3']);
+  });
+
+  it('a failed seek shows its message; retrying seeks again', async () => {
+    const { core, pw } = setup({ auto: false });
+    void pw.open();
+    await flush();
+    await answerAll(core);
+    void pw.goTo(50);
+    await flush();
+    expect(core.inFlight()).toEqual(['seek 50']);
+    core.fail('Access was refused.');
+    await flush();
+    expect(pw.getSnapshot().error).toBe('Access was refused.');
+
+    void pw.goTo(50);
+    await flush();
+    expect(core.inFlight()).toEqual(['seek 50']);
+  });
+});
+
+describe('zoom', () => {
+  it('another level drops every image, then fetches the current page at that level before its neighbours', async () => {
+    const { core, pw } = await opened();
+    await pw.goTo(10);
+    core.since();
+    const createdBefore = [...core.created];
+    const done = pw.setScale(1.5);
+    expect(pw.getSnapshot().scale).toBe(1.5);
+    expect(pw.getSnapshot().urls.size).toBe(0);
+    expect(core.revoked).toEqual(expect.arrayContaining(createdBefore));
+    await done;
+    expect(core.since()).toEqual(['get 10 focus', 'get 9', 'get 11', 'get 8', 'get 12']);
+    expect(core.calls.slice(-5).map((c) => c.scale)).toEqual([1.5, 1.5, 1.5, 1.5, 1.5]);
+  });
+
+  it('the level already chosen does nothing', async () => {
+    const { core, pw } = await opened();
+    const listener = vi.fn();
+    pw.subscribe(listener);
+    await pw.setScale(1);
+    expect(listener).not.toHaveBeenCalled();
+    expect(core.since()).toEqual([]);
+  });
+});
+
+describe('dispose', () => {
+  it('waits for the fetch in flight, drops its answer, then closes the session', async () => {
+    const { core, pw } = setup({ auto: false });
+    void pw.open();
+    await flush();
+    core.succeed();
+    await flush();
+    expect(core.inFlight()).toEqual(['get 2']);
+
+    let finished = false;
+    const disposal = pw.dispose().then(() => (finished = true));
+    expect(pw.getSnapshot().urls.size).toBe(0);
+    expect(core.revoked).toEqual(core.created);
+    await flush();
+    expect(core.labels()).not.toContain('close');
+    expect(finished).toBe(false);
+
+    core.succeed();
+    await disposal;
+    expect(core.labels().slice(-2)).toEqual(['get 2', 'close']);
+    expect(core.created).toHaveLength(1);
+  });
+
+  it('ignores a failing close, closes once, and leaves every later operation without effect', async () => {
+    const { core, pw } = await opened();
+    core.failClose();
+    await expect(pw.dispose()).resolves.toBeUndefined();
+    await pw.dispose();
+    await pw.goTo(5);
+    await pw.next();
+    await pw.setScale(2);
+    expect(core.since()).toEqual(['close']);
+    expect(pw.getSnapshot().urls.size).toBe(0);
+  });
+});
+
+describe('held images', () => {
+  it('stay within 2 × window + 1, and every address made is released exactly once', async () => {
+    const { core, pw } = await opened({ pageCount: 60, window: 2 });
+    const live = () => core.created.filter((url) => !core.revoked.includes(url)).sort();
+    const steps: Array<(w: PageWindow) => Promise<void>> = [
+      ...Array.from({ length: 12 }, () => (w: PageWindow) => w.next()),
+      (w) => w.goTo(40),
+      (w) => w.setScale(2),
+      ...Array.from({ length: 6 }, () => (w: PageWindow) => w.prev()),
+      (w) => w.goTo(60),
+      (w) => w.setScale(1),
+      (w) => w.goTo(1),
+    ];
+    for (const step of steps) {
+      await step(pw);
+      const { urls } = pw.getSnapshot();
+      expect(urls.size).toBeLessThanOrEqual(5);
+      expect(live()).toEqual([...urls.values()].sort());
+    }
+    await pw.dispose();
+    expect(new Set(core.revoked).size).toBe(core.revoked.length);
+    expect([...core.revoked].sort()).toEqual([...core.created].sort());
+  });
+});

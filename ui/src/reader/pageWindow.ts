@@ -1,0 +1,167 @@
+import { failureMessage } from '../bridge/failure';
+import type { PageBytes, PageRequest } from '../bridge/types';
+import { inWindow, missingPages } from './pageRange';
+
+export interface PageWindowDeps {
+  pageCount: number;
+  /** Pages on each side of the current page that may be held and fetched. */
+  window: number;
+  fetchPage(page: number, request: PageRequest): Promise<PageBytes>;
+  seek(page: number): Promise<void>;
+  createUrl(bytes: PageBytes): string;
+  revokeUrl(url: string): void;
+  close(): Promise<void>;
+}
+
+export interface PageSnapshot {
+  readonly current: number;
+  readonly pageCount: number;
+  readonly scale: number;
+  readonly urls: ReadonlyMap<number, string>;
+  readonly error: string | null;
+}
+
+export interface PageWindow {
+  subscribe(listener: () => void): () => void;
+  getSnapshot(): PageSnapshot;
+  open(page?: number): Promise<void>;
+  next(): Promise<void>;
+  prev(): Promise<void>;
+  goTo(page: number): Promise<void>;
+  setScale(level: number): Promise<void>;
+  dispose(): Promise<void>;
+}
+
+const done = Promise.resolve();
+const ignore = () => undefined;
+
+/**
+ * Holds the page images around the current page and runs every seek and page fetch strictly one after
+ * another. Each navigation, zoom change and disposal starts a new generation; work of an older generation
+ * stops before its next call, and whatever it still receives is dropped.
+ */
+export function createPageWindow(deps: PageWindowDeps): PageWindow {
+  const { pageCount, window } = deps;
+  let snapshot: PageSnapshot = { current: 1, pageCount, scale: 1, urls: new Map(), error: null };
+  const held = new Map<number, string>();
+  const listeners = new Set<() => void>();
+  let gen = 0;
+  /** The page the core's session is taken to be centred on; it moves with every seek and focused fetch. */
+  let anchor = 1;
+  let queue: Promise<void> = done;
+  let disposed = false;
+  let disposal: Promise<void> = done;
+
+  const near = (p: number, m: number) => inWindow(p, m, window, pageCount);
+
+  function set(changes: Partial<PageSnapshot>) {
+    snapshot = { ...snapshot, ...changes };
+    for (const listener of [...listeners]) listener();
+  }
+
+  const publishUrls = () => set({ urls: new Map(held) });
+
+  function evictOutside(m: number) {
+    let removed = false;
+    for (const [p, url] of held) {
+      if (!near(p, m)) {
+        deps.revokeUrl(url);
+        held.delete(p);
+        removed = true;
+      }
+    }
+    if (removed) publishUrls();
+  }
+
+  function releaseAll() {
+    for (const url of held.values()) deps.revokeUrl(url);
+    held.clear();
+    publishUrls();
+  }
+
+  function enqueue(task: () => Promise<void>): Promise<void> {
+    queue = queue.then(task).catch(ignore);
+    return queue;
+  }
+
+  async function load(p: number, focus: boolean, g: number) {
+    const bytes = await deps.fetchPage(p, { focus, scale: snapshot.scale });
+    // The core has moved to a focused page even when this generation no longer wants its bytes.
+    if (focus) anchor = p;
+    if (gen !== g || !near(p, snapshot.current)) return;
+    const url = deps.createUrl(bytes);
+    const old = held.get(p);
+    held.set(p, url);
+    if (old !== undefined) deps.revokeUrl(old);
+    publishUrls();
+  }
+
+  async function run(page: number, g: number) {
+    const live = () => gen === g;
+    try {
+      if (!live()) return;
+      if (Math.abs(page - anchor) > window) {
+        await deps.seek(page);
+        anchor = page;
+      }
+      if (!held.has(page)) {
+        if (!live()) return;
+        await load(page, true, g);
+      }
+      const neighbours = missingPages(page, window, pageCount, new Set(held.keys()));
+      // The core refuses uncached pages far from its own current page, so re-centre it on this page
+      // first. It answers that focused fetch from its cache without asking the server.
+      if (neighbours.some((n) => Math.abs(n - anchor) > window)) {
+        if (!live()) return;
+        await load(page, true, g);
+      }
+      for (const n of neighbours) {
+        if (!live()) return;
+        await load(n, false, g);
+      }
+    } catch (reason) {
+      if (live()) set({ error: failureMessage(reason) });
+    }
+  }
+
+  function goTo(page: number): Promise<void> {
+    if (disposed || !Number.isInteger(page) || page < 1 || page > pageCount) return done;
+    const g = ++gen;
+    evictOutside(page);
+    set({ current: page, error: null });
+    return enqueue(() => run(page, g));
+  }
+
+  function setScale(level: number): Promise<void> {
+    if (disposed || level === snapshot.scale) return done;
+    const g = ++gen;
+    // Every held image was rendered at the old scale.
+    releaseAll();
+    set({ scale: level, error: null });
+    return enqueue(() => run(snapshot.current, g));
+  }
+
+  function dispose(): Promise<void> {
+    if (disposed) return disposal;
+    disposed = true;
+    gen++;
+    releaseAll();
+    // A request in flight finishes before the session it belongs to is closed.
+    disposal = queue.then(() => deps.close()).catch(ignore);
+    return disposal;
+  }
+
+  return {
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    getSnapshot: () => snapshot,
+    open: (page = 1) => goTo(page),
+    next: () => goTo(snapshot.current + 1),
+    prev: () => goTo(snapshot.current - 1),
+    goTo,
+    setScale,
+    dispose,
+  };
+}

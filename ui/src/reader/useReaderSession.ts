@@ -1,0 +1,102 @@
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useBridge } from '../bridge/BridgeContext';
+import { failureMessage } from '../bridge/failure';
+import type { Bridge, PagesSession } from '../bridge/types';
+import { createPageUrl, revokePageUrl } from './objectUrls';
+import { createPageWindow, type PageWindow } from './pageWindow';
+import { previousAttemptsDone, registerAttempt } from './sessionOrder';
+
+interface Attempt {
+  live: boolean;
+  pageWindow: PageWindow | null;
+  /** Set by the first close; later closes wait for the same work. */
+  closing: Promise<void> | null;
+  ended: (closing: Promise<void>) => void;
+}
+
+export interface ReaderSession {
+  answer: PagesSession | null;
+  pageWindow: PageWindow | null;
+  /** Message of a failed open, empty otherwise. */
+  openError: string;
+  retry: () => void;
+  /** Ends the document session; resolves once the page window is disposed and the session closed. */
+  close: () => Promise<void>;
+}
+
+const ignore = () => undefined;
+
+function closeAttempt(bridge: Bridge, attempt: Attempt): Promise<void> {
+  if (!attempt.closing) {
+    attempt.closing = attempt.pageWindow ? attempt.pageWindow.dispose() : bridge.closeSession().catch(ignore);
+    attempt.ended(attempt.closing);
+  }
+  return attempt.closing;
+}
+
+function pageWindowFor(bridge: Bridge, opened: PagesSession): PageWindow {
+  return createPageWindow({
+    pageCount: opened.pageCount,
+    window: opened.window,
+    fetchPage: (page, request) => bridge.getPage(page, request),
+    seek: (page) => bridge.seek(page),
+    createUrl: createPageUrl,
+    revokeUrl: revokePageUrl,
+    close: () => bridge.closeSession(),
+  });
+}
+
+/** Opens the document once per attempt and makes sure every session that was opened is closed again. */
+export function useReaderSession(pdfId: string): ReaderSession {
+  const bridge = useBridge();
+  const [retries, setRetries] = useState(0);
+  const [answer, setAnswer] = useState<PagesSession | null>(null);
+  const [pageWindow, setPageWindow] = useState<PageWindow | null>(null);
+  const [openError, setOpenError] = useState('');
+  const current = useRef<Attempt | null>(null);
+
+  useEffect(() => {
+    let ended!: (closing: Promise<void>) => void;
+    const endedPromise = new Promise<void>((resolve) => (ended = resolve));
+    const attempt: Attempt = { live: true, pageWindow: null, closing: null, ended };
+    current.current = attempt;
+    setAnswer(null);
+    setPageWindow(null);
+    setOpenError('');
+
+    const opening = previousAttemptsDone(bridge).then(async () => {
+      if (!attempt.live) return;
+      let opened: PagesSession;
+      try {
+        opened = await bridge.openPdf(pdfId);
+      } catch (reason) {
+        if (attempt.live) setOpenError(failureMessage(reason));
+        return;
+      }
+      if (!attempt.live) {
+        // The attempt ended while the document was opening: end the session nobody will read.
+        await bridge.closeSession().catch(ignore);
+        return;
+      }
+      const created = pageWindowFor(bridge, opened);
+      attempt.pageWindow = created;
+      setPageWindow(created);
+      setAnswer(opened);
+      void created.open(1);
+    });
+    registerAttempt(bridge, opening.then(() => endedPromise));
+
+    return () => {
+      attempt.live = false;
+      void closeAttempt(bridge, attempt);
+    };
+  }, [bridge, pdfId, retries]);
+
+  const retry = useCallback(() => setRetries((n) => n + 1), []);
+  const close = useCallback(
+    () => (current.current ? closeAttempt(bridge, current.current) : Promise.resolve()),
+    [bridge],
+  );
+
+  return { answer, pageWindow, openError, retry, close };
+}

@@ -1,0 +1,84 @@
+import type { PageBytes, PageRequest } from '../bridge/types';
+import type { PageWindowDeps } from '../reader/pageWindow';
+import { deferred, type Deferred } from './deferred';
+
+export interface CoreCall {
+  label: string;
+  scale?: number;
+}
+
+/**
+ * Page-window dependencies that record every call as "seek 50", "get 50 focus" or "get 49", and either
+ * answer at once (auto) or hold each answer until the test settles it. Image addresses are counted so
+ * tests can check that every one made is released exactly once.
+ */
+export function scriptedPages({ pageCount = 100, window = 2, auto = true } = {}) {
+  const calls: CoreCall[] = [];
+  const inFlight: Array<{ label: string; answer: Deferred<unknown>; value: unknown }> = [];
+  const created: string[] = [];
+  const revoked: string[] = [];
+  let closeFails = false;
+
+  function answerOf<T>(label: string, value: T): Promise<T> {
+    if (auto) return Promise.resolve(value);
+    const answer = deferred<unknown>();
+    inFlight.push({ label, answer, value });
+    return answer.promise as Promise<T>;
+  }
+
+  const deps: PageWindowDeps = {
+    pageCount,
+    window,
+    fetchPage(page: number, { focus, scale }: PageRequest): Promise<PageBytes> {
+      const label = `get ${page}${focus ? ' focus' : ''}`;
+      calls.push({ label, scale });
+      return answerOf(label, new Uint8Array([page % 256]));
+    },
+    seek(page: number) {
+      const label = `seek ${page}`;
+      calls.push({ label });
+      return answerOf(label, undefined);
+    },
+    createUrl() {
+      const url = `blob:page-${created.length + 1}`;
+      created.push(url);
+      return url;
+    },
+    revokeUrl(url: string) {
+      revoked.push(url);
+    },
+    close() {
+      calls.push({ label: 'close' });
+      return closeFails ? Promise.reject(new Error('No document is open')) : Promise.resolve();
+    },
+  };
+
+  return {
+    deps,
+    calls,
+    created,
+    revoked,
+    labels: () => calls.map((c) => c.label),
+    /** Labels of the calls made since the last time this was asked. */
+    since: (() => {
+      let seen = 0;
+      return () => {
+        const fresh = calls.slice(seen).map((c) => c.label);
+        seen = calls.length;
+        return fresh;
+      };
+    })(),
+    inFlight: () => inFlight.map((r) => r.label),
+    /** Settles the oldest held answer. */
+    succeed() {
+      const held = inFlight.shift()!;
+      held.answer.resolve(held.value);
+    },
+    fail(message: string) {
+      inFlight.shift()!.answer.reject(new Error(message));
+    },
+    failClose() {
+      closeFails = true;
+    },
+  };
+}
