@@ -12,7 +12,8 @@
 namespace inkwarden::url {
 
 // A parsed URL record, as the standard defines it. Hosts are kept in their
-// serialised form (domains in ASCII lower case, IPv6 in brackets).
+// serialised form (domains in ASCII lower case, IPv6 in brackets). Every
+// string member is ASCII.
 struct Url {
     std::string scheme;                // lower case, without ":"
     std::string username;              // percent-encoded
@@ -25,7 +26,9 @@ struct Url {
     std::optional<std::string> fragment; // without "#"
 };
 
-// The basic URL parser. Returns nothing on failure.
+// The basic URL parser. Returns nothing on failure. The input is UTF-8;
+// invalid sequences are read as U+FFFD. With a base, relative references
+// are resolved against it.
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // The URL serialiser (href).
@@ -40,16 +43,26 @@ std::string pathname(const Url& url);
 std::string search(const Url& url);    // "?" + query, or empty when the query is empty or absent
 std::string hash(const Url& url);      // "#" + fragment, or empty when empty or absent
 
+// ftp, file, http, https, ws and wss.
 bool is_special(std::string_view scheme);
+
+// 21, 80 or 443 for the special schemes that have one; nothing otherwise.
+std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 using FormPairs = std::vector<std::pair<std::string, std::string>>;
 
-// application/x-www-form-urlencoded parser and serialiser (UTF-8).
+// application/x-www-form-urlencoded parser and serialiser (UTF-8). The parser
+// turns "+" into a space, percent-decodes, and replaces invalid UTF-8 with
+// U+FFFD; the serialiser writes a space as "+" and percent-encodes all but
+// ASCII alphanumerics and "*-._".
 FormPairs form_urlencoded_parse(std::string_view input);
 std::string form_urlencoded_serialize(const FormPairs& pairs);
 
 // Domain to ASCII with UTS #46 processing as the URL Standard calls it
-// (beStrict false). Returns nothing on failure.
+// (beStrict false). Returns nothing on failure. With be_strict false an
+// ASCII domain is only lower-cased; a result that is empty or holds a
+// forbidden domain code point fails. With be_strict true the STD3 rules,
+// hyphen checks and DNS length limits apply as well.
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict = false);
 
 } // namespace inkwarden::url

@@ -1,0 +1,30 @@
+# Runs inkwarden-url over the inputs in data/tool and compares its output
+# line for line. Usage: cmake -DTOOL=<path> -DDATA=<dir> -P tool_test.cmake
+function(expect_output name base inputs expected)
+  if(base STREQUAL "")
+    execute_process(COMMAND ${TOOL} INPUT_FILE ${DATA}/${inputs}
+                    OUTPUT_VARIABLE actual RESULT_VARIABLE status)
+  else()
+    execute_process(COMMAND ${TOOL} ${base} INPUT_FILE ${DATA}/${inputs}
+                    OUTPUT_VARIABLE actual RESULT_VARIABLE status)
+  endif()
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name}: inkwarden-url exited with ${status}")
+  endif()
+  if(expected MATCHES "^file:")
+    string(REGEX REPLACE "^file:" "" expected_file "${expected}")
+    file(READ ${DATA}/${expected_file} expected)
+  endif()
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${name}: output differs\n--- expected\n${expected}--- actual\n${actual}")
+  endif()
+  message(STATUS "${name}: ok")
+endfunction()
+
+expect_output("without base" "" inputs.txt "file:expected.jsonl")
+expect_output("with base" "https://example.test/dir/page" relative_inputs.txt "file:relative_expected.jsonl")
+set(all_failures "")
+foreach(i RANGE 1 4)
+  string(APPEND all_failures "{\"failure\":true}\n")
+endforeach()
+expect_output("with a base that fails" "no base" relative_inputs.txt "${all_failures}")
