@@ -11,6 +11,7 @@
 #include "client/proxy_environment.hpp"
 #include "client/refusal_message.hpp"
 #include "client/root_certificates.hpp"
+#include "client/root_store.hpp"
 
 namespace inkwarden::client {
 namespace {
@@ -25,7 +26,8 @@ struct Received {
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
     std::string body;
-    bool body_failed = false; // over max_body_size or out of memory
+    std::size_t max_body = max_body_size;
+    bool body_failed = false; // over max_body or out of memory
 };
 
 std::string_view trim_spaces(std::string_view text)
@@ -77,7 +79,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto& received = *static_cast<Received*>(user);
     const std::size_t length = size * count;
-    if (length > max_body_size - received.body.size()) {
+    if (length > received.max_body - received.body.size()) {
         received.body_failed = true;
         return 0;
     }
@@ -151,10 +153,12 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     set(CURLOPT_USERAGENT, user_agent);
     set(CURLOPT_HTTPHEADER, headers.get());
 
-    // Only the built-in roots: the system's store is never read.
-    set(CURLOPT_CAINFO_BLOB, &blob);
+    // Only the built-in roots: with no CA file or directory libcurl loads no
+    // store of its own, and the callback installs the parsed built-in one.
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_SSL_CTX_FUNCTION, &use_root_store);
+    // A TLS proxy (rare) gets the same roots the plain way.
     set(CURLOPT_PROXY_CAINFO_BLOB, &blob);
     set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
@@ -199,6 +203,7 @@ std::expected<Answer, ApiError> send(const Request& request, const SendOptions& 
     if (!curl)
         return std::unexpected(unreachable());
     Received received;
+    received.max_body = std::min(options.max_body, max_body_size);
     if (!configure(curl.get(), request, address, *headers, proxy_settings(request.url->scheme), options,
                    received))
         return std::unexpected(unreachable());

@@ -21,8 +21,10 @@ inline constexpr std::size_t max_body_size = std::size_t{256} << 20;
 
 inline constexpr const char* user_agent = "Inkwarden-Desktop/0.1.0";
 
+// Tests shorten these; the program keeps the defaults.
 struct SendOptions {
     std::chrono::milliseconds time_limit = request_time_limit;
+    std::size_t max_body = max_body_size; // at most max_body_size
 };
 
 // A success answer: status 200-299.
@@ -31,7 +33,7 @@ struct Answer {
     std::vector<Header> headers; // in the order received
     std::string body;
     // False when the status line arrived but the body did not arrive in full
-    // (time limit, connection cut, over max_body_size); the body is then empty.
+    // (time limit, connection cut, over the size limit); the body is then empty.
     bool complete = true;
 };
 

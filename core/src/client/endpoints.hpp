@@ -1,0 +1,60 @@
+// The document server's endpoints, one function each. Every function sends
+// through `client` (its base address and bearer token) and reports failures
+// as ApiError; `options` is for tests.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+#include "client/api_client.hpp"
+#include "client/api_error.hpp"
+#include "client/records.hpp"
+#include "client/send.hpp"
+
+namespace inkwarden::client {
+
+// GET /api/auth/me
+std::expected<SessionUser, ApiError> get_me(const ApiClient& client, const SendOptions& options = {});
+
+// POST /api/auth/login with {"client":"desktop","email":...,"password":...}
+std::expected<LoginResponse, ApiError> post_login(const ApiClient& client, std::string_view email,
+                                                  std::string_view password, const SendOptions& options = {});
+
+// POST /api/auth/logout without a body; the answer's body is not read.
+std::expected<void, ApiError> post_logout(const ApiClient& client, const SendOptions& options = {});
+
+// GET /api/library?page=N
+std::expected<LibraryPage, ApiError> get_library(const ApiClient& client, std::uint32_t page,
+                                                 const SendOptions& options = {});
+
+// GET /api/devices?page=N&limit=100
+std::expected<DevicePage, ApiError> list_devices(const ApiClient& client, std::uint32_t page,
+                                                 const SendOptions& options = {});
+
+inline constexpr std::uint32_t device_list_limit = 100;
+
+// POST /api/devices/register with {"name":...,"platform":"linux","publicKey":...}
+std::expected<DeviceInfo, ApiError> register_device(const ApiClient& client, std::string_view name,
+                                                    std::string_view public_key_pem,
+                                                    const SendOptions& options = {});
+
+// POST /api/pdf/{pdf_id}/open with {"deviceId":...}
+std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, std::string_view pdf_id,
+                                                    std::string_view device_id, const SendOptions& options = {});
+
+// GET /api/pdf/{document_id}/pages/{page}?deviceId=&sessionId=&scale=&focus=
+// The answer is the page itself; the caller checks `complete` before using
+// the bytes.
+std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id,
+                                           std::uint32_t page, std::string_view device_id,
+                                           std::string_view session_id, float scale, bool focus,
+                                           const SendOptions& options = {});
+
+// POST /api/pdf/{document_id}/seek with {"deviceId":...,"page":...,"sessionId":...};
+// the answer's body is not read.
+std::expected<void, ApiError> seek_page(const ApiClient& client, std::string_view document_id,
+                                        std::string_view device_id, std::uint32_t page,
+                                        std::string_view session_id, const SendOptions& options = {});
+
+} // namespace inkwarden::client

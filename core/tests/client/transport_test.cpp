@@ -1,0 +1,501 @@
+// The transport against real servers on loopback: request settings, how
+// answers are judged, time limits, TLS roots, proxies, connection reuse.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "client/proxy_environment.hpp"
+#include "client/read_json.hpp"
+#include "client/send.hpp"
+#include "json/writer.hpp"
+#include "test_server.hpp"
+
+namespace inkwarden::client {
+namespace {
+
+using testing::http_response;
+using testing::TestServer;
+using namespace std::chrono_literals;
+
+constexpr const char* proxy_variables[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy",
+                                           "ALL_PROXY",  "all_proxy",  "NO_PROXY",    "no_proxy"};
+
+// Every test starts without proxy variables and leaves none behind.
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override { clear_proxies(); }
+    void TearDown() override { clear_proxies(); }
+    static void clear_proxies()
+    {
+        for (const char* name : proxy_variables)
+            unsetenv(name);
+    }
+
+    static ApiClient client_for(const TestServer& server, std::optional<std::string> token = std::nullopt)
+    {
+        return {server.origin(), std::move(token)};
+    }
+    static const SendOptions short_limit;
+};
+
+const SendOptions Transport::short_limit{.time_limit = 400ms};
+
+std::uint16_t closed_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd); // nobody listens there now
+    return ntohs(address.sin_port);
+}
+
+// ---- Answers outside 200-299 -------------------------------------------------
+
+struct RefusalCase {
+    const char* label;
+    std::string response;
+    std::uint16_t status;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
+
+class Refusals : public Transport, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusals, GiveServerErrorWithMessage)
+{
+    const auto& c = GetParam();
+    TestServer server(testing::answer_each(c.response, /*close_after=*/true));
+    const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), server_error(c.status, c.message));
+    EXPECT_EQ(error_text(answer.error()), c.message);
+    EXPECT_EQ(server.requests().size(), 1u); // nothing followed, nothing repeated
+}
+
+const std::string json_type = "Content-Type: application/json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Refusals,
+    ::testing::Values(
+        RefusalCase{"unauthorized", http_response(401, R"({"message":"Unauthorized"})", {json_type}), 401, "Unauthorized"},
+        RefusalCase{"array_of_two_strings", http_response(400, R"({"message":["first","second"]})"), 400, "first"},
+        RefusalCase{"html_page", http_response(500, "<html><body>Oops</body></html>", {"Content-Type: text/html"}), 500, "Request failed"},
+        RefusalCase{"empty_body", http_response(500, ""), 500, "Request failed"},
+        RefusalCase{"empty_string", http_response(500, R"({"message":""})"), 500, "Request failed"},
+        RefusalCase{"empty_array", http_response(500, R"({"message":[]})"), 500, "Request failed"},
+        RefusalCase{"array_starting_with_number", http_response(500, R"({"message":[3,"x"]})"), 500, "Request failed"},
+        RefusalCase{"array_starting_with_empty_string", http_response(422, R"({"message":["","x"]})"), 422, ""},
+        RefusalCase{"null_message", http_response(404, R"({"message":null})"), 404, "Request failed"},
+        RefusalCase{"object_message", http_response(429, R"({"message":{"text":"slow"}})"), 429, "Request failed"},
+        RefusalCase{"no_message_member", http_response(403, R"({"error":"Forbidden"})"), 403, "Request failed"},
+        RefusalCase{"top_level_array", http_response(403, R"(["Forbidden"])"), 403, "Request failed"},
+        RefusalCase{"extra_members_and_space", http_response(403, " {\"code\":7,\"message\":\"Forbidden\"}\n"), 403, "Forbidden"},
+        RefusalCase{"invalid_utf8_replaced", http_response(400, "{\"message\":\"caf\xE9!\"}"), 400, "caf\xEF\xBF\xBD!"},
+        RefusalCase{"redirect_not_followed", http_response(302, "", {"Location: /api/elsewhere"}), 302, "Request failed"},
+        RefusalCase{"redirect_with_message", http_response(302, R"({"message":"Moved"})", {"Location: /api/elsewhere"}), 302, "Moved"},
+        // The body stops short of its length: a failed read counts as an empty body.
+        RefusalCase{"body_cut_short", "HTTP/1.1 503 Busy\r\nContent-Length: 40\r\n\r\n{\"message\":\"cut\"}", 503, "Request failed"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Transport, RefusalBodyThatStallsCountsAsEmpty)
+{
+    TestServer server(testing::stall_after("HTTP/1.1 500 Error\r\nContent-Length: 100\r\n\r\n{\"message\":\"half"));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), server_error(500, "Request failed"));
+}
+
+TEST_F(Transport, RefusalBodyOverTheSizeLimitCountsAsEmpty)
+{
+    TestServer server(testing::answer_each(http_response(400, R"({"message":"this message is too long"})")));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), {.max_body = 10});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), server_error(400, "Request failed"));
+}
+
+// ---- Success answers --------------------------------------------------------
+
+TEST_F(Transport, SuccessCarriesStatusHeadersAndBody)
+{
+    const std::string bytes("page bytes \x00\xFF", 13);
+    TestServer server(testing::answer_each(http_response(203, bytes, {"X-Extra: one two"})));
+    const auto answer = send(request(client_for(server), Method::Get, "/api/x"));
+    ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
+    EXPECT_EQ(answer->status, 203);
+    EXPECT_EQ(answer->body, bytes);
+    EXPECT_TRUE(answer->complete);
+    bool found = false;
+    for (const auto& header : answer->headers)
+        found = found || (header.name == "X-Extra" && header.value == "one two");
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Transport, EmptySuccessBodyIsComplete)
+{
+    TestServer server(testing::answer_each("HTTP/1.1 204 No Content\r\n\r\n"));
+    const auto answer = send(request(client_for(server), Method::Post, "/api/auth/logout"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 204);
+    EXPECT_TRUE(answer->body.empty());
+    EXPECT_TRUE(answer->complete);
+}
+
+TEST_F(Transport, SuccessBodyStillArrivingAtTheLimitIsIncomplete)
+{
+    TestServer server(testing::stall_after("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                           "Content-Length: 90\r\n\r\n{\"id\":\"u1\",\"email\":"));
+    const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"), short_limit);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_FALSE(answer->complete);
+    const auto user = read_json<SessionUser>(*answer);
+    ASSERT_FALSE(user.has_value());
+    EXPECT_EQ(error_text(user.error()), "unexpected answer from the server");
+}
+
+TEST_F(Transport, SuccessCutBeforeItsHeadersEndIsIncomplete)
+{
+    TestServer server(testing::answer_each("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->complete);
+}
+
+TEST_F(Transport, SuccessBodyOverTheSizeLimitIsIncomplete)
+{
+    TestServer server(testing::answer_each(http_response(200, std::string(2048, 'x'))));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), {.max_body = 1024});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->complete);
+    EXPECT_TRUE(answer->body.empty());
+}
+
+TEST_F(Transport, SuccessThatIsNotTheRecordIsUnexpected)
+{
+    TestServer server(testing::answer_each(http_response(200, "<html>login</html>", {"Content-Type: text/html"})));
+    const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"));
+    ASSERT_TRUE(answer.has_value());
+    const auto user = read_json<SessionUser>(*answer);
+    ASSERT_FALSE(user.has_value());
+    EXPECT_EQ(user.error(), unexpected_answer());
+}
+
+// ---- No answer ----------------------------------------------------------------
+
+TEST_F(Transport, SilentServerIsUnreachableAtTheLimit)
+{
+    TestServer server(testing::stay_silent());
+    const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(error_text(answer.error()), "could not reach the server");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Transport, ConnectionRefusedIsUnreachable)
+{
+    const ApiClient client{"http://127.0.0.1:" + std::to_string(closed_port()), std::nullopt};
+    const auto answer = send(request(client, Method::Get, "/api/auth/me"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+}
+
+TEST_F(Transport, ClosedWithoutAnswerIsUnreachable)
+{
+    TestServer server([](testing::Connection& connection) { connection.read_request(); });
+    const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+}
+
+TEST_F(Transport, InterimAnswerAloneIsUnreachable)
+{
+    TestServer server(testing::stall_after("HTTP/1.1 100 Continue\r\n\r\n"));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+}
+
+TEST_F(Transport, UnusableRequestAddressIsUnreachable)
+{
+    const auto prepared = request({"https://exa mple.com", std::nullopt}, Method::Get, "/api/auth/me");
+    const auto answer = send(prepared, short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+}
+
+TEST_F(Transport, TokenThatWouldSplitTheHeaderIsNeverSent)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")));
+    for (const char* token : {"abc\r\nX-Injected: 1", "abc\ndef"}) {
+        const auto answer = send(request(client_for(server, token), Method::Get, "/api/auth/me"), short_limit);
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error(), unreachable());
+        EXPECT_EQ(error_text(answer.error()).find("abc"), std::string::npos);
+    }
+    EXPECT_EQ(server.accepted_connections(), 0u);
+}
+
+// ---- What the server sees ---------------------------------------------------------
+
+TEST_F(Transport, GetCarriesTheFixedHeadersAndNoToken)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")));
+    ASSERT_TRUE(send(request(client_for(server), Method::Get, "/api/auth/me")).has_value());
+    const auto seen = server.requests().at(0);
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, "/api/auth/me");
+    EXPECT_EQ(seen.version, "HTTP/1.1");
+    EXPECT_EQ(seen.header("User-Agent"), "Inkwarden-Desktop/0.1.0");
+    EXPECT_EQ(seen.header("Accept"), "*/*");
+    EXPECT_EQ(seen.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
+    for (const char* absent : {"Authorization", "Accept-Encoding", "Content-Type", "Expect", "Content-Length"})
+        EXPECT_FALSE(seen.header(absent).has_value()) << absent;
+}
+
+TEST_F(Transport, TokenIsSentAsBearer)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")));
+    ASSERT_TRUE(send(request(client_for(server, "tok-123"), Method::Get, "/api/library")).has_value());
+    EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer tok-123");
+}
+
+TEST_F(Transport, PostWithJsonBody)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")));
+    json::OrderedValue body;
+    body["key"] = std::string(3000, 'k'); // large enough that libcurl would ask for 100-continue
+    ASSERT_TRUE(send(with_json(request(client_for(server, "t"), Method::Post, "/api/devices/register"), body)).has_value());
+    const auto seen = server.requests().at(0);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.header("Content-Type"), "application/json");
+    EXPECT_EQ(seen.body, json::write_compact(body));
+    EXPECT_FALSE(seen.header("Expect").has_value());
+    EXPECT_EQ(seen.header("Authorization"), "Bearer t");
+}
+
+TEST_F(Transport, PostWithoutBodySendsNoContentType)
+{
+    TestServer server(testing::answer_each(http_response(200, "")));
+    ASSERT_TRUE(send(request(client_for(server), Method::Post, "/api/auth/logout")).has_value());
+    const auto seen = server.requests().at(0);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.header("Content-Length"), "0");
+    EXPECT_FALSE(seen.header("Content-Type").has_value());
+    EXPECT_TRUE(seen.body.empty());
+}
+
+// ---- Connections ------------------------------------------------------------------
+
+TEST_F(Transport, RequestsInARowShareOneConnection)
+{
+    TestServer server(testing::answer_each(http_response(200, R"({"ok":true})")));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/x")).has_value());
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.accepted_connections(), 1u);
+}
+
+TEST_F(Transport, ConcurrentRequestsAllSucceed)
+{
+    TestServer server(testing::answer_each(http_response(200, std::string(64 * 1024, 'p'))));
+    constexpr int threads = 6, per_thread = 5;
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < per_thread; ++i) {
+                const auto path = "/t" + std::to_string(t) + "/" + std::to_string(i);
+                const auto answer = send(request(client_for(server), Method::Get, path));
+                if (answer && answer->complete && answer->body.size() == 64 * 1024)
+                    ++succeeded;
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(succeeded, threads * per_thread);
+    EXPECT_EQ(server.requests().size(), std::size_t{threads * per_thread});
+    EXPECT_LE(server.accepted_connections(), std::size_t{threads});
+}
+
+// ---- TLS -----------------------------------------------------------------------------
+
+TEST_F(Transport, CertificateOutsideTheBuiltInRootsIsUnreachable)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")),
+                      testing::TlsFiles{INKWARDEN_UNTRUSTED_CERT, INKWARDEN_UNTRUSTED_KEY});
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        const auto answer = send(request({server.origin(host), std::nullopt}, Method::Get, "/"), short_limit);
+        ASSERT_FALSE(answer.has_value()) << host;
+        EXPECT_EQ(answer.error(), unreachable());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+#ifdef INKWARDEN_TEST_CA_CERT
+TEST_F(Transport, CertificateFromTheTestAuthorityIsTrusted)
+{
+    TestServer server(testing::answer_each(http_response(200, R"({"ok":1})")),
+                      testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        const auto answer = send(request({server.origin(host), "t"}, Method::Get, "/api/auth/me"));
+        ASSERT_TRUE(answer.has_value()) << host << ": " << error_text(answer.error());
+        EXPECT_EQ(answer->body, R"({"ok":1})");
+    }
+}
+
+TEST_F(Transport, TlsRequestsInARowShareOneConnection)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")),
+                      testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(send(request({server.origin("localhost"), "t"}, Method::Get, "/api/x")).has_value());
+    EXPECT_EQ(server.accepted_connections(), 1u);
+}
+
+TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable)
+{
+    // The test certificate names localhost, 127.0.0.1 and ::1 only.
+    TestServer server(testing::answer_each(http_response(200, "{}")),
+                      testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
+    const auto answer = send(request({server.origin("127.0.0.2"), std::nullopt}, Method::Get, "/"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+}
+#endif
+
+// ---- Proxies ---------------------------------------------------------------------------
+
+class ProxyVariable : public Transport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProxyVariable, CarriesPlainRequests)
+{
+    TestServer origin(testing::answer_each(http_response(200, R"({"via":"origin"})")));
+    TestServer proxy(testing::proxy(http_response(200, R"({"via":"proxy"})")));
+    setenv(GetParam(), proxy.origin().c_str(), 1);
+
+    const auto answer = send(request(client_for(origin, "t"), Method::Get, "/api/library"), short_limit);
+    ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
+    EXPECT_EQ(answer->body, R"({"via":"proxy"})");
+    const auto seen = proxy.requests().at(0);
+    EXPECT_EQ(seen.target, origin.origin() + "/api/library");
+    EXPECT_EQ(seen.header("Authorization"), "Bearer t");
+    EXPECT_TRUE(origin.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProxyVariable, ::testing::Values("HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"));
+
+TEST_F(Transport, NoProxyBypassesTheProxy)
+{
+    TestServer origin(testing::answer_each(http_response(200, R"({"via":"origin"})")));
+    TestServer proxy(testing::proxy(http_response(200, R"({"via":"proxy"})")));
+    for (const char* name : {"NO_PROXY", "no_proxy"}) {
+        setenv("HTTP_PROXY", proxy.origin().c_str(), 1);
+        setenv(name, "example.com,127.0.0.1", 1);
+        const auto answer = send(request(client_for(origin), Method::Get, "/"), short_limit);
+        ASSERT_TRUE(answer.has_value()) << name;
+        EXPECT_EQ(answer->body, R"({"via":"origin"})") << name;
+        unsetenv(name);
+    }
+    EXPECT_TRUE(proxy.requests().empty());
+}
+
+TEST_F(Transport, ProxyThatCannotBeReachedIsUnreachable)
+{
+    TestServer origin(testing::answer_each(http_response(200, "{}")));
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(closed_port())).c_str(), 1);
+    const auto answer = send(request(client_for(origin), Method::Get, "/"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+    EXPECT_TRUE(origin.requests().empty());
+}
+
+TEST_F(Transport, HttpsProxyThatNeverRelaysIsUnreachable)
+{
+    // The proxy's own 200 to CONNECT must never pass for the server's answer.
+    TestServer proxy([](testing::Connection& connection) {
+        if (connection.read_request() && connection.write("HTTP/1.1 200 Connection established\r\n\r\n"))
+            connection.wait_until_closed();
+    });
+    setenv("HTTPS_PROXY", proxy.origin().c_str(), 1);
+    const auto answer = send(request({"https://localhost:1", std::nullopt}, Method::Get, "/"), short_limit);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), unreachable());
+    EXPECT_EQ(proxy.requests().at(0).method, "CONNECT");
+}
+
+#ifdef INKWARDEN_TEST_CA_CERT
+class HttpsProxyVariable : public Transport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HttpsProxyVariable, TunnelsTlsRequests)
+{
+    TestServer origin(testing::answer_each(http_response(200, R"({"via":"origin"})")),
+                      testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
+    TestServer proxy(testing::proxy(http_response(500, "")));
+    setenv(GetParam(), proxy.origin().c_str(), 1);
+    setenv("HTTP_PROXY", "http://127.0.0.1:1", 1); // for plain http only
+
+    const auto answer = send(request({origin.origin("localhost"), "t"}, Method::Get, "/api/auth/me"), short_limit);
+    ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
+    EXPECT_EQ(answer->body, R"({"via":"origin"})");
+    const auto tunnel = proxy.requests().at(0);
+    EXPECT_EQ(tunnel.method, "CONNECT");
+    EXPECT_EQ(tunnel.target, "localhost:" + std::to_string(origin.port()));
+    EXPECT_FALSE(tunnel.header("Authorization").has_value()); // the token travels inside the tunnel only
+    EXPECT_EQ(origin.requests().at(0).header("Authorization"), "Bearer t");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HttpsProxyVariable, ::testing::Values("HTTPS_PROXY", "https_proxy", "ALL_PROXY"));
+#endif
+
+// ---- Proxy settings from the environment ---------------------------------------------
+
+struct ProxyCase {
+    const char* label;
+    std::map<std::string, std::string> environment;
+    const char* scheme;
+    ProxySettings expected;
+};
+
+void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.label; }
+
+class ProxySelection : public ::testing::TestWithParam<ProxyCase> {};
+
+TEST_P(ProxySelection, FollowsTheVariables)
+{
+    const auto& c = GetParam();
+    const auto settings = proxy_settings(c.scheme, [&](const char* name) -> std::optional<std::string> {
+        const auto found = c.environment.find(name);
+        return found == c.environment.end() ? std::nullopt : std::optional(found->second);
+    });
+    EXPECT_EQ(settings.proxy, c.expected.proxy);
+    EXPECT_EQ(settings.no_proxy, c.expected.no_proxy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ProxySelection,
+    ::testing::Values(
+        ProxyCase{"nothing_set", {}, "https", {"", ""}},
+        ProxyCase{"lower_case_first", {{"https_proxy", "a"}, {"HTTPS_PROXY", "b"}}, "https", {"a", ""}},
+        ProxyCase{"upper_case_http", {{"HTTP_PROXY", "b"}}, "http", {"b", ""}},
+        ProxyCase{"http_variable_not_for_https", {{"http_proxy", "a"}}, "https", {"", ""}},
+        ProxyCase{"https_variable_not_for_http", {{"HTTPS_PROXY", "a"}}, "http", {"", ""}},
+        ProxyCase{"all_proxy_as_fallback", {{"ALL_PROXY", "c"}}, "https", {"c", ""}},
+        ProxyCase{"scheme_variable_before_all", {{"all_proxy", "c"}, {"HTTPS_PROXY", "b"}}, "https", {"b", ""}},
+        ProxyCase{"empty_value_is_unset", {{"https_proxy", ""}, {"HTTPS_PROXY", "b"}}, "https", {"b", ""}},
+        ProxyCase{"no_proxy_lower_first", {{"no_proxy", "x"}, {"NO_PROXY", "y"}}, "http", {"", "x"}},
+        ProxyCase{"no_proxy_upper", {{"NO_PROXY", "*"}}, "http", {"", "*"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace inkwarden::client
