@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'preact/hooks';
+import type { JSX } from 'preact';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { readPageInput } from './pageInput';
@@ -17,10 +18,12 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
   const { current, pageCount, scale } = snapshot;
   const [pageText, setPageText] = useState(String(current));
 
-  useEffect(() => setPageText(String(current)), [current]);
+  // Synchronously with the render that moved the page, so it never overwrites text typed afterwards.
+  useLayoutEffect(() => setPageText(String(current)), [current]);
 
-  const onPageKey = (e: KeyboardEvent) => {
-    if (e.key === 'Enter') void pageWindow.goTo(readPageInput(pageText));
+  // Read the box itself: a state update from the last keystroke may not have rendered yet.
+  const onPageKey = (e: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
+    if (e.key === 'Enter') void pageWindow.goTo(readPageInput(e.currentTarget.value));
   };
 
   return (

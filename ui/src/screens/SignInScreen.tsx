@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { failureMessage } from '../bridge/failure';
 import { useLocale } from '../i18n/LocaleContext';
@@ -18,7 +18,8 @@ export function SignInScreen({ failure, clearFailure }: Props) {
   const [error, setError] = useState('');
   const [waiting, setWaiting] = useState(false);
 
-  useEffect(() => {
+  // A reported failure ends the wait at once, before any later press can start a new one.
+  useLayoutEffect(() => {
     if (failure !== '') setWaiting(false);
   }, [failure]);
 

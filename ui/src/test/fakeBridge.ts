@@ -1,5 +1,5 @@
 import { vi } from 'vitest';
-import type { Bridge, LibraryItem, Paginated, PagesSession, SessionUser } from '../bridge/types';
+import type { Bridge, LibraryItem, PageBytes, PageRequest, Paginated, PagesSession, SessionUser } from '../bridge/types';
 
 export const alice: SessionUser = { id: 'u1', email: 'alice@example.org', name: 'Alice', role: 'USER' };
 
@@ -27,8 +27,8 @@ export function listing(items: LibraryItem[], page = 1, totalPages = 1, total = 
 type EventName = 'open-pdf' | 'signed-in' | 'sign-in-failed';
 
 /**
- * A bridge whose every operation is a mock with a harmless default answer, and which records the core
- * calls in order in `log` (page fetches as "get_page <page>").
+ * A bridge that records every core call in order in `log` ("open_pdf <id>", "get_page <page>") and
+ * answers through the mocks in `core`, whose defaults are harmless answers.
  */
 export function createFakeBridge() {
   const handlers: Record<EventName, Set<(payload: never) => void>> = {
@@ -43,68 +43,43 @@ export function createFakeBridge() {
       handlers[name].add(handler);
       return () => handlers[name].delete(handler);
     };
-  const logged = <A extends unknown[], R>(name: (...args: A) => string, answer: (...args: A) => Promise<R>) =>
-    vi.fn((...args: A) => {
-      log.push(name(...args));
-      return answer(...args);
-    });
+  const core = {
+    getServer: vi.fn(async (): Promise<string | null> => 'https://docs.example.org'),
+    startBrowserLogin: vi.fn(async (): Promise<void> => undefined),
+    logout: vi.fn(async (): Promise<void> => undefined),
+    me: vi.fn(async (): Promise<SessionUser | null> => null),
+    library: vi.fn(async (_page: number): Promise<Paginated<LibraryItem>> => listing([])),
+    openPdf: vi.fn(async (pdfId: string): Promise<PagesSession> => session({ id: pdfId })),
+    getPage: vi.fn(async (page: number, _request: PageRequest): Promise<PageBytes> => new Uint8Array([page % 256])),
+    seek: vi.fn(async (_page: number): Promise<void> => undefined),
+    closeSession: vi.fn(async (): Promise<void> => undefined),
+    takePendingLink: vi.fn(async (): Promise<string | null> => null),
+    takePendingAuth: vi.fn(async (): Promise<SessionUser | null> => null),
+  };
 
-  const bridge = {
-    getServer: logged(
-      () => 'get_server',
-      async (): Promise<string | null> => 'https://docs.example.org',
-    ),
-    startBrowserLogin: logged(
-      () => 'start_browser_login',
-      async () => undefined,
-    ),
-    logout: logged(
-      () => 'logout',
-      async () => undefined,
-    ),
-    me: logged(
-      () => 'me',
-      async (): Promise<SessionUser | null> => null,
-    ),
-    library: logged(
-      (page: number) => `library ${page}`,
-      async (_page: number) => listing([]),
-    ),
-    openPdf: logged(
-      (pdfId: string) => `open_pdf ${pdfId}`,
-      async (pdfId: string) => session({ id: pdfId }),
-    ),
-    getPage: logged(
-      (page: number, _request: { focus: boolean; scale: number }) => `get_page ${page}`,
-      async (page: number) => new Uint8Array([page % 256]),
-    ),
-    seek: logged(
-      (page: number) => `seek ${page}`,
-      async (_page: number) => undefined,
-    ),
-    closeSession: logged(
-      () => 'close_session',
-      async () => undefined,
-    ),
-    takePendingLink: logged(
-      () => 'take_pending_link',
-      async (): Promise<string | null> => null,
-    ),
-    takePendingAuth: logged(
-      () => 'take_pending_auth',
-      async (): Promise<SessionUser | null> => null,
-    ),
+  const bridge: Bridge = {
+    getServer: () => (log.push('get_server'), core.getServer()),
+    startBrowserLogin: () => (log.push('start_browser_login'), core.startBrowserLogin()),
+    logout: () => (log.push('logout'), core.logout()),
+    me: () => (log.push('me'), core.me()),
+    library: (page) => (log.push(`library ${page}`), core.library(page)),
+    openPdf: (pdfId) => (log.push(`open_pdf ${pdfId}`), core.openPdf(pdfId)),
+    getPage: (page, request) => (log.push(`get_page ${page}`), core.getPage(page, request)),
+    seek: (page) => (log.push(`seek ${page}`), core.seek(page)),
+    closeSession: () => (log.push('close_session'), core.closeSession()),
+    takePendingLink: () => (log.push('take_pending_link'), core.takePendingLink()),
+    takePendingAuth: () => (log.push('take_pending_auth'), core.takePendingAuth()),
     onOpenRequest: subscribe('open-pdf') as Bridge['onOpenRequest'],
     onSignedIn: subscribe('signed-in') as Bridge['onSignedIn'],
     onSignInFailed: subscribe('sign-in-failed') as Bridge['onSignInFailed'],
-  } satisfies Bridge;
+  };
 
   const emit = (name: EventName, payload: unknown) => {
     for (const handler of [...handlers[name]]) handler(payload as never);
   };
   const listenerCount = () => Object.values(handlers).reduce((n, set) => n + set.size, 0);
 
-  return { bridge, log, emit, listenerCount };
+  return { bridge, core, log, emit, listenerCount };
 }
 
 export type FakeBridge = ReturnType<typeof createFakeBridge>;

@@ -1,0 +1,138 @@
+import { fireEvent, screen, waitFor, within } from '@testing-library/preact';
+import type { LibraryItem, Paginated } from '../bridge/types';
+import { deferred } from '../test/deferred';
+import { createFakeBridge, item, listing } from '../test/fakeBridge';
+import { renderWith } from '../test/render';
+import { LibraryList } from './LibraryList';
+
+function showList(answer: (page: number) => Promise<Paginated<LibraryItem>>, lang: 'en' | 'fa' = 'en') {
+  const fake = createFakeBridge();
+  fake.core.library.mockImplementation(answer);
+  const onOpen = vi.fn();
+  renderWith(<LibraryList onOpen={onOpen} />, { bridge: fake.bridge, lang });
+  return { ...fake, onOpen };
+}
+
+/** Items 10 per page, as many pages as asked. */
+const pages = (totalPages: number) => async (page: number) =>
+  listing([item({ id: `doc-${page}`, title: `Title ${page}` })], page, totalPages, totalPages * 10);
+
+describe('item cards', () => {
+  it.each([
+    ['EXPIRED', 'PAGES', 'Access has ended', false],
+    ['EXPIRED', 'FILE', 'Access has ended', false],
+    ['AVAILABLE', 'PAGES', 'Streamed page by page', true],
+    ['AVAILABLE', 'FILE', 'Needs the file viewer, which is not available yet', false],
+    ['PENDING', 'PAGES', 'Streamed page by page', false],
+    ['PENDING', 'OTHER', 'Needs the file viewer, which is not available yet', false],
+  ])('availability %s, delivery %s: %s, open enabled %s', async (availability, delivery, status, enabled) => {
+    const { onOpen } = showList(async () => listing([item({ id: 'doc-x', availability, delivery })]));
+    expect(await screen.findByText(status)).toBeTruthy();
+    const open = screen.getByRole('button', { name: 'Open' }) as HTMLButtonElement;
+    expect(open.disabled).toBe(!enabled);
+    fireEvent.click(open);
+    expect(onOpen.mock.calls).toEqual(enabled ? [['doc-x']] : []);
+  });
+
+  it.each([
+    ['missing', undefined, false],
+    ['null', null, false],
+    ['empty', '', false],
+    ['given', 'A short guide', true],
+  ])('a description that is %s is shown: %s', async (_case, description, shown) => {
+    showList(async () => listing([item({ title: 'Atlas', description })]));
+    const card = (await screen.findByText('Atlas')).closest('li')!;
+    // Title, optional description, status line.
+    expect(card.querySelectorAll('p')).toHaveLength(shown ? 2 : 1);
+    if (shown) expect(within(card).getByText('A short guide')).toBeTruthy();
+  });
+
+  it('keeps the answer order', async () => {
+    showList(async () => listing([item({ id: 'b', title: 'Beta' }), item({ id: 'a', title: 'Alpha' })]));
+    await screen.findByText('Beta');
+    expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual(['Beta', 'Alpha']);
+  });
+});
+
+describe('empty list and pagination', () => {
+  it('an empty listing shows the empty line and no pagination', async () => {
+    showList(async () => listing([], 1, 0, 0));
+    expect(await screen.findByText('No documents have been shared with you yet.')).toBeTruthy();
+    expect(screen.queryByRole('navigation')).toBeNull();
+  });
+
+  it('a single page of items has no pagination', async () => {
+    showList(pages(1));
+    await screen.findByText('Title 1');
+    expect(screen.queryByRole('navigation')).toBeNull();
+  });
+
+  it.each([
+    ['en', 'Page 12 of 15 · 150 total'],
+    ['fa', 'صفحه\u200cی ۱۲ از ۱۵ · ۱۵۰ مورد'],
+  ] as const)('in %s the line reads %s', async (lang, line) => {
+    showList(async () => listing([item()], 12, 15, 150), lang);
+    expect(await screen.findByText(line)).toBeTruthy();
+  });
+
+  it('moves one page at a time, with each end disabled', async () => {
+    const fake = showList(pages(3));
+    const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+    await screen.findByText('Page 1 of 3 · 30 total');
+    expect(button('Previous').disabled).toBe(true);
+    fireEvent.click(button('Next'));
+    await screen.findByText('Page 2 of 3 · 30 total');
+    fireEvent.click(button('Next'));
+    await screen.findByText('Page 3 of 3 · 30 total');
+    expect(button('Next').disabled).toBe(true);
+    fireEvent.click(button('Previous'));
+    await screen.findByText('Title 2');
+    expect(fake.log).toEqual(['library 1', 'library 2', 'library 3', 'library 2']);
+  });
+});
+
+describe('failures', () => {
+  it('a failure before any success shows only the error box', async () => {
+    showList(() => Promise.reject(new Error('could not reach the server')));
+    expect((await screen.findByRole('alert')).textContent).toBe('could not reach the server');
+    expect(screen.queryByRole('list')).toBeNull();
+    expect(screen.queryByRole('navigation')).toBeNull();
+    expect(screen.queryByText('No documents have been shared with you yet.')).toBeNull();
+  });
+
+  it('a later failure shows its translation above the listing, which stays; the opposite button recovers', async () => {
+    const fake = showList(async (page) => {
+      if (page === 3) throw new Error('Access denied');
+      return pages(5)(page);
+    }, 'fa');
+    await screen.findByText('Title 1');
+    fireEvent.click(screen.getByRole('button', { name: 'بعدی' }));
+    await screen.findByText('Title 2');
+    fireEvent.click(screen.getByRole('button', { name: 'بعدی' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('دسترسی به این سند مجاز نیست.');
+    expect(screen.getByText('Title 2')).toBeTruthy();
+    // The line still names page 2 while the buttons act on page 3.
+    expect(screen.getByText('صفحه\u200cی ۲ از ۵ · ۵۰ مورد')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'قبلی' }));
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+    expect(fake.log).toEqual(['library 1', 'library 2', 'library 3', 'library 2']);
+  });
+});
+
+it('an answer that arrives after a newer request was made is dropped', async () => {
+  const answers = new Map([1, 2].map((page) => [page, deferred<Paginated<LibraryItem>>()]));
+  const fake = showList((page) => answers.get(page)!.promise);
+  answers.get(1)!.resolve(listing([item({ title: 'Title 1' })], 1, 2, 20));
+  await screen.findByText('Title 1');
+  answers.set(1, deferred());
+  fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+  fireEvent.click(screen.getByRole('button', { name: 'Previous' }));
+  await waitFor(() => expect(fake.log).toEqual(['library 1', 'library 2', 'library 1']));
+
+  answers.get(1)!.resolve(listing([item({ title: 'Title 1 again' })], 1, 2, 20));
+  await screen.findByText('Title 1 again');
+  answers.get(2)!.resolve(listing([item({ title: 'Title 2' })], 2, 2, 20));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  expect(screen.queryByText('Title 2')).toBeNull();
+  expect(screen.getByText('Page 1 of 2 · 20 total')).toBeTruthy();
+});

@@ -1,0 +1,228 @@
+import { act, fireEvent, screen, waitFor } from '@testing-library/preact';
+import type { PageBytes, PagesSession } from '../bridge/types';
+import { deferred, flush } from '../test/deferred';
+import { createFakeBridge, session, type FakeBridge } from '../test/fakeBridge';
+import { renderWith } from '../test/render';
+import { ReaderScreen } from './ReaderScreen';
+
+type Lang = 'en' | 'fa';
+
+function openReader(configure: (f: FakeBridge) => void = () => undefined, lang: Lang = 'en') {
+  const fake = createFakeBridge();
+  configure(fake);
+  const onBack = vi.fn();
+  const view = renderWith(<ReaderScreen pdfId="doc-a" onBack={onBack} />, { bridge: fake.bridge, lang });
+  return { ...fake, ...view, onBack };
+}
+
+const counter = () => screen.getByText(/^\d+ \/ \d+$/).textContent;
+const pageBox = (name = 'Go to page') => screen.getByRole('textbox', { name }) as HTMLInputElement;
+
+/** Opens the default 40-page document and waits until page 1 and its neighbours are in. */
+async function readerOnPage1(configure?: (f: FakeBridge) => void, lang: Lang = 'en') {
+  const opened = openReader(configure, lang);
+  await waitFor(() => expect(opened.log).toContain('get_page 3'));
+  await flush();
+  return opened;
+}
+
+async function goToPage(page: number) {
+  fireEvent.input(pageBox(), { target: { value: String(page) } });
+  fireEvent.keyDown(pageBox(), { key: 'Enter' });
+  await waitFor(() => expect(counter()).toBe(`${page} / 40`));
+}
+
+describe('opening', () => {
+  it('shows the opening line, then the title, the counter and the first page', async () => {
+    const answer = deferred<PagesSession>();
+    openReader((f) => f.core.openPdf.mockReturnValue(answer.promise));
+    expect(screen.getByText('Opening…')).toBeTruthy();
+    answer.resolve(session({ title: 'A rather long title', pageCount: 12 }));
+    expect(await screen.findByRole('heading', { name: 'A rather long title' })).toBeTruthy();
+    expect(counter()).toBe('1 / 12');
+    const image = (await screen.findByRole('img')) as HTMLImageElement;
+    expect(image.alt).toBe('Page 1');
+    expect(image.src).toMatch(/^blob:/);
+  });
+
+  it('shows the loading line while the current page has no image', async () => {
+    const page = deferred<PageBytes>();
+    openReader((f) => f.core.getPage.mockReturnValue(page.promise), 'fa');
+    expect(await screen.findByText('در حال بارگذاری صفحه\u200cی 1…')).toBeTruthy();
+    page.resolve(new Uint8Array([1]));
+    expect(((await screen.findByRole('img')) as HTMLImageElement).alt).toBe('صفحه 1');
+  });
+
+  it('a failed open offers to try again, which opens anew', async () => {
+    const fake = openReader((f) => f.core.openPdf.mockRejectedValueOnce(new Error('Access denied')), 'fa');
+    expect((await screen.findByRole('alert')).textContent).toBe('دسترسی به این سند مجاز نیست.');
+    fireEvent.click(screen.getByRole('button', { name: 'تلاش دوباره' }));
+    expect(await screen.findByText('1 / 40')).toBeTruthy();
+    expect(fake.log.slice(0, 3)).toEqual(['open_pdf doc-a', 'close_session', 'open_pdf doc-a']);
+  });
+
+  it('back from a failed open leaves and ends the session', async () => {
+    const fake = openReader((f) => f.core.openPdf.mockRejectedValue(new Error('Not a valid document')));
+    await screen.findByText('Not a valid document');
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(fake.onBack).toHaveBeenCalled();
+    fake.unmount();
+    expect(fake.log).toEqual(['open_pdf doc-a', 'close_session']);
+  });
+
+  it('leaving while the open is in flight closes the session that arrives late', async () => {
+    const answer = deferred<PagesSession>();
+    const fake = openReader((f) => f.core.openPdf.mockReturnValue(answer.promise));
+    await waitFor(() => expect(fake.log).toEqual(['open_pdf doc-a']));
+    fake.unmount();
+    answer.resolve(session());
+    await flush();
+    expect(fake.log.at(-1)).toBe('close_session');
+    expect(fake.log).not.toContain('get_page 1');
+  });
+});
+
+describe('closing', () => {
+  it('leaves only after the fetch in flight has finished and the session is closed', async () => {
+    const fake = await readerOnPage1();
+    const page = deferred<PageBytes>();
+    fake.core.getPage.mockReturnValueOnce(page.promise);
+    const closed = deferred();
+    fake.core.closeSession.mockReturnValueOnce(closed.promise);
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    await waitFor(() => expect(fake.log.at(-1)).toBe('get_page 2'));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await flush();
+    expect(fake.log.at(-1)).toBe('get_page 2');
+    page.resolve(new Uint8Array([2]));
+    await waitFor(() => expect(fake.log.at(-1)).toBe('close_session'));
+    expect(fake.onBack).not.toHaveBeenCalled();
+    closed.resolve();
+    await waitFor(() => expect(fake.onBack).toHaveBeenCalled());
+    fake.unmount();
+    expect(fake.log.filter((c) => c === 'close_session')).toHaveLength(1);
+  });
+});
+
+describe('toolbar', () => {
+  it('disables Previous on the first page and Next on the last', async () => {
+    await readerOnPage1();
+    const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+    expect(button('Previous').disabled).toBe(true);
+    expect(button('Next').disabled).toBe(false);
+    await goToPage(40);
+    expect(button('Next').disabled).toBe(true);
+    expect(button('Previous').disabled).toBe(false);
+  });
+
+  it('announces the counter politely and follows it in the page box', async () => {
+    await readerOnPage1();
+    const live = screen.getByText('1 / 40');
+    expect(live.getAttribute('aria-live')).toBe('polite');
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    await waitFor(() => expect(counter()).toBe('2 / 40'));
+    expect(pageBox().value).toBe('2');
+  });
+
+  it.each([
+    ['0', '0'],
+    ['one past the last page', '41'],
+    ['a fraction', '2.5'],
+    ['Persian digits', '۱۲'],
+    ['an empty box', ''],
+    ['letters', 'abc'],
+    ['a sign', '+5'],
+  ])('Enter with %s does nothing and keeps the text', async (_case, text) => {
+    const fake = await readerOnPage1();
+    const calls = fake.log.length;
+    fireEvent.input(pageBox(), { target: { value: text } });
+    fireEvent.keyDown(pageBox(), { key: 'Enter' });
+    await flush();
+    expect(counter()).toBe('1 / 40');
+    expect(pageBox().value).toBe(text);
+    expect(fake.log).toHaveLength(calls);
+  });
+
+  it('Enter with ASCII digits and surrounding spaces goes to that page', async () => {
+    const fake = await readerOnPage1();
+    fireEvent.input(pageBox(), { target: { value: ' 25 ' } });
+    fireEvent.keyDown(pageBox(), { key: 'Enter' });
+    await waitFor(() => expect(counter()).toBe('25 / 40'));
+    expect(pageBox().value).toBe('25');
+    await waitFor(() => expect(fake.log).toContain('get_page 27'));
+    expect(fake.log).toContain('seek 25');
+  });
+
+  it('the zoom list offers the four levels; another level refetches the current page first', async () => {
+    const fake = await readerOnPage1();
+    const zoom = screen.getByRole('combobox', { name: 'Zoom' }) as HTMLSelectElement;
+    expect([...zoom.options].map((o) => o.textContent)).toEqual(['100%', '150%', '200%', '300%']);
+    expect(zoom.value).toBe('1');
+    const calls = fake.log.length;
+
+    fireEvent.change(zoom, { target: { value: '1' } });
+    await flush();
+    expect(fake.log).toHaveLength(calls);
+
+    const page = deferred<PageBytes>();
+    fake.core.getPage.mockReturnValueOnce(page.promise);
+    fireEvent.change(zoom, { target: { value: '1.5' } });
+    expect(await screen.findByText('Loading page 1…')).toBeTruthy();
+    expect(screen.queryByRole('img')).toBeNull();
+    page.resolve(new Uint8Array([1]));
+    await waitFor(() => expect(fake.log.length).toBe(calls + 3));
+    expect(fake.log.slice(calls)).toEqual(['get_page 1', 'get_page 2', 'get_page 3']);
+    expect(fake.core.getPage.mock.calls.slice(-3).map(([, request]) => request)).toEqual([
+      { focus: true, scale: 1.5 },
+      { focus: false, scale: 1.5 },
+      { focus: false, scale: 1.5 },
+    ]);
+  });
+
+  it('a failed page shows its message with a retry that fetches it again', async () => {
+    const fake = openReader((f) => f.core.getPage.mockRejectedValueOnce(new Error('No such page')), 'fa');
+    expect((await screen.findByRole('alert')).textContent).toContain('چنین صفحه\u200cای وجود ندارد.');
+    expect(screen.queryByText(/در حال بارگذاری/)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'تلاش دوباره' }));
+    await screen.findByRole('img');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(fake.log.filter((c) => c === 'get_page 1')).toHaveLength(2);
+  });
+});
+
+describe('keyboard', () => {
+  it.each<[Lang, string, number]>([
+    ['en', 'ArrowRight', 6],
+    ['en', 'ArrowLeft', 4],
+    ['en', 'PageDown', 6],
+    ['en', 'PageUp', 4],
+    ['fa', 'ArrowRight', 4],
+    ['fa', 'ArrowLeft', 6],
+    ['fa', 'PageDown', 6],
+    ['fa', 'PageUp', 4],
+  ])('%s: %s from page 5 goes to page %i', async (lang, key, expected) => {
+    await readerOnPage1(undefined, lang);
+    const box = pageBox(lang === 'en' ? 'Go to page' : 'رفتن به صفحه');
+    fireEvent.input(box, { target: { value: '5' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    await waitFor(() => expect(counter()).toBe('5 / 40'));
+    // Pressed while the page box has the focus: the window still hears it.
+    box.focus();
+    fireEvent.keyDown(box, { key });
+    await waitFor(() => expect(counter()).toBe(`${expected} / 40`));
+  });
+
+  it('stops listening once the reader is gone', async () => {
+    const fake = await readerOnPage1();
+    fake.unmount();
+    await flush();
+    expect(fake.log.at(-1)).toBe('close_session');
+    const calls = fake.log.length;
+    act(() => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));
+    });
+    await flush();
+    expect(fake.log).toHaveLength(calls);
+  });
+});
