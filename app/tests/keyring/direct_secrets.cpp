@@ -1,0 +1,94 @@
+#include "direct_secrets.hpp"
+
+#include "keyring/keyring.hpp"
+
+#include <libsecret/secret.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace inkwarden::keyring::testing {
+namespace {
+
+const SecretSchema& other_schema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.example.KeyringTest";
+        s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {"username", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return schema;
+}
+
+struct HashTableUnref {
+    void operator()(GHashTable* table) const noexcept { g_hash_table_unref(table); }
+};
+
+std::unique_ptr<GHashTable, HashTableUnref> attributes_for(const std::string& name)
+{
+    std::unique_ptr<GHashTable, HashTableUnref> table(
+        g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(table.get(), g_strdup("service"), g_strndup(service_name.data(), service_name.size()));
+    g_hash_table_insert(table.get(), g_strdup("username"), g_strdup(name.c_str()));
+    return table;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name)
+{
+    auto attributes = attributes_for(std::string(name));
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(SecretValue) value =
+        secret_password_lookupv_binary_sync(&other_schema(), attributes.get(), nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error->message;
+    if (!value)
+        return std::nullopt;
+    gsize length = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value, &length));
+    return std::vector<std::uint8_t>(bytes, bytes + length);
+}
+
+std::size_t count_directly(std::string_view name)
+{
+    auto attributes = attributes_for(std::string(name));
+    g_autoptr(GError) error = nullptr;
+    // Not secret_password_searchv_sync: it leaks a little inside libsecret,
+    // which the sanitizer build would report.
+    g_autoptr(SecretService) service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    EXPECT_NE(service, nullptr) << error->message;
+    if (!service)
+        return 0;
+    GList* items = secret_service_search_sync(service, &other_schema(), attributes.get(),
+                                              SECRET_SEARCH_ALL, nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error->message;
+    const std::size_t count = g_list_length(items);
+    g_list_free_full(items, g_object_unref);
+    return count;
+}
+
+void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes,
+                    const char* content_type)
+{
+    auto attributes = attributes_for(std::string(name));
+    g_autoptr(SecretValue) value = secret_value_new(reinterpret_cast<const gchar*>(bytes.data()),
+                                                    static_cast<gssize>(bytes.size()), content_type);
+    g_autoptr(GError) error = nullptr;
+    EXPECT_TRUE(secret_password_storev_binary_sync(&other_schema(), attributes.get(), nullptr,
+                                                   "planted by a test", value, nullptr, &error));
+    EXPECT_EQ(error, nullptr) << error->message;
+}
+
+void clear_directly(std::string_view name)
+{
+    auto attributes = attributes_for(std::string(name));
+    g_autoptr(GError) error = nullptr;
+    secret_password_clearv_sync(&other_schema(), attributes.get(), nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error->message;
+}
+
+} // namespace inkwarden::keyring::testing
