@@ -7,8 +7,15 @@ export function ItemCard({ item, onOpen }: { item: LibraryItem; onOpen: (pdfId: 
   const { t } = useLocale();
   return (
     <li class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
-      <h2 class="font-medium">{item.title}</h2>
-      {item.description ? <p class="text-sm text-slate-400">{item.description}</p> : null}
+      {/* Titles and descriptions may be in either script; each keeps its own direction. */}
+      <h2 class="font-medium">
+        <bdi>{item.title}</bdi>
+      </h2>
+      {item.description ? (
+        <p class="text-sm text-slate-400">
+          <bdi>{item.description}</bdi>
+        </p>
+      ) : null}
       <p class="text-xs text-slate-400">{t(statusKey(item))}</p>
       <div class="mt-auto pt-2">
         <Button variant="primary" disabled={!canOpen(item)} onClick={() => onOpen(item.id)}>

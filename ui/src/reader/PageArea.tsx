@@ -1,11 +1,13 @@
 import { useLocale } from '../i18n/LocaleContext';
 import type { PageSnapshot } from './pageWindow';
+import { usePredecode } from './usePredecode';
 
 /** The page at its natural size, centred, scrolling both ways when it is larger than the window. */
 export function PageArea({ snapshot }: { snapshot: PageSnapshot }) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
+  usePredecode(urls);
   return (
     <div class="min-h-0 flex-1 overflow-auto">
       <div class="w-max min-w-full p-6">

@@ -191,6 +191,19 @@ describe('toolbar', () => {
   });
 });
 
+it('decodes every held page ahead, once each', async () => {
+  const decode = vi.spyOn(HTMLImageElement.prototype, 'decode').mockResolvedValue(undefined);
+  await readerOnPage1();
+  const decodedUrls = () => decode.mock.contexts.map((image) => (image as HTMLImageElement).src);
+  await waitFor(() => expect(decodedUrls()).toHaveLength(3));
+  fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+  // Page 4 is new; the pages already held keep their decoded images.
+  await waitFor(() => expect(decodedUrls()).toHaveLength(4));
+  expect(new Set(decodedUrls()).size).toBe(4);
+  expect(decodedUrls().every((url) => url.startsWith('blob:'))).toBe(true);
+  decode.mockRestore();
+});
+
 describe('keyboard', () => {
   it.each<[Lang, string, number]>([
     ['en', 'ArrowRight', 6],

@@ -29,7 +29,10 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
   return (
     <div class="flex items-center gap-3 border-b border-slate-800 bg-slate-900 px-3 py-2">
       <Button onClick={onClose}>{t('close')}</Button>
-      <h1 class="min-w-0 flex-1 truncate font-medium">{title}</h1>
+      {/* The title's own direction decides where it is cut; the interface's decides where it sits. */}
+      <h1 dir="auto" class="min-w-0 flex-1 truncate font-medium ltr:text-left rtl:text-right">
+        {title}
+      </h1>
       <Button disabled={current <= 1} onClick={() => void pageWindow.prev()}>
         {t('previous')}
       </Button>

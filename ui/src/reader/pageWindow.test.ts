@@ -38,10 +38,13 @@ describe('fetch order', () => {
 
   it('a near move keeps the images still in the window and fetches only what is missing', async () => {
     const { core, pw } = await opened({ window: 3 });
+    const shown = pw.getSnapshot().urls.get(3);
     await pw.goTo(3);
     // 1 to 4 are held; the core is still centred on 1, where 6 is too far, so it is re-centred first.
     expect(core.since()).toEqual(['get 3 focus', 'get 5', 'get 6']);
     expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5, 6]);
+    // The re-centring answer does not replace the image on screen.
+    expect(pw.getSnapshot().urls.get(3)).toBe(shown);
   });
 
   it('moving onto a held page makes no call when nothing around it is missing', async () => {
@@ -95,28 +98,26 @@ describe('superseded work', () => {
   it('two quick Next presses while the first run fetches: its answer is dropped and it stops', async () => {
     const { core, pw } = setup({ auto: false });
     void pw.open();
-    for (let i = 0; i < 3; i++) {
-      await flush();
-      core.succeed();
-    }
     await flush();
-    const made = core.created.length;
-    core.since();
-
+    core.succeed();
+    await flush();
+    expect(core.inFlight()).toEqual(['get 2']);
     void pw.next();
+    core.succeed();
     await flush();
+    // Page 2 arrived for the superseded opening run and was dropped; the run for page 2 now fetches it.
     expect(core.inFlight()).toEqual(['get 2 focus']);
     const last = pw.next();
     core.succeed();
     await flush();
-    expect(core.created.length).toBe(made);
+    expect(core.created).toHaveLength(1);
     while (core.inFlight().length > 0) {
       core.succeed();
       await flush();
     }
     await last;
     expect(pw.getSnapshot().current).toBe(3);
-    expect(core.since()).toEqual(['get 2 focus', 'get 3 focus', 'get 4', 'get 5']);
+    expect(core.labels()).toEqual(['get 1 focus', 'get 2', 'get 2 focus', 'get 3 focus', 'get 2', 'get 4', 'get 5']);
     expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5]);
   });
 

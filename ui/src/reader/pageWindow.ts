@@ -96,6 +96,16 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     publishUrls();
   }
 
+  /**
+   * The core refuses uncached pages far from its own current page, so before fetching such a neighbour
+   * the core is moved onto the page shown, with a focused fetch it answers from its cache. That page is
+   * already held at this scale, so the bytes are dropped rather than replacing the image on screen.
+   */
+  async function recentre(page: number) {
+    await deps.fetchPage(page, { focus: true, scale: snapshot.scale });
+    anchor = page;
+  }
+
   async function run(page: number, g: number) {
     const live = () => gen === g;
     try {
@@ -109,11 +119,9 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
         await load(page, true, g);
       }
       const neighbours = missingPages(page, window, pageCount, new Set(held.keys()));
-      // The core refuses uncached pages far from its own current page, so re-centre it on this page
-      // first. It answers that focused fetch from its cache without asking the server.
       if (neighbours.some((n) => Math.abs(n - anchor) > window)) {
         if (!live()) return;
-        await load(page, true, g);
+        await recentre(page);
       }
       for (const n of neighbours) {
         if (!live()) return;

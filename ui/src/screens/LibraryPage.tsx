@@ -24,7 +24,11 @@ export function LibraryPage({ user, onOpen, onSignedOut }: Props) {
       <header class="flex items-center justify-between gap-4 border-b border-slate-800 px-4 py-3">
         <h1 class="text-lg font-semibold">{t('myLibrary')}</h1>
         <div class="flex items-center gap-3">
-          {user && <span dir="auto" class="text-sm text-slate-300">{user.email}</span>}
+          {user && (
+            <span class="text-sm text-slate-300">
+              <bdi>{user.email}</bdi>
+            </span>
+          )}
           <Button onClick={signOut}>{t('signOut')}</Button>
         </div>
       </header>
