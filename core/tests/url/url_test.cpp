@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     Url, DomainToAscii,
     testing::Values(DomainCase{"Bücher.Example", "xn--bcher-kva.example", "xn--bcher-kva.example"},
                     DomainCase{"EXAMPLE.com", "example.com", "example.com"},
+                    DomainCase{"example.com.", "example.com.", "example.com."},
                     // ASCII is only lower-cased unless strict: invalid Punycode, hyphens,
                     // empty labels, STD3 and DNS length rules are not applied.
                     DomainCase{"xn--a", "xn--a", std::nullopt},
