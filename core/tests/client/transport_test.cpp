@@ -41,6 +41,9 @@ protected:
     {
         return {server.origin(), std::move(token)};
     }
+    // Only for answers that must run into the limit; everything expected to
+    // succeed keeps the default, so a slow (sanitized, loaded) build cannot
+    // turn a success into a timeout.
     static const SendOptions short_limit;
 };
 
@@ -76,7 +79,7 @@ TEST_P(Refusals, GiveServerErrorWithMessage)
 {
     const auto& c = GetParam();
     TestServer server(testing::answer_each(c.response, /*close_after=*/true));
-    const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"), short_limit);
+    const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"));
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), server_error(c.status, c.message));
     EXPECT_EQ(error_text(answer.error()), c.message);
@@ -167,7 +170,7 @@ TEST_F(Transport, SuccessBodyStillArrivingAtTheLimitIsIncomplete)
 TEST_F(Transport, SuccessCutBeforeItsHeadersEndIsIncomplete)
 {
     TestServer server(testing::answer_each("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true));
-    const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
+    const auto answer = send(request(client_for(server), Method::Get, "/"));
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->complete);
 }
@@ -335,7 +338,7 @@ TEST_F(Transport, CertificateOutsideTheBuiltInRootsIsUnreachable)
     TestServer server(testing::answer_each(http_response(200, "{}")),
                       testing::TlsFiles{INKWARDEN_UNTRUSTED_CERT, INKWARDEN_UNTRUSTED_KEY});
     for (const char* host : {"localhost", "127.0.0.1"}) {
-        const auto answer = send(request({server.origin(host), std::nullopt}, Method::Get, "/"), short_limit);
+        const auto answer = send(request({server.origin(host), std::nullopt}, Method::Get, "/"));
         ASSERT_FALSE(answer.has_value()) << host;
         EXPECT_EQ(answer.error(), unreachable());
     }
@@ -368,7 +371,7 @@ TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable)
     // The test certificate names localhost, 127.0.0.1 and ::1 only.
     TestServer server(testing::answer_each(http_response(200, "{}")),
                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
-    const auto answer = send(request({server.origin("127.0.0.2"), std::nullopt}, Method::Get, "/"), short_limit);
+    const auto answer = send(request({server.origin("127.0.0.2"), std::nullopt}, Method::Get, "/"));
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), unreachable());
 }
@@ -384,7 +387,7 @@ TEST_P(ProxyVariable, CarriesPlainRequests)
     TestServer proxy(testing::proxy(http_response(200, R"({"via":"proxy"})")));
     setenv(GetParam(), proxy.origin().c_str(), 1);
 
-    const auto answer = send(request(client_for(origin, "t"), Method::Get, "/api/library"), short_limit);
+    const auto answer = send(request(client_for(origin, "t"), Method::Get, "/api/library"));
     ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
     EXPECT_EQ(answer->body, R"({"via":"proxy"})");
     const auto seen = proxy.requests().at(0);
@@ -402,7 +405,7 @@ TEST_F(Transport, NoProxyBypassesTheProxy)
     for (const char* name : {"NO_PROXY", "no_proxy"}) {
         setenv("HTTP_PROXY", proxy.origin().c_str(), 1);
         setenv(name, "example.com,127.0.0.1", 1);
-        const auto answer = send(request(client_for(origin), Method::Get, "/"), short_limit);
+        const auto answer = send(request(client_for(origin), Method::Get, "/"));
         ASSERT_TRUE(answer.has_value()) << name;
         EXPECT_EQ(answer->body, R"({"via":"origin"})") << name;
         unsetenv(name);
@@ -414,7 +417,7 @@ TEST_F(Transport, ProxyThatCannotBeReachedIsUnreachable)
 {
     TestServer origin(testing::answer_each(http_response(200, "{}")));
     setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(closed_port())).c_str(), 1);
-    const auto answer = send(request(client_for(origin), Method::Get, "/"), short_limit);
+    const auto answer = send(request(client_for(origin), Method::Get, "/"));
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), unreachable());
     EXPECT_TRUE(origin.requests().empty());
@@ -445,7 +448,7 @@ TEST_P(HttpsProxyVariable, TunnelsTlsRequests)
     setenv(GetParam(), proxy.origin().c_str(), 1);
     setenv("HTTP_PROXY", "http://127.0.0.1:1", 1); // for plain http only
 
-    const auto answer = send(request({origin.origin("localhost"), "t"}, Method::Get, "/api/auth/me"), short_limit);
+    const auto answer = send(request({origin.origin("localhost"), "t"}, Method::Get, "/api/auth/me"));
     ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
     EXPECT_EQ(answer->body, R"({"via":"origin"})");
     const auto tunnel = proxy.requests().at(0);
