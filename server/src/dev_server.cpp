@@ -1,0 +1,168 @@
+#include "dev_server.hpp"
+
+#include "demo_library.hpp"
+#include "http_support.hpp"
+#include "routes.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace devserver {
+namespace {
+
+constexpr std::size_t max_body_bytes = 1u << 20;
+
+// The logger runs on the thread that handled the request, after the answer
+// went out; the pre-routing hook on the same thread notes when it began.
+thread_local std::optional<std::chrono::steady_clock::time_point> request_started;
+
+// Keeps the log on one line whatever the (decoded) path holds.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out.push_back(u < 0x20 || u == 0x7f ? '?' : c);
+  }
+  return out;
+}
+
+std::string reason_text(int status) {
+  switch (status) {
+    case 400: return "Bad request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not found";
+    case 405: return "Method not allowed";
+    case 413: return "Request body too large";
+    case 414: return "Request address too long";
+    case 429: return std::string(too_many_requests);
+    default: return status >= 500 ? "Server error" : "Request failed";
+  }
+}
+
+}  // namespace
+
+std::expected<Library, std::string> load_library(const Options& options,
+                                                 std::chrono::system_clock::time_point now) {
+  if (options.docs_dir) return scan_pdf_folder(*options.docs_dir);
+  return prepare_demo_library(options.data_dir, now);
+}
+
+std::expected<std::unique_ptr<DevServer>, std::string> DevServer::create(const Options& options,
+                                                                         Library library,
+                                                                         LogSink log) {
+  std::unique_ptr<httplib::Server> server;
+  if (!options.tls_cert.empty()) {
+    auto tls = std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(),
+                                                     options.tls_key.c_str());
+    if (!tls->is_valid()) {
+      return std::unexpected("cannot load the TLS certificate " + options.tls_cert.string() +
+                             " and key " + options.tls_key.string());
+    }
+    server = std::move(tls);
+  } else {
+    server = std::make_unique<httplib::Server>();
+  }
+  std::unique_ptr<DevServer> dev(
+      new DevServer(options, std::move(library), std::move(log), std::move(server)));
+  dev->install_routes();
+  return dev;
+}
+
+DevServer::DevServer(const Options& options, Library library, LogSink log,
+                     std::unique_ptr<httplib::Server> server)
+    : context_(options, std::move(library), std::move(log)), server_(std::move(server)) {}
+
+DevServer::~DevServer() { stop(); }
+
+void DevServer::install_routes() {
+  httplib::Server& s = *server_;
+  s.set_payload_max_length(max_body_bytes);
+  s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    request_started = std::chrono::steady_clock::now();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (!context_.log) return;
+    double ms = 0;
+    if (request_started) {
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     *request_started)
+               .count();
+      request_started.reset();
+    }
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.1fms", ms);
+    // The path only: query strings carry session ids and login states, and
+    // tokens travel in headers, which are never logged.
+    context_.log(req.method + " " + printable(req.path) + " " + std::to_string(res.status) + " " +
+                 elapsed);
+  });
+  s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
+                                                              httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    if (req.path.starts_with("/api/") || req.path.starts_with("/admin/")) {
+      send_json(res, res.status, Json{{"message", reason_text(res.status)}});
+    } else {
+      res.set_content(reason_text(res.status) + "\n", "text/plain; charset=utf-8");
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    send_refusal(res, Refusal{500, "Server error"});
+  });
+
+  add_auth_routes(s, context_);
+  add_login_page_routes(s, context_);
+  add_device_routes(s, context_);
+  add_library_routes(s, context_);
+  add_document_routes(s, context_);
+  add_admin_routes(s, context_);
+}
+
+std::expected<int, std::string> DevServer::bind() {
+  const std::string& host = context_.options.host;
+  if (context_.options.port == 0) {
+    port_ = server_->bind_to_any_port(host);
+    if (port_ <= 0) return std::unexpected("cannot listen on " + host);
+  } else {
+    if (!server_->bind_to_port(host, context_.options.port)) {
+      return std::unexpected("cannot listen on " + host + " port " +
+                             std::to_string(context_.options.port));
+    }
+    port_ = context_.options.port;
+  }
+  return port_;
+}
+
+bool DevServer::run() {
+  run_started_ = true;
+  if (stop_requested_) {
+    run_finished_ = true;
+    return true;
+  }
+  const bool ok = server_->listen_after_bind();
+  run_finished_ = true;
+  return ok;
+}
+
+void DevServer::stop() {
+  stop_requested_ = true;
+  // run() has begun but its loop may not be listening yet: wait for it, or
+  // the stop would be lost.
+  while (run_started_ && !run_finished_ && !server_->is_running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  server_->stop();
+}
+
+std::string DevServer::base_url() const {
+  const std::string& host = context_.options.host;
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return std::string(context_.options.tls_cert.empty() ? "http" : "https") + "://" +
+         (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port_);
+}
+
+}  // namespace devserver
