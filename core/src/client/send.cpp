@@ -176,7 +176,8 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
         const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        set(CURLOPT_POSTFIELDS, body.data());
+        // Never null: a null field would make libcurl read the body from stdin.
+        set(CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
     } else {
         set(CURLOPT_HTTPGET, 1L);
     }
