@@ -154,6 +154,25 @@ TEST(Concurrency, ParallelReadersGetTheirOwnAnswers) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+TEST(Errors, OversizedAndDeeplyNestedBodiesAreRefused) {
+  TempDir dir;
+  RunningServer server(test_options(), make_test_library(dir.path()).library);
+  httplib::Client client = server.client();
+  const auto huge = client.Post("/api/auth/login", std::string(2u << 20, ' '), "application/json");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->status, 413);
+  EXPECT_EQ(json_of(huge), (Json{{"message", "Request body too large"}}));
+
+  for (const std::string& body : {std::string(500000, '['), std::string(200000, '[') + std::string(200000, ']')}) {
+    const auto nested = client.Post("/api/auth/login", body, "application/json");
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->status, 400);
+    EXPECT_TRUE(json_of(nested)["message"].is_string());
+  }
+  // Still serving.
+  EXPECT_EQ(login(client, "demo@inkwarden.test", "inkwarden-demo").size(), 43u);
+}
+
 TEST(Errors, NonApiPathsAnswerPlainText) {
   TempDir dir;
   RunningServer server(test_options(), make_test_library(dir.path()).library);
