@@ -80,6 +80,9 @@ DevServer::~DevServer() { stop(); }
 void DevServer::install_routes() {
   httplib::Server& s = *server_;
   s.set_payload_max_length(max_body_bytes);
+  // Headers and body go out in separate writes; with Nagle on, the body's
+  // last segment can wait for the client's delayed ACK (about 40 ms).
+  s.set_tcp_nodelay(true);
   s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     request_started = std::chrono::steady_clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
