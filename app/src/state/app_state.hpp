@@ -1,6 +1,8 @@
 // The one shared state of the running program.
 #pragma once
 
+#include "client/records.hpp"
+#include "session/document_session.hpp"
 #include "state/fifo_lock.hpp"
 
 #include <filesystem>
@@ -9,10 +11,13 @@
 
 namespace inkwarden {
 
+// Everything here is read and written only while `AppState::inner` is held.
 struct AppInner {
-    bool ui_ready = false;
-    std::optional<std::string> pending_link;     // a lower-case document id
-    std::optional<std::string> sign_in_state;    // the browser sign-in's state value
+    std::optional<session::DocumentSession> session;    // the one open document
+    std::optional<std::string> pending_link;            // a lower-case document id
+    std::optional<client::SessionUser> pending_sign_in; // a browser sign-in finished before the page asked
+    std::optional<std::string> sign_in_state;           // the started browser sign-in's state value
+    bool ui_ready = false;                              // the page has started collecting
 };
 
 struct AppState {

@@ -1,0 +1,26 @@
+// A build without a server address: the page says so, and get_server is null.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { buildDir } from './lib/program.mjs';
+import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
+
+let driver;
+let session;
+
+before(async () => {
+  driver = await startDriver();
+  session = await Session.create(driver.url, { binary: path.join(buildDir, 'bin', 'inkwarden-test-noserver'), args: ['--automation'] });
+});
+
+after(async () => {
+  await session?.delete();
+  driver?.stop();
+});
+
+test('get_server answers null and the not-configured screen names INKWARDEN_SERVER', async () => {
+  assert.deepEqual(await session.callCommand('get_server'), { ok: true, value: null });
+  const text = await waitFor(() => session.execute(
+    `const t = document.body.innerText; return t.includes('INKWARDEN_SERVER') && t;`), { what: 'the not-configured screen' });
+  assert.match(text, /تنظیم نشده/);
+});
