@@ -1,9 +1,54 @@
+#include "client/endpoints.hpp"
 #include "commands/bodies.hpp"
+#include "commands/server_client.hpp"
+#include "enrolment/ensure_device.hpp"
+#include "keyring/keyring.hpp"
+#include "state/app_state.hpp"
 
 namespace inkwarden::commands {
 
-Answer login(Context&, const std::string&, const std::string&) { return Answer::failure("This command is not available in this build yet"); }
-Answer logout(Context&) { return Answer::null(); }
-Answer me(Context&) { return Answer::null(); }
+Answer me(Context& context) {
+    if (!keyring::load_token()) return Answer::null(); // nobody signed in: the server is not asked
+    auto client = signed_in_client(context);
+    if (!client) return Answer::failure(client.error());
+    const auto user = client::get_me(*client, send_options(context));
+    if (user) return Answer::json(client::encode(*user));
+    if (user.error().kind == client::ApiErrorKind::Server && user.error().status == 401) {
+        keyring::clear_token(); // the stored token is stale
+        return Answer::null();
+    }
+    return Answer::failure(client::error_text(user.error()));
+}
+
+Answer logout(Context& context) {
+    {
+        auto inner = context.state.inner.lock();
+        inner->session.reset(); // wipes its cached pages
+    }
+    // The server is told while the token still exists; its answer does not matter.
+    if (auto client = signed_in_client(context)) (void)client::post_logout(*client, send_options(context));
+    keyring::clear_token();
+    return Answer::null();
+}
+
+Answer login(Context& context, const std::string& email, const std::string& password) {
+    const auto& address = context.services.server_address;
+    if (!address || address->empty()) return Answer::failure("Set the server address first");
+    auto client = client::from_address(*address);
+    if (!client) return Answer::failure(client::error_text(client.error()));
+
+    const auto signed_in = client::post_login(*client, email, password, send_options(context));
+    if (!signed_in) return Answer::failure(client::error_text(signed_in.error()));
+    if (auto stored = keyring::store_token(signed_in->token); !stored) return Answer::failure(stored.error());
+
+    client::ApiClient with_token = *client;
+    with_token.token = signed_in->token;
+    if (auto device = enrolment::ensure_device(context.state.settings_path, with_token, *address, send_options(context));
+        !device) {
+        keyring::clear_token();
+        return Answer::failure(device.error());
+    }
+    return Answer::json(client::encode(signed_in->user));
+}
 
 } // namespace inkwarden::commands

@@ -1,9 +1,113 @@
+#include "commands/sign_in.hpp"
+
+#include "client/endpoints.hpp"
 #include "commands/bodies.hpp"
+#include "commands/server_client.hpp"
+#include "enrolment/ensure_device.hpp"
+#include "json/writer.hpp"
+#include "keyring/keyring.hpp"
+#include "state/app_state.hpp"
+
+#include <array>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 
 namespace inkwarden::commands {
 
-Answer start_browser_login(Context&) { return Answer::failure("This command is not available in this build yet"); }
-Answer take_pending_auth(Context&) { return Answer::null(); }
-Answer take_pending_link(Context&) { return Answer::null(); }
+namespace {
+
+constexpr const char* kNoServer = "This build has no server address configured";
+
+std::string base64url(const unsigned char* data, std::size_t size) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        bits = (bits << 8) | data[i];
+        count += 8;
+        while (count >= 6) {
+            count -= 6;
+            out += kAlphabet[(bits >> count) & 0x3f];
+        }
+    }
+    if (count > 0) out += kAlphabet[(bits << (6 - count)) & 0x3f];
+    return out;
+}
+
+void fail(Context& context, const std::string& message) {
+    context.services.emit("sign-in-failed", json::string_literal(message));
+}
+
+} // namespace
+
+std::optional<std::string> make_state_value() {
+    std::array<unsigned char, 32> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return std::nullopt;
+    auto value = base64url(bytes.data(), bytes.size());
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return value;
+}
+
+void complete_browser_sign_in(Context& context, const std::string& token) {
+    const auto& address = context.services.server_address;
+    if (!address || address->empty()) return fail(context, kNoServer);
+    auto client = client::from_address(*address);
+    if (!client) return fail(context, client::error_text(client.error()));
+    client->token = token;
+
+    const auto user = client::get_me(*client, send_options(context));
+    if (!user) return fail(context, client::error_text(user.error()));
+    if (auto stored = keyring::store_token(token); !stored) return fail(context, stored.error());
+    if (auto device = enrolment::ensure_device(context.state.settings_path, *client, *address, send_options(context));
+        !device) {
+        keyring::clear_token();
+        return fail(context, device.error());
+    }
+
+    {
+        auto inner = context.state.inner.lock();
+        if (!inner->ui_ready) {
+            inner->pending_sign_in = *user;
+            return;
+        }
+    }
+    context.services.emit("signed-in", client::encode(*user));
+}
+
+Answer start_browser_login(Context& context) {
+    const auto& address = context.services.server_address;
+    if (!address || address->empty()) return Answer::failure(kNoServer);
+    auto state = make_state_value();
+    if (!state) return Answer::failure("The system's random source failed; try again");
+    {
+        auto inner = context.state.inner.lock();
+        inner->sign_in_state = *state;
+    }
+    if (auto opened = context.services.open_uri(*address + "/login?desktop=1&state=" + *state); !opened) {
+        return Answer::failure(opened.error());
+    }
+    return Answer::null();
+}
+
+Answer take_pending_auth(Context& context) {
+    std::optional<client::SessionUser> user;
+    {
+        auto inner = context.state.inner.lock();
+        inner->ui_ready = true;
+        user = std::exchange(inner->pending_sign_in, std::nullopt);
+    }
+    return user ? Answer::json(client::encode(*user)) : Answer::null();
+}
+
+Answer take_pending_link(Context& context) {
+    std::optional<std::string> link;
+    {
+        auto inner = context.state.inner.lock();
+        inner->ui_ready = true;
+        link = std::exchange(inner->pending_link, std::nullopt);
+    }
+    return link ? Answer::json(json::string_literal(*link)) : Answer::null();
+}
 
 } // namespace inkwarden::commands

@@ -1,0 +1,63 @@
+#include "commands/link_forms.hpp"
+
+#include "url/url.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace inkwarden::commands {
+
+namespace {
+
+constexpr std::size_t kMaxLinkBytes = 200;
+constexpr std::size_t kStateLength = 43;
+
+bool is_base64url(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
+}
+
+bool is_sign_in_value(std::string_view text) { return text.size() == kStateLength && is_base64url(text); }
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+bool is_hyphenated_uuid(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen_place ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+std::optional<Link> read_link(std::string_view text) {
+    if (text.empty() || text.size() > kMaxLinkBytes) return std::nullopt;
+    const auto parsed = url::parse(text);
+    if (!parsed || parsed->scheme != "inkwarden" || !parsed->host) return std::nullopt;
+    if (parsed->port || !parsed->username.empty() || !parsed->password.empty() || parsed->fragment) return std::nullopt;
+    const std::string path = url::pathname(*parsed);
+    if (path != "" && path != "/") return std::nullopt;
+    const auto pairs = url::form_urlencoded_parse(parsed->query.value_or(""));
+
+    if (*parsed->host == "open") {
+        if (pairs.size() != 1 || pairs[0].first != "pdf" || !is_hyphenated_uuid(pairs[0].second)) return std::nullopt;
+        return DocumentLink{lower(pairs[0].second)};
+    }
+    if (*parsed->host == "auth") {
+        if (pairs.size() != 2) return std::nullopt;
+        const auto& [first_key, first_value] = pairs[0];
+        const auto& [second_key, second_value] = pairs[1];
+        if (!is_sign_in_value(first_value) || !is_sign_in_value(second_value)) return std::nullopt;
+        if (first_key == "token" && second_key == "state") return SignInLink{first_value, second_value};
+        if (first_key == "state" && second_key == "token") return SignInLink{second_value, first_value};
+    }
+    return std::nullopt;
+}
+
+} // namespace inkwarden::commands

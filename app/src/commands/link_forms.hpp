@@ -1,0 +1,30 @@
+// The two link forms of the inkwarden: scheme.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace inkwarden::commands {
+
+// inkwarden://open?pdf=ID; the id in lower case.
+struct DocumentLink {
+    std::string document_id;
+};
+
+// inkwarden://auth?token=TOKEN&state=STATE (either order).
+struct SignInLink {
+    std::string token;
+    std::string state;
+};
+
+using Link = std::variant<DocumentLink, SignInLink>;
+
+// Nothing for every text that is not exactly one of the two forms.
+std::optional<Link> read_link(std::string_view text);
+
+// 8-4-4-4-12 hexadecimal digits in either case, nothing else.
+bool is_hyphenated_uuid(std::string_view text);
+
+} // namespace inkwarden::commands

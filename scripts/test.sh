@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets up the machine and runs every test: C++ unit and component tests,
+# the interface tests, the whole program end to end, a sanitizer build of the
+# C++ tests and bounded fuzzing.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="${INKWARDEN_JOBS:-$(nproc)}"
+e2e_port="${INKWARDEN_E2E_PORT:-18787}"
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "setup"
+bash scripts/setup.sh
+
+step "build (tests, test CA, server at 127.0.0.1:$e2e_port)"
+cmake -S . -B build/test -G Ninja -DINKWARDEN_WERROR=ON -DINKWARDEN_TEST_CA=ON \
+  -DINKWARDEN_SERVER="http://127.0.0.1:$e2e_port" >/dev/null
+cmake --build build/test -j"$jobs"
+
+step "interface tests"
+(cd ui && npm test --silent)
+
+step "C++ tests"
+(cd build/test && ctest --output-on-failure -j"$jobs" -LE fuzz)
+
+step "end-to-end tests"
+INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PORT="$e2e_port" bash e2e/run.sh
+
+step "sanitizer build (address, undefined behaviour)"
+cmake -S . -B build/asan -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_APP=OFF -DINKWARDEN_TEST_CA=ON \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/asan -j"$jobs"
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE fuzz)
+
+step "fuzzing (bounded)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DINKWARDEN_FUZZ=ON -DINKWARDEN_BUILD_APP=OFF \
+  -DINKWARDEN_BUILD_SERVER=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/fuzz -j"$jobs"
+(cd build/fuzz && ctest --output-on-failure -L fuzz)
