@@ -34,7 +34,7 @@ cmake --build build/asan -j"$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE fuzz)
 
 step "fuzzing (bounded)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DINKWARDEN_FUZZ=ON -DINKWARDEN_BUILD_APP=OFF \
+CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DINKWARDEN_FUZZ=ON -DINKWARDEN_BUILD_APP=OFF \
   -DINKWARDEN_BUILD_SERVER=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j"$jobs"
+cmake --build build/fuzz -j"$jobs" --target fuzz_url fuzz_json
 (cd build/fuzz && ctest --output-on-failure -L fuzz)

@@ -1,0 +1,169 @@
+#include "commands/bodies.hpp"
+#include "commands/link_forms.hpp"
+#include "commands/links.hpp"
+#include "state/app_state.hpp"
+
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace inkwarden::commands {
+namespace {
+
+constexpr const char* kId = "0f0e0d0c-0b0a-4908-8706-050403020100";
+const std::string kToken(43, 'T');
+const std::string kState = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ-_01234";
+
+struct LinkCase {
+    const char* name;
+    std::string link;
+    bool accepted;
+};
+
+class ReadLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ReadLinkTest, AcceptsOnlyTheTwoExactForms) {
+    EXPECT_EQ(read_link(GetParam().link).has_value(), GetParam().accepted) << GetParam().link;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadLinkTest,
+    testing::Values(
+        LinkCase{"plain", std::string("inkwarden://open?pdf=") + kId, true},
+        LinkCase{"upper_case_id", "inkwarden://open?pdf=0F0E0D0C-0B0A-4908-8706-050403020100", true},
+        LinkCase{"slash_path", std::string("inkwarden://open/?pdf=") + kId, true},
+        LinkCase{"upper_case_scheme", std::string("INKWARDEN://open?pdf=") + kId, true},
+        LinkCase{"upper_case_host", std::string("inkwarden://OPEN?pdf=") + kId, false},
+        LinkCase{"other_path", std::string("inkwarden://open/x?pdf=") + kId, false},
+        LinkCase{"port", std::string("inkwarden://open:1?pdf=") + kId, false},
+        LinkCase{"user", std::string("inkwarden://u@open?pdf=") + kId, false},
+        LinkCase{"fragment", std::string("inkwarden://open?pdf=") + kId + "#x", false},
+        LinkCase{"empty_fragment", std::string("inkwarden://open?pdf=") + kId + "#", false},
+        LinkCase{"second_pair", std::string("inkwarden://open?pdf=") + kId + "&x=1", false},
+        LinkCase{"no_hyphens", "inkwarden://open?pdf=0f0e0d0c0b0a49088706050403020100", false},
+        LinkCase{"braces", std::string("inkwarden://open?pdf={") + kId + "}", false},
+        LinkCase{"urn", std::string("inkwarden://open?pdf=urn:uuid:") + kId, false},
+        LinkCase{"not_hex", "inkwarden://open?pdf=0f0e0d0c-0b0a-4908-8706-05040302010g", false},
+        LinkCase{"other_key", std::string("inkwarden://open?id=") + kId, false},
+        LinkCase{"other_scheme", std::string("https://open?pdf=") + kId, false},
+        LinkCase{"no_query", "inkwarden://open", false},
+        LinkCase{"opaque", std::string("inkwarden:open?pdf=") + kId, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SignIns, ReadLinkTest,
+    testing::Values(
+        LinkCase{"token_then_state", "inkwarden://auth?token=" + kToken + "&state=" + kState, true},
+        LinkCase{"state_then_token", "inkwarden://auth?state=" + kState + "&token=" + kToken, true},
+        LinkCase{"slash_path", "inkwarden://auth/?token=" + kToken + "&state=" + kState, true},
+        LinkCase{"token_twice", "inkwarden://auth?token=" + kToken + "&token=" + kToken, false},
+        LinkCase{"third_pair", "inkwarden://auth?token=" + kToken + "&state=" + kState + "&x=y", false},
+        LinkCase{"value_42", "inkwarden://auth?token=" + kToken.substr(1) + "&state=" + kState, false},
+        LinkCase{"value_44", "inkwarden://auth?token=" + kToken + "T&state=" + kState, false},
+        LinkCase{"equals_sign", "inkwarden://auth?token=" + kToken.substr(1) + "=&state=" + kState, false},
+        LinkCase{"plus_sign", "inkwarden://auth?token=" + kToken.substr(1) + "+&state=" + kState, false},
+        LinkCase{"upper_host", "inkwarden://AUTH?token=" + kToken + "&state=" + kState, false},
+        LinkCase{"port", "inkwarden://auth:80?token=" + kToken + "&state=" + kState, false},
+        LinkCase{"fragment", "inkwarden://auth?token=" + kToken + "&state=" + kState + "#f", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadLink, ALinkOfMoreThan200BytesIsDroppedEvenIfWellFormed) {
+    const std::string base = std::string("inkwarden://open/?pdf=") + kId;
+    // Pad with "/"-free bytes the parser ignores: leading spaces are stripped by URL parsing.
+    const std::string padded = std::string(201 - base.size(), ' ') + base;
+    ASSERT_EQ(padded.size(), 201u);
+    EXPECT_FALSE(read_link(padded).has_value());
+    EXPECT_TRUE(read_link(padded.substr(1)).has_value());
+}
+
+TEST(ReadLink, HandsOnTheDocumentIdInLowerCase) {
+    const auto link = read_link("inkwarden://open?pdf=0F0E0D0C-0B0A-4908-8706-050403020100");
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(std::get<DocumentLink>(*link).document_id, kId);
+}
+
+// A context whose shell records what the core does with links.
+struct Recorder {
+    AppState state{"/nonexistent/settings.json"};
+    Context context{state, Services{}};
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> events;
+    int raised = 0;
+
+    Recorder() {
+        context.services.spawn = [](std::function<void()> task) { task(); };
+        context.services.emit = [this](const std::string& event, const std::string& payload) {
+            std::lock_guard guard(mutex);
+            events.emplace_back(event, payload);
+        };
+        context.services.bring_to_front = [this] { ++raised; };
+    }
+};
+
+TEST(HandleLink, DocumentLinksAreParkedUntilThePageAsksThenSentAsEvents) {
+    Recorder r;
+    handle_link(r.context, "inkwarden://open?pdf=11111111-1111-1111-1111-111111111111");
+    handle_link(r.context, "inkwarden://open?pdf=22222222-2222-2222-2222-22222222222A");
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(r.raised, 2);
+    EXPECT_EQ(take_pending_link(r.context).text, "\"22222222-2222-2222-2222-22222222222a\"");
+    EXPECT_EQ(take_pending_link(r.context).text, "null");
+
+    handle_link(r.context, std::string("inkwarden://open?pdf=") + kId);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0], (std::pair<std::string, std::string>{"open-pdf", std::string("\"") + kId + "\""}));
+    EXPECT_EQ(take_pending_link(r.context).text, "null");
+}
+
+TEST(HandleLink, DroppedLinksChangeNothingAndDoNotRaiseTheWindow) {
+    Recorder r;
+    {
+        auto inner = r.state.inner.lock();
+        inner->sign_in_state = kState;
+    }
+    for (const std::string& link : {std::string("inkwarden://OPEN?pdf=") + kId,
+                                    "inkwarden://auth?token=" + kToken + "&token=" + kToken,
+                                    std::string(300, 'x'), std::string()}) {
+        handle_link(r.context, link);
+    }
+    EXPECT_EQ(r.raised, 0);
+    EXPECT_TRUE(r.events.empty());
+    auto inner = r.state.inner.lock();
+    EXPECT_EQ(inner->sign_in_state, kState);
+    EXPECT_FALSE(inner->pending_link.has_value());
+}
+
+TEST(HandleLink, ASignInLinkWithTheWrongStateFailsAndUsesTheStateUp) {
+    Recorder r;
+    {
+        auto inner = r.state.inner.lock();
+        inner->sign_in_state = kState;
+    }
+    const std::string wrong(43, 'W');
+    handle_link(r.context, "inkwarden://auth?token=" + kToken + "&state=" + wrong);
+    handle_link(r.context, "inkwarden://auth?token=" + kToken + "&state=" + kState);
+    const std::string failure =
+        "\"That sign-in link was not started from this app. Press the sign-in button here and try again.\"";
+    ASSERT_EQ(r.events.size(), 2u);
+    for (const auto& event : r.events) EXPECT_EQ(event, (std::pair<std::string, std::string>{"sign-in-failed", failure}));
+    EXPECT_EQ(r.raised, 2);
+}
+
+TEST(HandleLink, ASignInLinkWhenNoSignInWasStartedFails) {
+    Recorder r;
+    handle_link(r.context, "inkwarden://auth?state=" + kState + "&token=" + kToken);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].first, "sign-in-failed");
+    EXPECT_EQ(r.raised, 1);
+}
+
+TEST(SingleLink, TakesALinkOnlyWhenItIsTheOnlyArgument) {
+    const std::string link = std::string("inkwarden://open?pdf=") + kId;
+    EXPECT_EQ(single_link({link}), link);
+    EXPECT_FALSE(single_link({link, "more"}).has_value());
+    EXPECT_FALSE(single_link({}).has_value());
+    EXPECT_FALSE(single_link({"https://example.org"}).has_value());
+    EXPECT_FALSE(single_link({"not a url"}).has_value());
+}
+
+} // namespace
+} // namespace inkwarden::commands

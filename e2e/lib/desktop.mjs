@@ -1,0 +1,21 @@
+// Makes the stand-in browser the default handler of http and https links in
+// this test session's own XDG directories.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+export function installFakeBrowser() {
+  const dataHome = process.env.XDG_DATA_HOME;
+  const configHome = process.env.XDG_CONFIG_HOME;
+  fs.mkdirSync(path.join(dataHome, 'applications'), { recursive: true });
+  fs.mkdirSync(configHome, { recursive: true });
+  fs.writeFileSync(path.join(dataHome, 'applications', 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${process.execPath} ${path.join(here, 'fake-browser.mjs')} %u\n` +
+    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
+  const list = path.join(configHome, 'mimeapps.list');
+  const existing = fs.existsSync(list) ? fs.readFileSync(list, 'utf8') : '';
+  fs.writeFileSync(list, `[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n` +
+    existing.replace('[Default Applications]\n', ''));
+}

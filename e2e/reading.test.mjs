@@ -1,0 +1,126 @@
+// A user's first session against the demo server: sign in through the
+// browser, see the library, open the long document, read, jump, zoom, switch
+// language and sign out. Screenshots of each screen go to e2e/output/.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { startDevServer } from './lib/devserver.mjs';
+import { installFakeBrowser } from './lib/desktop.mjs';
+import { programPath } from './lib/program.mjs';
+import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
+
+const output = path.join(path.dirname(fileURLToPath(import.meta.url)), 'output');
+let server;
+let driver;
+let session;
+
+async function shoot(name) {
+  fs.mkdirSync(output, { recursive: true });
+  fs.writeFileSync(path.join(output, `${name}.png`), await session.screenshot());
+}
+
+const bodyText = () => session.execute('return document.body.innerText');
+const waitForText = (text, what = text) =>
+  waitFor(async () => (await bodyText()).includes(text), { what, timeout: 30000 });
+
+async function click(xpath) {
+  const element = await waitFor(() => session.send('POST', '/element', { using: 'xpath', value: xpath }), { what: xpath });
+  const id = Object.values(element)[0];
+  await session.send('POST', `/element/${id}/click`, {});
+}
+
+async function pressKey(key) {
+  const codes = { ArrowLeft: '\uE012', ArrowRight: '\uE014', PageDown: '\uE00F', PageUp: '\uE00E', Enter: '\uE007' };
+  await session.send('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: codes[key] }, { type: 'keyUp', value: codes[key] }] }],
+  });
+  await session.send('DELETE', '/actions');
+}
+
+const shownPage = () => session.execute(`const img = document.querySelector('main img, img[alt]');
+  return img && img.complete && img.naturalWidth > 0 ? img.alt : null;`);
+
+before(async () => {
+  server = await startDevServer();
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
+  installFakeBrowser();
+  driver = await startDriver();
+  session = await Session.create(driver.url, { binary: programPath, args: ['--automation'] });
+  await session.setWindowRect(1100, 800).catch(() => {});
+});
+
+after(async () => {
+  await session?.delete();
+  driver?.stop();
+  server?.stop();
+});
+
+test('signing in through the browser shows the library', async () => {
+  await waitForText('ورود در مرورگر', 'the sign-in screen');
+  await shoot('fa-sign-in');
+  await click("//button[normalize-space()='ورود در مرورگر']");
+  await waitForText('کتابخانه من', 'the library after the browser sign-in');
+  await waitForText('demo@inkwarden.test');
+  await waitFor(async () => (await session.execute('return document.querySelectorAll("button").length')) > 3, { what: 'library cards' });
+  await shoot('fa-library');
+});
+
+test('the long document opens and is read page by page, by keyboard, by jump and at another zoom', async () => {
+  const titles = await session.execute(`return [...document.querySelectorAll('h2, h3')].map((e) => e.innerText)`);
+  const long = titles.findIndex((t) => /long|طولانی|400|Atlas|handbook/i.test(t));
+  assert.ok(long >= 0, `a long document in ${JSON.stringify(titles)}`);
+  await session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
+    cards[arguments[0]].closest('article, li, div').querySelector('button').click();`, [long]);
+  assert.equal(await waitFor(shownPage, { what: 'page 1', timeout: 30000 }), 'صفحه 1');
+  await shoot('fa-reader');
+
+  // Persian reads right to left: ArrowLeft is the next page.
+  await pressKey('ArrowLeft');
+  assert.equal(await waitFor(async () => (await shownPage()) === 'صفحه 2' && 'ok', { what: 'page 2' }), 'ok');
+  await pressKey('ArrowRight');
+  await waitFor(async () => (await shownPage()) === 'صفحه 1', { what: 'back to page 1' });
+
+  // Jump far through the page box.
+  await session.execute(`const box = document.querySelector('input'); box.focus(); box.select();`);
+  await session.send('POST', `/element/${Object.values(await session.send('POST', '/element', { using: 'css selector', value: 'input' }))[0]}/value`, { text: '250\uE007' });
+  await waitFor(async () => (await shownPage()) === 'صفحه 250', { what: 'page 250', timeout: 30000 });
+  await pressKey('ArrowLeft');
+  await waitFor(async () => (await shownPage()) === 'صفحه 251', { what: 'page 251' });
+
+  // Zoom to 200%: the page comes back larger.
+  const before = await session.execute(`return document.querySelector('img[alt]').naturalWidth`);
+  await session.execute(`const select = document.querySelector('select');
+    select.value = select.options[2].value; select.dispatchEvent(new Event('change', { bubbles: true }));`);
+  await waitFor(async () => (await session.execute(`const img = document.querySelector('img[alt]');
+    return img && img.complete && img.naturalWidth`)) > before * 1.5, { what: 'the zoomed page', timeout: 30000 });
+  assert.equal(await session.execute('return document.body.innerText.includes("far from the current one")'), false);
+  await shoot('fa-reader-zoomed');
+
+  await click("//button[normalize-space()='بستن']");
+  await waitForText('کتابخانه من', 'the library after closing');
+});
+
+test('in English the interface is left to right and the same document reads with ArrowRight', async () => {
+  await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
+  await waitForText('My Library', 'the English library');
+  assert.equal(await session.execute('return document.documentElement.dir'), 'ltr');
+  await shoot('en-library');
+  await session.execute(`const cards = [...document.querySelectorAll('button')].filter((b) => b.innerText === 'Open' && !b.disabled);
+    cards[0].click();`);
+  await waitFor(async () => (await shownPage()) === 'Page 1', { what: 'English page 1', timeout: 30000 });
+  await pressKey('ArrowRight');
+  await waitFor(async () => (await shownPage()) === 'Page 2', { what: 'English page 2' });
+  await shoot('en-reader');
+  await click("//button[normalize-space()='Close']");
+  await waitForText('My Library');
+});
+
+test('signing out returns to the sign-in screen and forgets the token', async () => {
+  await click("//button[normalize-space()='Sign out']");
+  await waitForText('Sign in in your browser', 'the sign-in screen');
+  await shoot('en-sign-in');
+  assert.deepEqual(await session.callCommand('me'), { ok: true, value: null });
+});
