@@ -1,0 +1,66 @@
+// Opening a document: the server turns it into a page session for this
+// device, which becomes the one open document.
+#include "commands/bodies.hpp"
+#include "commands/server_client.hpp"
+
+#include "client/endpoints.hpp"
+#include "client/records.hpp"
+#include "session/document_session.hpp"
+#include "settings/settings.hpp"
+#include "state/app_state.hpp"
+
+#include <string_view>
+#include <variant>
+
+namespace inkwarden::commands {
+namespace {
+
+constexpr const char* not_a_document_text = "Not a valid document";
+constexpr const char* not_registered_text = "This device is not registered yet: sign in again";
+constexpr const char* file_delivery_text = "This document uses file delivery, which this viewer does not support yet";
+
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The hyphenated UUID form only, either letter case; version and variant
+// digits are not looked at. The check also keeps the id, which goes into a
+// request path as it is, free of '/', '?' and the like.
+bool is_document_id(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen_place ? text[i] != '-' : !is_hex_digit(text[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Answer open_pdf(Context& context, const std::string& pdf_id) {
+    // Both checks come before the lock and change nothing, so a bad call
+    // leaves an open document working.
+    if (!is_document_id(pdf_id)) return Answer::failure(not_a_document_text);
+    auto device_id = settings::load_settings(context.state.settings_path).device_id;
+    if (!device_id) return Answer::failure(not_registered_text);
+
+    // Held across the request, so page fetches and a second open queue
+    // behind this one and then see its outcome.
+    auto inner = context.state.inner.lock();
+    // The earlier document ends here whatever happens next.
+    inner->session.reset();
+
+    const auto client = signed_in_client(context);
+    if (!client) return Answer::failure(client.error());
+    auto opened = client::open_document(*client, pdf_id, *device_id, send_options(context));
+    if (!opened) return Answer::failure(document_request_error(opened.error()));
+    auto* pages = std::get_if<client::PagesSession>(&*opened);
+    if (!pages) return Answer::failure(file_delivery_text);
+
+    // Later requests name the document as the server did, not as asked.
+    inner->session = session::make_session(pages->id, std::move(*device_id), pages->session_id,
+                                           pages->page_count, pages->window);
+    return Answer::json(client::encode(*pages));
+}
+
+} // namespace inkwarden::commands

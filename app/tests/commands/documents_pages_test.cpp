@@ -1,0 +1,267 @@
+#include "documents_harness.hpp"
+
+namespace inkwarden::documents_test {
+namespace {
+
+constexpr const char* far_text = "this page is far from the current one: jump to it first";
+constexpr const char* no_page_text = "no such page";
+
+// One call of a reading and what must come of it: the page's body, "null"
+// for a seek, or the failure text; and whether it reached the server.
+struct Step {
+    const char* command; // "get_page" or "seek"
+    std::uint32_t page;
+    bool focus;
+    const char* scale;
+    const char* expected;
+    bool sends;
+};
+
+struct Reading {
+    const char* name;
+    std::uint32_t page_count;
+    std::uint32_t window;
+    std::vector<Step> steps;
+};
+
+Step get(std::uint32_t page, bool focus, const char* scale, const char* expected, bool sends) {
+    return {"get_page", page, focus, scale, expected, sends};
+}
+Step seek_to(std::uint32_t page, const char* expected, bool sends) { return {"seek", page, false, "1", expected, sends}; }
+
+class PageWindow : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(PageWindow, FollowsTheReading) {
+    const auto& reading = GetParam();
+    DocumentServer server(reading.page_count, reading.window);
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    for (std::size_t i = 0; i < reading.steps.size(); ++i) {
+        const auto& step = reading.steps[i];
+        const auto before = server.requests().size();
+        const auto answer = std::string(step.command) == "seek"
+                                ? harness.seek(step.page)
+                                : harness.call("get_page", Harness::page_args(step.page, step.focus, step.scale));
+        EXPECT_EQ(outcome(answer), step.expected) << "step " << i << ": " << step.command << " " << step.page;
+        EXPECT_EQ(server.requests().size() - before, step.sends ? 1u : 0u) << "step " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageWindow,
+    ::testing::Values(
+        Reading{"window_zero_serves_only_the_current_page", 5, 0,
+                {get(1, true, "1", "page 1 at 1", true), get(2, false, "1", far_text, false),
+                 get(2, true, "1", far_text, false), seek_to(2, "null", true), get(2, true, "1", "page 2 at 1", true),
+                 get(1, false, "1", far_text, false)}},
+        Reading{"window_two_from_page_one_then_seek_to_four", 10, 2,
+                {get(3, false, "1", "page 3 at 1", true), get(4, false, "1", far_text, false),
+                 get(1, false, "1", "page 1 at 1", true), seek_to(4, "null", true),
+                 get(3, false, "1", "page 3 at 1", false), get(2, false, "1", "page 2 at 1", true),
+                 get(5, false, "1", "page 5 at 1", true), get(6, true, "1", "page 6 at 1", true),
+                 // page 1 was dropped by the seek; the focus moved to 6
+                 get(1, false, "1", far_text, false), get(8, false, "1", "page 8 at 1", true),
+                 get(3, false, "1", far_text, false)}},
+        Reading{"first_and_last_page_bound_the_document", 3, 5,
+                {get(0, false, "1", no_page_text, false), get(4, false, "1", no_page_text, false),
+                 get(4294967295, true, "1", no_page_text, false), get(3, false, "1", "page 3 at 1", true),
+                 seek_to(0, no_page_text, false), seek_to(4, no_page_text, false), seek_to(3, "null", true)}},
+        Reading{"empty_document_has_no_pages", 0, 2,
+                {get(1, true, "1", no_page_text, false), seek_to(1, no_page_text, false)}},
+        Reading{"scale_change_empties_the_cache", 10, 2,
+                {get(1, true, "1", "page 1 at 1", true), get(2, false, "1", "page 2 at 1", true),
+                 get(3, false, "1", "page 3 at 1", true), get(2, false, "1.5", "page 2 at 1.5", true),
+                 get(2, false, "1.5", "page 2 at 1.5", false), get(1, false, "1.5", "page 1 at 1.5", true),
+                 get(3, false, "1.5", "page 3 at 1.5", true), get(3, false, "1.5", "page 3 at 1.5", false)}},
+        Reading{"scale_change_empties_the_cache_even_when_the_fetch_fails", 10, 2,
+                {get(1, true, "1", "page 1 at 1", true), get(2, false, "1", "page 2 at 1", true),
+                 get(5, false, "2", far_text, false), get(1, false, "2", "page 1 at 2", true),
+                 get(2, false, "1", "page 2 at 1", true), get(0, false, "3", no_page_text, false),
+                 get(2, false, "1", "page 2 at 1", false)}},
+        Reading{"scale_within_float_epsilon_is_no_change", 10, 2,
+                {get(1, true, "1", "page 1 at 1", true), get(1, true, "1.0000001", "page 1 at 1", false),
+                 get(1, true, "0.99999995", "page 1 at 1", false)}},
+        Reading{"focus_on_a_cached_page_moves_without_a_request", 10, 2,
+                {get(1, true, "1", "page 1 at 1", true), get(3, false, "1", "page 3 at 1", true),
+                 get(3, true, "1", "page 3 at 1", false), get(5, false, "1", "page 5 at 1", true),
+                 get(1, false, "1", "page 1 at 1", false), get(6, false, "1", far_text, false)}},
+        Reading{"unfocused_fetches_never_move", 10, 2,
+                {get(3, false, "1", "page 3 at 1", true), get(5, false, "1", far_text, false),
+                 get(2, false, "1", "page 2 at 1", true), get(4, false, "1", far_text, false)}},
+        Reading{"seek_to_the_current_page_is_still_sent", 5, 1,
+                {seek_to(1, "null", true), seek_to(1, "null", true), get(2, false, "1", "page 2 at 1", true)}},
+        Reading{"seek_reaches_any_page", 1000, 1,
+                {seek_to(1000, "null", true), get(999, false, "1", "page 999 at 1", true),
+                 get(1, false, "1", far_text, false)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GetPage, NothingOpen) {
+    DocumentServer server(10, 2);
+    Harness harness(server.address());
+
+    EXPECT_EQ(harness.page(1, true).text, "No document is open");
+    EXPECT_EQ(harness.page(0).text, "No document is open");
+    EXPECT_EQ(harness.seek(1).text, "No document is open");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct NoClientCase {
+    const char* name;
+    const char* command;
+    const char* args;
+};
+
+class NoServerAddress : public ::testing::TestWithParam<NoClientCase> {};
+
+// The client comes first: even with nothing open the address failure wins.
+TEST_P(NoServerAddress, IsReportedBeforeAnythingElse) {
+    const auto& c = GetParam();
+    Harness harness(std::nullopt);
+
+    EXPECT_EQ(harness.call(c.command, c.args).text, "Set the server address first");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoServerAddress,
+                         ::testing::Values(NoClientCase{"library", "library", R"({"page":1})"},
+                                           NoClientCase{"open_pdf", "open_pdf",
+                                                        R"({"pdfId":"3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f"})"},
+                                           NoClientCase{"get_page", "get_page",
+                                                        R"({"page":1,"focus":true,"scale":1})"},
+                                           NoClientCase{"seek", "seek", R"({"page":1})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GetPage, AnswersRawBytesThatAreTheCallersOwnCopy) {
+    const std::string body("\x00RIFF\xff\x01WEBP", 11);
+    DocumentServer server([&](const SeenRequest& r) {
+        if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, body)};
+        return reading_server(r);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    auto fetched = harness.page(1, true);
+    ASSERT_EQ(fetched.kind, Answer::Kind::Bytes);
+    EXPECT_EQ(outcome(fetched), body);
+    std::ranges::fill(fetched.bytes, std::uint8_t{0xAA});
+
+    auto cached = harness.page(1, true);
+    EXPECT_EQ(outcome(cached), body);
+    std::ranges::fill(cached.bytes, std::uint8_t{0x55});
+
+    EXPECT_EQ(outcome(harness.page(1, false)), body);
+    EXPECT_EQ(server.count(is_page_request), 1u);
+}
+
+TEST(GetPage, EmptyBodyIsAnEmptyPageAndIsCached) {
+    DocumentServer server([](const SeenRequest& r) {
+        if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, "")};
+        return reading_server(r);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    const auto first = harness.page(2);
+    const auto again = harness.page(2);
+
+    EXPECT_EQ(first.kind, Answer::Kind::Bytes);
+    EXPECT_TRUE(first.bytes.empty());
+    EXPECT_EQ(again.kind, Answer::Kind::Bytes);
+    EXPECT_EQ(server.count(is_page_request), 1u);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* command;
+    std::uint32_t page; // the refused page, requested with focus
+    int status;
+    const char* body;
+    const char* expected;
+};
+
+class RefusalWhileReading : public ::testing::TestWithParam<RefusalCase> {};
+
+// A refusal in the middle of reading leaves the session open and unmoved.
+TEST_P(RefusalWhileReading, KeepsTheSession) {
+    const auto& c = GetParam();
+    bool refuse = true;
+    std::mutex mutex;
+    DocumentServer server([&](const SeenRequest& r) {
+        std::lock_guard guard(mutex);
+        const bool target = (is_page_request(r) && requested_page(r) == c.page) ||
+                            (is_seek_request(r) && r.body.find("\"page\":" + std::to_string(c.page)) != std::string::npos);
+        if (target && refuse) return json_reply(c.status, c.body);
+        return reading_server(r);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+    ASSERT_EQ(outcome(harness.page(1, true)), "page 1 at 1");
+
+    const auto answer = std::string(c.command) == "seek" ? harness.seek(c.page) : harness.page(c.page, true);
+
+    EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+    EXPECT_EQ(answer.text, c.expected);
+    const auto before = server.requests().size();
+    EXPECT_EQ(outcome(harness.page(1)), "page 1 at 1"); // still cached
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(harness.page(c.page + 2).text, far_text); // the current page did not move
+    {
+        std::lock_guard guard(mutex);
+        refuse = false;
+    }
+    EXPECT_EQ(outcome(harness.page(3)), "page 3 at 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusalWhileReading,
+    ::testing::Values(
+        RefusalCase{"page_forbidden", "get_page", 3, 403, R"({"message":"Forbidden"})", refused_text},
+        RefusalCase{"page_forbidden_without_body", "get_page", 3, 403, "", refused_text},
+        RefusalCase{"page_not_found", "get_page", 3, 404, R"({"message":"No such page"})", "No such page"},
+        RefusalCase{"page_server_error", "get_page", 3, 500, "<html></html>", "Request failed"},
+        RefusalCase{"seek_forbidden", "seek", 5, 403, R"({"message":"Access denied"})", refused_text},
+        RefusalCase{"seek_rate_limited", "seek", 5, 429, R"({"message":"Too many requests, please slow down"})",
+                    "Too many requests, please slow down"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BrokenBodyCase {
+    const char* name;
+    bool cut;     // the server hangs up half-way; otherwise it stalls past the time limit
+};
+
+class BrokenPageBody : public ::testing::TestWithParam<BrokenBodyCase> {};
+
+TEST_P(BrokenPageBody, CouldNotReachTheServerAndNothingCached) {
+    const auto& c = GetParam();
+    const std::string body(200'000, 'p');
+    std::atomic<bool> broken{true};
+    Signal stalled_release;
+    DocumentServer server([&](const SeenRequest& r) {
+        if (!is_page_request(r)) return reading_server(r);
+        const std::string whole = inkwarden::testing::http_response(200, body);
+        if (!broken.exchange(false)) return Reply{whole};
+        return Reply{whole.substr(0, whole.size() / 2), true, c.cut ? nullptr : &stalled_release};
+    });
+    RaiseOnExit release(stalled_release);
+    Harness harness(server.address());
+    if (!c.cut) harness.context().services.request_timeout = std::chrono::milliseconds(300);
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    const auto answer = harness.page(2, true);
+
+    EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+    EXPECT_EQ(answer.text, "could not reach the server");
+    stalled_release.raise();
+    harness.context().services.request_timeout = std::chrono::seconds(60);
+    EXPECT_EQ(harness.page(4).text, far_text); // the focus did not move to 2
+    EXPECT_EQ(harness.page(2).bytes.size(), body.size());
+    EXPECT_EQ(server.count(is_page_request), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenPageBody,
+                         ::testing::Values(BrokenBodyCase{"connection_closed_half_way", true},
+                                           BrokenBodyCase{"time_limit_half_way", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace inkwarden::documents_test
