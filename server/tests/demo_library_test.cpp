@@ -60,6 +60,7 @@ class DemoLibrary : public ::testing::Test {
 TempDir* DemoLibrary::dir = nullptr;
 Library* DemoLibrary::library = nullptr;
 
+// Each test process generates the library once, so the checks share tests.
 TEST_F(DemoLibrary, HoldsEveryKindOfItemInBothLanguages) {
   ASSERT_GE(library->size(), 14u);
   std::set<std::string> ids;
@@ -88,9 +89,8 @@ TEST_F(DemoLibrary, HoldsEveryKindOfItemInBothLanguages) {
   EXPECT_GE(expiring, 1);
   EXPECT_GE(persian, 3);
   EXPECT_GE(english, 3);
-}
 
-TEST_F(DemoLibrary, OneDocumentHasHundredsOfPagesAndPersianUsesAnArabicScriptFont) {
+  // One document has hundreds of pages, and Persian is set in an Arabic-script font.
   unsigned longest = 0;
   bool persian_font_checked = false;
   for (const Document& d : *library) {
@@ -109,20 +109,18 @@ TEST_F(DemoLibrary, OneDocumentHasHundredsOfPagesAndPersianUsesAnArabicScriptFon
   EXPECT_TRUE(persian_font_checked);
 }
 
-TEST_F(DemoLibrary, SecondStartReusesFilesAndIds) {
+TEST_F(DemoLibrary, SecondStartReusesFilesAndIdsAndRegeneratesMissingOnes) {
   const auto before = std::filesystem::last_write_time(library->front().pdf);
   const auto again = prepare_demo_library(dir->path(), start);
   ASSERT_TRUE(again);
   ASSERT_EQ(again->size(), library->size());
   for (std::size_t i = 0; i < library->size(); ++i) EXPECT_EQ((*again)[i].id, (*library)[i].id);
   EXPECT_EQ(std::filesystem::last_write_time(library->front().pdf), before);
-}
 
-TEST_F(DemoLibrary, MissingFileIsGeneratedAgain) {
+  // A file that went missing is generated again.
   const Document& victim = library->back();
   std::filesystem::remove(victim.pdf);
-  const auto again = prepare_demo_library(dir->path(), start);
-  ASSERT_TRUE(again);
+  ASSERT_TRUE(prepare_demo_library(dir->path(), start));
   EXPECT_TRUE(std::filesystem::exists(victim.pdf));
   EXPECT_TRUE(open_pdf(victim.pdf));
 }
