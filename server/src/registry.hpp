@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,9 @@ struct ReadingSession {
   std::string document_id;
   unsigned page_count = 0;
   unsigned current_page = 1;
+  // Pages served to this session that the reader may still hold: all of
+  // them, less those dropped whenever the current page moved (see admit_page).
+  std::set<unsigned> served;
 };
 
 struct DeviceListing {
@@ -80,7 +84,15 @@ class Registry {
                                                       const Document& document, unsigned page_count);
 
   // The window rule: admits a page within `window` of the session's current
-  // page and, for a focused request, makes it the current page.
+  // page, or of a page the reader may still hold; a focused request makes the
+  // page the current one.
+  //
+  // The reader moves onto a page it holds without asking the server and then
+  // fetches that page's neighbours, so its position can be any page served
+  // since the server last saw it move (a focused request or a seek). Those
+  // pages count as positions too; a focus or seek drops the ones farther than
+  // `window` from the new current page, as the reader drops them. A jump
+  // farther than `window` from all of them still needs a seek.
   std::expected<void, Refusal> admit_page(const User& user, const SessionRef& ref, unsigned page,
                                           bool focus);
 

@@ -179,24 +179,40 @@ TEST_F(ReadingApi, PageQueryRefusals) {
 }
 
 // One reading session walked through in order: each step's answer depends on
-// where the earlier steps left the current page.
-TEST_F(ReadingApi, WindowRuleFollowsFocusAndSeek) {
+// where the earlier steps left the current page and the pages served.
+TEST_F(ReadingApi, WindowRuleFollowsFocusSeekAndPagesTheReaderHolds) {
   const std::string session = open_session(t.pages_id);
   const std::string far = "This page is outside the reading window: seek to it first";
   struct Step {
     const char* what;  // "page", "focus" or "seek"
     unsigned page;
     int status;
-    std::string message;
+    const char* why;
   };
   const std::vector<Step> steps = {
-      {"page", 3, 200, ""},     {"page", 4, 403, far},    {"page", 1, 200, ""},
-      {"focus", 3, 200, ""},    {"page", 5, 200, ""},     {"page", 1, 200, ""},
-      {"page", 6, 403, far},    {"focus", 6, 403, far},   {"seek", 8, 200, ""},
-      {"page", 10, 200, ""},    {"page", 5, 403, far},    {"page", 6, 200, ""},
-      {"seek", 8, 200, ""},     {"seek", 1, 200, ""},     {"page", 4, 403, far},
-      {"seek", 11, 404, "No such page"}, {"seek", 0, 404, "No such page"},
-      {"page", 11, 404, "No such page"}, {"focus", 2, 200, ""}, {"page", 4, 200, ""},
+      {"focus", 1, 200, ""},
+      {"page", 2, 200, ""},
+      {"page", 3, 200, ""},
+      // The reader turns to page 2, which it holds, without telling the
+      // server, and fetches 4: two from page 2, three from the current page.
+      {"page", 4, 200, "near a page the reader holds"},
+      {"page", 5, 200, "near a page the reader holds"},
+      {"page", 9, 403, "a jump"},
+      {"focus", 9, 403, "a jump, even focused"},
+      {"seek", 9, 200, ""},
+      {"page", 5, 403, "the seek dropped the pages held around 1 to 5"},
+      {"page", 7, 200, ""},
+      {"page", 10, 200, ""},
+      {"focus", 10, 200, ""},
+      {"page", 7, 403, "the focus on 10 dropped page 7"},
+      {"page", 8, 200, ""},
+      {"seek", 11, 404, "beyond the document"},
+      {"seek", 0, 404, "before the document"},
+      {"page", 11, 404, "beyond the document"},
+      {"seek", 10, 200, "the current page again"},
+      {"seek", 1, 200, ""},
+      {"page", 4, 403, "three from page 1, and nothing held near"},
+      {"page", 3, 200, ""},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
@@ -205,12 +221,13 @@ TEST_F(ReadingApi, WindowRuleFollowsFocusAndSeek) {
         what == "seek" ? seek(Json{{"deviceId", device}, {"page", s.page}, {"sessionId", session}})
                        : page(s.page, what == "focus", session);
     ASSERT_TRUE(result) << "step " << i;
-    EXPECT_EQ(result->status, s.status) << "step " << i << ": " << what << " " << s.page;
-    if (!s.message.empty()) {
-      EXPECT_EQ(json_of(result), (Json{{"message", s.message}})) << "step " << i;
-    }
-    if (what == "seek" && s.status == 200) {
-      EXPECT_EQ(json_of(result), (Json{{"page", s.page}}));
+    EXPECT_EQ(result->status, s.status) << "step " << i << ": " << what << " " << s.page << " (" << s.why << ")";
+    if (s.status == 403) {
+      EXPECT_EQ(json_of(result), (Json{{"message", far}})) << "step " << i;
+    } else if (s.status == 404) {
+      EXPECT_EQ(json_of(result), (Json{{"message", "No such page"}})) << "step " << i;
+    } else if (what == "seek") {
+      EXPECT_EQ(json_of(result), (Json{{"page", s.page}})) << "step " << i;
     }
   }
 }
