@@ -25,10 +25,14 @@ const bodyText = () => session.execute('return document.body.innerText');
 const waitForText = (text, what = text) =>
   waitFor(async () => (await bodyText()).includes(text), { what, timeout: 30000 });
 
+// Clicks from inside the page: the driver's synthesized pointer clicks wait
+// on window focus, which a bare X server without a window manager never gives.
 async function click(xpath) {
-  const element = await waitFor(() => session.send('POST', '/element', { using: 'xpath', value: xpath }), { what: xpath });
-  const id = Object.values(element)[0];
-  await session.send('POST', `/element/${id}/click`, {});
+  await waitFor(() => session.execute(`const el = document.evaluate(arguments[0], document, null,
+      XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+    if (!el || el.disabled) return false;
+    el.click();
+    return true;`, [xpath]), { what: xpath });
 }
 
 async function pressKey(key) {

@@ -53,7 +53,9 @@ async function command(url, method, path, body, timeout = 60000) {
     body: body ? JSON.stringify(body) : undefined,
   });
   const json = await response.json();
-  if (!response.ok || (json.value && json.value.error)) {
+  // A driver error has an error status; a script's own result may well
+  // carry an "error" member.
+  if (!response.ok) {
     const error = new Error(`${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
     error.webdriver = json.value;
     throw error;
@@ -90,16 +92,15 @@ export class Session {
   }
 
   // Calls a command of the program through the page's message handler and
-  // returns { ok, value } or { ok: false, error }. The outcome is parked in
-  // the page and collected, since the driver's own async-script wrapper
-  // reports any rejection it sees as a script error.
+  // returns its reply, { ok: true, value } or { ok: false, error }. The reply
+  // is parked in the page and collected.
   async callCommand(name, args = {}) {
     const key = `__call${++this.calls}`;
     await this.execute(
       `const key = arguments[2];
        window[key] = null;
        window.webkit.messageHandlers.inkwarden.postMessage({ command: arguments[0], args: arguments[1] })
-         .then((value) => { window[key] = { ok: true, value }; },
+         .then((reply) => { window[key] = reply; },
                (error) => { window[key] = { ok: false, error: typeof error === 'string' ? error : String(error && error.message) }; });`,
       [name, args, key],
     );

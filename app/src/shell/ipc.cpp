@@ -1,5 +1,6 @@
 // Command calls through the script message handler "inkwarden": the page
 // posts {command, args} and awaits the reply.
+#include "json/writer.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
@@ -10,24 +11,25 @@ namespace {
 
 constexpr const char* kHandlerName = "inkwarden";
 
-void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const commands::Answer& answer) {
+// Every call resolves with {"ok":true,"value":…} or {"ok":false,"error":"…"};
+// the page's bridge turns the second into a failure. Rejecting the reply
+// instead is unreliable while WebDriver is evaluating scripts in the page.
+std::string envelope(const commands::Answer& answer) {
     switch (answer.kind) {
-    case commands::Answer::Kind::Json: {
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, answer.text.c_str()));
-        if (value) {
-            webkit_script_message_reply_return_value(reply, value.get());
-        } else {
-            webkit_script_message_reply_return_error_message(reply, "Something went wrong");
-        }
-        break;
+    case commands::Answer::Kind::Json: return "{\"ok\":true,\"value\":" + answer.text + "}";
+    case commands::Answer::Kind::Failure: return "{\"ok\":false,\"error\":" + json::string_literal(answer.text) + "}";
+    case commands::Answer::Kind::Bytes: break;
     }
-    case commands::Answer::Kind::Failure:
-        webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
-        break;
-    case commands::Answer::Kind::Bytes:
-        // Byte buffers do not survive this channel; such commands use the ipc scheme.
-        webkit_script_message_reply_return_error_message(reply, "this command answers bytes: call it through ipc://localhost");
-        break;
+    // Byte buffers do not survive this channel; such commands use the ipc scheme.
+    return "{\"ok\":false,\"error\":\"this command answers bytes: call it through ipc://localhost\"}";
+}
+
+void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const commands::Answer& answer) {
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, envelope(answer).c_str()));
+    if (value) {
+        webkit_script_message_reply_return_value(reply, value.get());
+    } else {
+        webkit_script_message_reply_return_error_message(reply, "Something went wrong");
     }
 }
 
@@ -55,8 +57,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
+    // The reply always comes from a later turn of the main loop: WebKit turns
+    // a reply given during the message's own delivery into an exception.
     auto answer = [context, reply](commands::Answer result) {
-        run_on_main([context, reply, result = std::move(result)] {
+        post_to_main([context, reply, result = std::move(result)] {
             send_reply(context, reply, result);
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);

@@ -32,6 +32,10 @@ void run_on_main(Task task) {
     g_main_context_invoke(nullptr, run_once, new Task(std::move(task)));
 }
 
+void post_to_main(Task task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Task(std::move(task)), nullptr);
+}
+
 void run_on_worker(Task task) {
     static GThreadPool* pool = make_pool(-1);
     g_thread_pool_push(pool, new Task(std::move(task)), nullptr);

@@ -19,6 +19,8 @@ struct LinkCase {
     bool accepted;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.link; }
+
 class ReadLinkTest : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(ReadLinkTest, AcceptsOnlyTheTwoExactForms) {

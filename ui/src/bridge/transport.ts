@@ -20,10 +20,19 @@ export async function callCommand(host: BridgeHost, command: string, args: Recor
   try {
     const handler = host.webkit?.messageHandlers?.inkwarden;
     if (!handler) throw new Error(FALLBACK_MESSAGE);
-    return await handler.postMessage({ command, args });
+    return unwrap(await handler.postMessage({ command, args }));
   } catch (reason) {
     throw toError(reason);
   }
+}
+
+/** The core answers every call with {ok: true, value} or {ok: false, error}. */
+function unwrap(reply: unknown): unknown {
+  if (typeof reply === 'object' && reply !== null && 'ok' in reply) {
+    if (reply.ok === true && 'value' in reply) return reply.value;
+    if (reply.ok === false && 'error' in reply) throw toError(reply.error);
+  }
+  throw new Error(FALLBACK_MESSAGE);
 }
 
 async function failureOf(res: Response): Promise<unknown> {

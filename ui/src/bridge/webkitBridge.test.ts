@@ -4,7 +4,7 @@ import type { Bridge } from './types';
 import { createWebkitBridge } from './webkitBridge';
 
 function fakeHost() {
-  const postMessage = vi.fn<(message: unknown) => Promise<unknown>>(async () => null);
+  const postMessage = vi.fn<(message: unknown) => Promise<unknown>>(async () => ({ ok: true, value: null }));
   const fetch = vi.fn<typeof window.fetch>(async () => new Response(new Uint8Array([1, 2, 3]), { status: 200 }));
   const target = new EventTarget();
   const host: BridgeHost = {
@@ -38,8 +38,19 @@ describe('commands', () => {
 
   it('resolves with the JSON result', async () => {
     const { bridge, postMessage } = fakeHost();
-    postMessage.mockResolvedValueOnce('https://docs.example.org');
+    postMessage.mockResolvedValueOnce({ ok: true, value: 'https://docs.example.org' });
     await expect(bridge.getServer()).resolves.toBe('https://docs.example.org');
+  });
+
+  it.each<[string, unknown, string]>([
+    ['the failure text', { ok: false, error: 'No document is open' }, 'No document is open'],
+    ['a failure without text', { ok: false, error: 5 }, 'Something went wrong'],
+    ['no envelope at all', 'https://docs.example.org', 'Something went wrong'],
+    ['an envelope without a value', { ok: true }, 'Something went wrong'],
+  ])('a reply carrying %s is unwrapped', async (_case, reply, message) => {
+    const { bridge, postMessage } = fakeHost();
+    postMessage.mockResolvedValueOnce(reply);
+    await expect(bridge.me()).rejects.toThrow(new Error(message));
   });
 
   it.each<[string, unknown, string]>([
