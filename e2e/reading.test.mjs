@@ -2,6 +2,7 @@
 // browser, see the library, open the long document, read, jump, zoom, switch
 // language and sign out. Screenshots of each screen go to e2e/output/.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -16,9 +17,16 @@ let server;
 let driver;
 let session;
 
+// The screen as the virtual display shows it, cut to the window. (The
+// driver's own screenshot waits for a compositor frame that a bare X server
+// never delivers.)
 async function shoot(name) {
   fs.mkdirSync(output, { recursive: true });
-  fs.writeFileSync(path.join(output, `${name}.png`), await session.screenshot());
+  const rect = await session.send('GET', '/window/rect');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await new Promise((resolve, reject) => execFile('import',
+    ['-window', 'root', '-crop', `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, path.join(output, `${name}.png`)],
+    (error) => (error ? reject(error) : resolve())));
 }
 
 const bodyText = () => session.execute('return document.body.innerText');
@@ -53,7 +61,7 @@ before(async () => {
   installFakeBrowser();
   driver = await startDriver();
   session = await Session.create(driver.url, { binary: programPath, args: ['--automation'] });
-  await session.setWindowRect(1100, 800).catch(() => {});
+  await session.setWindowRect(1100, 800);
 });
 
 after(async () => {
