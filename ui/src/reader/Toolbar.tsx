@@ -58,7 +58,7 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
         aria-label={t('zoom')}
         value={String(scale)}
         onChange={(e) => void pageWindow.setScale(Number(e.currentTarget.value))}
-        class="rounded-md border border-slate-700 bg-slate-950 px-2 py-1 text-sm text-slate-100"
+        class="appearance-none rounded-md border border-slate-700 bg-slate-950 px-3 py-1 text-sm text-slate-100"
       >
         {ZOOM_LEVELS.map((level) => (
           <option key={level} value={String(level)}>
