@@ -78,6 +78,12 @@ test('signing in through the browser shows the library', async () => {
   await waitForText('demo@inkwarden.test');
   await waitFor(async () => (await session.execute('return document.querySelectorAll("button").length')) > 3, { what: 'library cards' });
   await shoot('fa-library');
+  // The smallest window the program allows still lays the library out.
+  await session.setWindowRect(720, 520);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await session.execute('return document.documentElement.scrollWidth <= window.innerWidth'), true);
+  await shoot('fa-library-720x520');
+  await session.setWindowRect(1100, 800);
 });
 
 test('the long document opens and is read page by page, by keyboard, by jump and at another zoom', async () => {
