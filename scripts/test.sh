@@ -28,7 +28,7 @@ step "end-to-end tests"
 INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PORT="$e2e_port" bash e2e/run.sh
 
 step "sanitizer build (address, undefined behaviour)"
-cmake -S . -B build/asan -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_APP=OFF -DINKWARDEN_TEST_CA=ON \
+cmake -S . -B build/asan -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_APP=OFF -DINKWARDEN_BUILD_SERVER=OFF -DINKWARDEN_TEST_CA=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/asan -j"$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE fuzz)
