@@ -52,14 +52,14 @@ std::expected<std::vector<ArgValue>, std::string> extract_arguments(std::string_
     }
     std::vector<ArgValue> values;
     values.reserve(specs.size());
-    for (const auto& spec : specs) {
-        const auto member = object.find(std::string(spec.name));
+    for (const auto& wanted : specs) {
+        const auto member = object.find(std::string(wanted.name));
         if (member == object.end()) {
-            return std::unexpected(prefix + "missing required argument " + std::string(spec.name));
+            return std::unexpected(prefix + "missing required argument " + std::string(wanted.name));
         }
-        auto value = convert(*member, spec.type);
+        auto value = convert(*member, wanted.type);
         if (!value) {
-            return std::unexpected(prefix + "argument " + std::string(spec.name) + " must be " + type_name(spec.type));
+            return std::unexpected(prefix + "argument " + std::string(wanted.name) + " must be " + type_name(wanted.type));
         }
         values.push_back(std::move(*value));
     }
