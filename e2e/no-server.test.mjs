@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { buildDir } from './lib/program.mjs';
+import { screenshot } from './lib/screenshot.mjs';
 import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
 
 let driver;
@@ -23,4 +24,9 @@ test('get_server answers null and the not-configured screen names INKWARDEN_SERV
   const text = await waitFor(() => session.execute(
     `const t = document.body.innerText; return t.includes('INKWARDEN_SERVER') && t;`), { what: 'the not-configured screen' });
   assert.match(text, /تنظیم نشده/);
+  await screenshot(session, 'fa-not-configured');
+  await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
+  await waitFor(() => session.execute(`return document.body.innerText.includes('Not configured')`), { what: 'the English screen' });
+  assert.equal(await session.execute('return document.documentElement.dir'), 'ltr');
+  await screenshot(session, 'en-not-configured');
 });

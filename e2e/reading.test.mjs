@@ -2,32 +2,19 @@
 // browser, see the library, open the long document, read, jump, zoom, switch
 // language and sign out. Screenshots of each screen go to e2e/output/.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { startDevServer } from './lib/devserver.mjs';
 import { installFakeBrowser } from './lib/desktop.mjs';
+import { screenshot } from './lib/screenshot.mjs';
 import { programPath } from './lib/program.mjs';
 import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
 
-const output = path.join(path.dirname(fileURLToPath(import.meta.url)), 'output');
 let server;
 let driver;
 let session;
 
-// The screen as the virtual display shows it, cut to the window. (The
-// driver's own screenshot waits for a compositor frame that a bare X server
-// never delivers.)
-async function shoot(name) {
-  fs.mkdirSync(output, { recursive: true });
-  const rect = await session.send('GET', '/window/rect');
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  await new Promise((resolve, reject) => execFile('import',
-    ['-window', 'root', '-crop', `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, path.join(output, `${name}.png`)],
-    (error) => (error ? reject(error) : resolve())));
-}
+const shoot = (name) => screenshot(session, name);
 
 const bodyText = () => session.execute('return document.body.innerText');
 const waitForText = (text, what = text) =>
