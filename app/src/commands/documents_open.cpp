@@ -1,6 +1,7 @@
 // Opening a document: the server turns it into a page session for this
 // device, which becomes the one open document.
 #include "commands/bodies.hpp"
+#include "commands/document_id.hpp"
 #include "commands/server_client.hpp"
 
 #include "client/endpoints.hpp"
@@ -19,28 +20,12 @@ constexpr const char* not_a_document_text = "Not a valid document";
 constexpr const char* not_registered_text = "This device is not registered yet: sign in again";
 constexpr const char* file_delivery_text = "This document uses file delivery, which this viewer does not support yet";
 
-bool is_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The hyphenated UUID form only, either letter case; version and variant
-// digits are not looked at. The check also keeps the id, which goes into a
-// request path as it is, free of '/', '?' and the like.
-bool is_document_id(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen_place ? text[i] != '-' : !is_hex_digit(text[i])) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Answer open_pdf(Context& context, const std::string& pdf_id) {
     // Both checks come before the lock and change nothing, so a bad call
     // leaves an open document working.
-    if (!is_document_id(pdf_id)) return Answer::failure(not_a_document_text);
+    if (!is_hyphenated_uuid(pdf_id)) return Answer::failure(not_a_document_text);
     auto device_id = settings::load_settings(context.state.settings_path).device_id;
     if (!device_id) return Answer::failure(not_registered_text);
 

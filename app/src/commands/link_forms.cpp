@@ -1,5 +1,6 @@
 #include "commands/link_forms.hpp"
 
+#include "commands/document_id.hpp"
 #include "url/url.hpp"
 
 #include <algorithm>
@@ -26,15 +27,6 @@ std::string lower(std::string text) {
 }
 
 } // namespace
-
-bool is_hyphenated_uuid(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen_place ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
 
 std::optional<Link> read_link(std::string_view text) {
     if (text.empty() || text.size() > kMaxLinkBytes) return std::nullopt;

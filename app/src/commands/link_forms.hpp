@@ -24,7 +24,4 @@ using Link = std::variant<DocumentLink, SignInLink>;
 // Nothing for every text that is not exactly one of the two forms.
 std::optional<Link> read_link(std::string_view text);
 
-// 8-4-4-4-12 hexadecimal digits in either case, nothing else.
-bool is_hyphenated_uuid(std::string_view text);
-
 } // namespace inkwarden::commands

@@ -6,6 +6,7 @@
 #include "desktop/identity.hpp"
 #include "desktop/scheme_registration.hpp"
 #include "shell/build_info.hpp"
+#include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -41,11 +42,10 @@ commands::Services make_services(Shell& shell) {
     services.emit = [&shell](const std::string& event, const std::string& payload) { emit_event(shell, event, payload); };
     services.bring_to_front = [&shell] { run_on_main([&shell] { bring_to_front(shell); }); };
     services.open_uri = [](const std::string& uri) -> std::expected<void, std::string> {
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
-        std::string message = error ? error->message : "could not open the browser";
-        if (error) g_error_free(error);
-        return std::unexpected(message);
+        GError* raw_error = nullptr;
+        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
+        const GErrorPtr error(raw_error);
+        return std::unexpected(error ? std::string(error->message) : std::string("could not open the browser"));
     };
     services.restart = [&shell] { restart(shell); };
     services.server_address = server_address();
