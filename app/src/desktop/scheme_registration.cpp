@@ -1,6 +1,7 @@
 #include "desktop/scheme_registration.hpp"
 
 #include "desktop/identity.hpp"
+#include "glib/owned.hpp"
 
 #include <fstream>
 #include <gio/gdesktopappinfo.h>
@@ -28,13 +29,6 @@ std::string escape_string_value(std::string_view text) {
     }
     return out;
 }
-
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 } // namespace
 
@@ -79,12 +73,12 @@ std::expected<void, std::string> register_url_scheme(const std::filesystem::path
         if (!out.flush()) return std::unexpected(entry_path.string() + ": could not be written");
     }
 
-    std::unique_ptr<GDesktopAppInfo, GObjectDeleter> info(g_desktop_app_info_new_from_filename(entry_path.c_str()));
+    glib::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry_path.c_str()));
     if (!info) return std::unexpected(entry_path.string() + ": not a valid desktop entry");
     GError* raw_error = nullptr;
     const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), &raw_error)) {
-        std::unique_ptr<GError, GErrorDeleter> owned(raw_error);
+        glib::GErrorPtr owned(raw_error);
         return std::unexpected(std::string("could not register the URL scheme: ") +
                                (owned ? owned->message : "unknown error"));
     }

@@ -23,15 +23,8 @@ SecretSchema make_entry_schema()
     return schema;
 }
 
-struct HashTableUnref {
-    void operator()(GHashTable* table) const noexcept { g_hash_table_unref(table); }
-};
-using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
-
-struct ItemListFree {
-    void operator()(GList* items) const noexcept { g_list_free_full(items, g_object_unref); }
-};
-using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
+using AttributesPtr = glib::GHashTablePtr;
+using ItemListPtr = glib::GObjectListPtr;
 
 // The attributes point into `entry` and the service name (a string literal,
 // so NUL-terminated); they live no longer than one call.

@@ -3,6 +3,8 @@
 // (failure_text.hpp).
 #pragma once
 
+#include "glib/owned.hpp"
+
 #include <libsecret/secret.h>
 
 #include <cstdint>
@@ -14,10 +16,7 @@
 
 namespace inkwarden::keyring {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const noexcept { g_object_unref(object); }
-};
-using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+using ServicePtr = glib::GObjectPtr<SecretService>;
 
 // An open entry: a Secret Service proxy of its own, made for one operation
 // and dropped after it, and the entry's name.

@@ -6,7 +6,7 @@
 #include "desktop/identity.hpp"
 #include "desktop/scheme_registration.hpp"
 #include "shell/build_info.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "glib/owned.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -14,6 +14,10 @@
 #include <iostream>
 
 namespace inkwarden::shell {
+
+using glib::GCharPtr;
+using glib::GErrorPtr;
+using glib::GObjectPtr;
 
 namespace {
 

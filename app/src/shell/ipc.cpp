@@ -1,11 +1,15 @@
 // Command calls through the script message handler "inkwarden": the page
 // posts {command, args} and awaits the reply.
 #include "json/writer.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "glib/owned.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
 namespace inkwarden::shell {
+
+using glib::GCharPtr;
+using glib::GErrorPtr;
+using glib::GObjectPtr;
 
 namespace {
 

@@ -1,10 +1,14 @@
 #include "desktop/identity.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "glib/owned.hpp"
 #include "shell/shell.hpp"
 
 #include <cstdlib>
 
 namespace inkwarden::shell {
+
+using glib::GCharPtr;
+using glib::GErrorPtr;
+using glib::GObjectPtr;
 
 // Starts the same executable with the same arguments and ends this process.
 // The single-instance name is given up first, so the new process becomes

@@ -1,7 +1,7 @@
 // The two custom schemes of the web view: "app" serves the embedded
 // interface, "ipc" carries command calls whose answer is raw bytes.
 #include "assets/asset_table.hpp"
-#include "shell/gobject_ptr.hpp"
+#include "glib/owned.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -9,6 +9,10 @@
 #include <nlohmann/json.hpp>
 
 namespace inkwarden::shell {
+
+using glib::GCharPtr;
+using glib::GErrorPtr;
+using glib::GObjectPtr;
 
 namespace {
 
