@@ -11,17 +11,6 @@ Refusal forbidden(std::string message) { return Refusal{403, std::move(message)}
 
 unsigned distance(unsigned a, unsigned b) { return a > b ? a - b : b - a; }
 
-bool near_any(const std::set<unsigned>& pages, unsigned page, unsigned window) {
-  const unsigned low = page > window ? page - window : 0;
-  const auto it = pages.lower_bound(low);
-  return it != pages.end() && distance(*it, page) <= window;
-}
-
-// The current page moved: keep only the served pages within the window of it.
-void move_to(ReadingSession& session, unsigned page, unsigned window) {
-  session.current_page = page;
-  std::erase_if(session.served, [&](unsigned p) { return distance(p, page) > window; });
-}
 
 }  // namespace
 
@@ -167,8 +156,7 @@ std::expected<ReadingSession, Refusal> Registry::open_session(const User& user,
                          .device_id = std::string(device_id),
                          .document_id = document.id,
                          .page_count = page_count,
-                         .current_page = 1,
-                         .served = {}};
+                         .current_page = 1};
   session_of_[key] = session.id;
   sessions_[session.id] = session;
   return session;
@@ -193,11 +181,10 @@ std::expected<void, Refusal> Registry::admit_page(const User& user, const Sessio
   if (!session) return std::unexpected(session.error());
   ReadingSession& s = **session;
   if (page == 0 || page > s.page_count) return std::unexpected(Refusal{404, "No such page"});
-  if (distance(page, s.current_page) > window_ && !near_any(s.served, page, window_)) {
+  if (distance(page, s.current_page) > window_) {
     return std::unexpected(forbidden("This page is outside the reading window: seek to it first"));
   }
-  if (focus) move_to(s, page, window_);
-  s.served.insert(page);
+  if (focus) s.current_page = page;
   return {};
 }
 
@@ -209,7 +196,7 @@ std::expected<void, Refusal> Registry::seek(const User& user, const SessionRef& 
   if (page == 0 || page > (*session)->page_count) {
     return std::unexpected(Refusal{404, "No such page"});
   }
-  move_to(**session, page, window_);
+  (*session)->current_page = page;
   return {};
 }
 

@@ -37,10 +37,9 @@ struct ReadingSession {
   std::string device_id;
   std::string document_id;
   unsigned page_count = 0;
+  // The last page requested with focus or sought to; every page request is
+  // judged against it.
   unsigned current_page = 1;
-  // Pages served to this session that the reader may still hold: all of
-  // them, less those dropped whenever the current page moved (see admit_page).
-  std::set<unsigned> served;
 };
 
 struct DeviceListing {
@@ -83,16 +82,10 @@ class Registry {
   std::expected<ReadingSession, Refusal> open_session(const User& user, std::string_view device_id,
                                                       const Document& document, unsigned page_count);
 
-  // The window rule: admits a page within `window` of the session's current
-  // page, or of a page the reader may still hold; a focused request makes the
-  // page the current one.
-  //
-  // The reader moves onto a page it holds without asking the server and then
-  // fetches that page's neighbours, so its position can be any page served
-  // since the server last saw it move (a focused request or a seek). Those
-  // pages count as positions too; a focus or seek drops the ones farther than
-  // `window` from the new current page, as the reader drops them. A jump
-  // farther than `window` from all of them still needs a seek.
+  // The window rule, kept strictly: a page is admitted only within `window`
+  // of the session's current page, focused or not; a focused request then
+  // makes it the current page. A reader that moves without telling the server
+  // (onto a page it holds) must seek before fetching that page's neighbours.
   std::expected<void, Refusal> admit_page(const User& user, const SessionRef& ref, unsigned page,
                                           bool focus);
 

@@ -179,8 +179,8 @@ TEST_F(ReadingApi, PageQueryRefusals) {
 }
 
 // One reading session walked through in order: each step's answer depends on
-// where the earlier steps left the current page and the pages served.
-TEST_F(ReadingApi, WindowRuleFollowsFocusSeekAndPagesTheReaderHolds) {
+// where the earlier steps left the current page (window 2, ten pages).
+TEST_F(ReadingApi, WindowRuleFollowsOnlyFocusAndSeek) {
   const std::string session = open_session(t.pages_id);
   const std::string far = "This page is outside the reading window: seek to it first";
   struct Step {
@@ -190,29 +190,27 @@ TEST_F(ReadingApi, WindowRuleFollowsFocusSeekAndPagesTheReaderHolds) {
     const char* why;
   };
   const std::vector<Step> steps = {
-      {"focus", 1, 200, ""},
-      {"page", 2, 200, ""},
-      {"page", 3, 200, ""},
-      // The reader turns to page 2, which it holds, without telling the
-      // server, and fetches 4: two from page 2, three from the current page.
-      {"page", 4, 200, "near a page the reader holds"},
-      {"page", 5, 200, "near a page the reader holds"},
-      {"page", 9, 403, "a jump"},
-      {"focus", 9, 403, "a jump, even focused"},
-      {"seek", 9, 200, ""},
-      {"page", 5, 403, "the seek dropped the pages held around 1 to 5"},
-      {"page", 7, 200, ""},
+      {"page", 3, 200, "two from the first page"},
+      {"page", 4, 403, "three from the first page"},
+      {"focus", 3, 200, ""},
+      {"page", 5, 200, ""},
+      {"page", 1, 200, ""},
+      {"page", 6, 403, "a page served earlier is no position of its own"},
+      {"focus", 6, 403, "a jump, even focused"},
+      {"seek", 8, 200, ""},
       {"page", 10, 200, ""},
-      {"focus", 10, 200, ""},
-      {"page", 7, 403, "the focus on 10 dropped page 7"},
-      {"page", 8, 200, ""},
+      {"page", 5, 403, "the seek moved the window"},
+      {"page", 6, 200, ""},
+      {"page", 9, 200, "unfocused: no move"},
+      {"page", 6, 200, "still judged from 8"},
       {"seek", 11, 404, "beyond the document"},
       {"seek", 0, 404, "before the document"},
       {"page", 11, 404, "beyond the document"},
-      {"seek", 10, 200, "the current page again"},
+      {"seek", 8, 200, "the current page again"},
       {"seek", 1, 200, ""},
-      {"page", 4, 403, "three from page 1, and nothing held near"},
-      {"page", 3, 200, ""},
+      {"page", 4, 403, "three from page 1"},
+      {"focus", 2, 200, ""},
+      {"page", 4, 200, ""},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];

@@ -89,13 +89,14 @@ describe('closing', () => {
     fake.core.getPage.mockReturnValueOnce(page.promise);
     const closed = deferred();
     fake.core.closeSession.mockReturnValueOnce(closed.promise);
+    // Page 2 is held: the turn seeks onto it and fetches the newly missing neighbour, 4.
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
-    await waitFor(() => expect(fake.log.at(-1)).toBe('get_page 2'));
+    await waitFor(() => expect(fake.log.at(-1)).toBe('get_page 4'));
 
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     await flush();
-    expect(fake.log.at(-1)).toBe('get_page 2');
-    page.resolve(new Uint8Array([2]));
+    expect(fake.log.at(-1)).toBe('get_page 4');
+    page.resolve(new Uint8Array([4]));
     await waitFor(() => expect(fake.log.at(-1)).toBe('close_session'));
     expect(fake.onBack).not.toHaveBeenCalled();
     closed.resolve();

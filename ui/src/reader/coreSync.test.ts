@@ -2,19 +2,20 @@ import { flush } from '../test/deferred';
 import { createFakeCore } from '../test/fakeCore';
 import { createPageWindow, type PageWindow } from './pageWindow';
 
-/** A reader over a core that enforces its page window rule; every refusal is recorded. */
+/** A reader over a core in front of a strict server; every refusal of either is recorded. */
 function readerOnCore(pageCount: number, window: number) {
   const core = createFakeCore({ pageCount, window });
+  const calls = { getPage: 0, seek: 0, close: 0 };
   const pw = createPageWindow({
     pageCount,
     window,
-    fetchPage: (page, request) => core.getPage(page, request),
-    seek: (page) => core.seek(page),
+    fetchPage: (page, request) => (calls.getPage++, core.getPage(page, request)),
+    seek: (page) => (calls.seek++, core.seek(page)),
     createUrl: () => 'blob:x',
     revokeUrl: () => undefined,
-    close: async () => undefined,
+    close: async () => void calls.close++,
   });
-  return { core, pw };
+  return { core, pw, calls };
 }
 
 function expectSettled(pw: PageWindow, window: number, pageCount: number) {
@@ -25,53 +26,144 @@ function expectSettled(pw: PageWindow, window: number, pageCount: number) {
   expect([...urls.keys()].sort((a, b) => a - b)).toEqual(expected);
 }
 
-describe('keeping the reader in step with the core', () => {
-  it.each([0, 1, 2, 3])('window %i: reading forward and back, with jumps and zoom changes, is never refused', async (window) => {
-    const pageCount = 120;
-    const { core, pw } = readerOnCore(pageCount, window);
-    const act = async (step: Promise<void>) => {
-      await step;
+function expectNothingRefused(core: ReturnType<typeof createFakeCore>, window: number) {
+  expect(core.refusals).toEqual([]);
+  expect(core.server.refusals).toEqual([]);
+  const outside = core.server.requests.filter((r) => r.what !== 'seek' && Math.abs(r.page - r.current) > window);
+  expect(outside).toEqual([]);
+}
+
+/** A fixed pseudo-random sequence, so every run presses the same keys at the same moments. */
+function randomFrom(seed: number) {
+  return () => {
+    seed = (seed * 1103515245 + 12345) % 2 ** 31;
+    return seed / 2 ** 31;
+  };
+}
+
+type Pattern = (pw: PageWindow, pageCount: number) => Promise<void>;
+
+const times = async (n: number, step: () => Promise<void>) => {
+  for (let i = 0; i < n; i++) await step();
+};
+
+/** Presses without waiting for the work they start, some microtasks apart, like a held key. */
+async function burst(n: number, press: () => Promise<void>, random: () => number) {
+  let last: Promise<void> = Promise.resolve();
+  for (let i = 0; i < n; i++) {
+    last = press();
+    await flush(Math.floor(random() * 8));
+  }
+  await last;
+}
+
+const patterns: Array<[string, Pattern]> = [
+  ['forward to the end', (pw, n) => times(n - 1, () => pw.next())],
+  [
+    'backward from the end',
+    async (pw, n) => {
+      await pw.goTo(n);
+      await times(n - 1, () => pw.prev());
+    },
+  ],
+  [
+    'alternating next and previous',
+    async (pw) => {
+      await pw.goTo(10);
+      for (let i = 0; i < 10; i++) await (i % 2 === 0 ? pw.next() : pw.prev());
+      for (let i = 0; i < 10; i++) await (i % 3 === 0 ? pw.prev() : pw.next());
+    },
+  ],
+  [
+    'bursts of key repeat both ways',
+    async (pw) => {
+      const random = randomFrom(11);
+      await burst(12, () => pw.next(), random);
+      await burst(7, () => pw.prev(), random);
+      await burst(15, () => pw.next(), random);
+    },
+  ],
+  [
+    'far jumps both ways',
+    async (pw) => {
+      await pw.goTo(25);
+      await pw.next();
+      await pw.goTo(4);
+      await pw.prev();
+      await pw.goTo(18);
+    },
+  ],
+  [
+    'jumps to the first and the last page',
+    async (pw, n) => {
+      await pw.goTo(n);
+      await pw.prev();
+      await pw.goTo(1);
+      await pw.next();
+      await pw.goTo(n);
+    },
+  ],
+  [
+    'zoom changes in the middle of a burst',
+    async (pw) => {
+      const random = randomFrom(5);
+      let last: Promise<void> = Promise.resolve();
+      for (let i = 0; i < 20; i++) {
+        last = i === 6 ? pw.setScale(2) : i === 13 ? pw.setScale(1.5) : pw.next();
+        await flush(Math.floor(random() * 10));
+      }
+      await last;
+    },
+  ],
+];
+
+describe('the reader keeps core and server in step', () => {
+  const pageCount = 30;
+  for (const window of [0, 1, 2, 3]) {
+    it.each(patterns)(`window ${window}: %s is never refused`, async (_name, pattern) => {
+      const { core, pw } = readerOnCore(pageCount, window);
+      await pw.open(1);
+      await pattern(pw, pageCount);
+      // Queued behind everything pressed so far.
+      await pw.goTo(pw.getSnapshot().current);
+      expectNothingRefused(core, window);
       expectSettled(pw, window, pageCount);
-    };
+      expect(core.maxCached).toBeLessThanOrEqual(2 * window + 1);
+    });
 
-    await act(pw.open(1));
-    for (let i = 0; i < 40; i++) await act(pw.next());
-    await act(pw.setScale(2));
-    for (let i = 0; i < 25; i++) await act(pw.prev());
-    await act(pw.goTo(100));
-    for (let i = 0; i < 30; i++) await act(pw.next());
-    await act(pw.goTo(pw.getSnapshot().current - window));
-    await act(pw.setScale(1.5));
-    await act(pw.goTo(pw.getSnapshot().current + window + 1));
-    for (let i = 0; i < 10; i++) await act(pw.prev());
-    await act(pw.goTo(1));
-    await act(pw.setScale(1));
-    for (let i = 0; i < 8; i++) await act(pw.next());
+    it(`window ${window}: closing in the middle of a burst is never refused and closes once, last`, async () => {
+      const { core, pw, calls } = readerOnCore(pageCount, window);
+      await pw.open(1);
+      const random = randomFrom(3);
+      for (let i = 0; i < 6; i++) {
+        void pw.next();
+        await flush(Math.floor(random() * 6));
+      }
+      const requestsBefore = core.server.requests.length;
+      await pw.dispose();
+      expect(calls.close).toBe(1);
+      // Only what was in flight at the close may still have reached the server.
+      expect(core.server.requests.length - requestsBefore).toBeLessThanOrEqual(1);
+      expectNothingRefused(core, window);
+    });
+  }
 
-    expect(core.refusals).toEqual([]);
-    expect(core.maxCached).toBeLessThanOrEqual(2 * window + 1);
-  });
-
-  it('moving onto held pages costs no server request for the page itself', async () => {
-    const { core, pw } = readerOnCore(50, 2);
+  it('reading forward, a turn costs one seek and one new page, and no page bytes are fetched twice', async () => {
+    const { core, pw, calls } = readerOnCore(200, 2);
     await pw.open(1);
-    const before = core.serverRequests;
-    await pw.next();
-    // Page 2 was held: only its newly missing neighbour (4) comes from the server.
-    expect(core.serverRequests - before).toBe(1);
-    expect(core.current).toBe(2);
+    const before = { ...calls, server: core.server.requests.length };
+    await times(50, () => pw.next());
+    expect(calls.seek - before.seek).toBe(50);
+    expect(calls.getPage - before.getPage).toBe(50);
+    expect(core.server.requests.length - before.server).toBe(100);
+    expectNothingRefused(core, 2);
   });
 
   it('quick presses that overtake answers in flight are never refused either', async () => {
     const pageCount = 200;
     const window = 2;
     const { core, pw } = readerOnCore(pageCount, window);
-    // A fixed pseudo-random sequence of presses, each after a varying share of the work in flight.
-    let seed = 7;
-    const random = () => {
-      seed = (seed * 1103515245 + 12345) % 2 ** 31;
-      return seed / 2 ** 31;
-    };
+    const random = randomFrom(7);
     const presses: Array<() => Promise<void>> = [
       () => pw.next(),
       () => pw.next(),
@@ -86,10 +178,9 @@ describe('keeping the reader in step with the core', () => {
       await flush(Math.floor(random() * 12));
     }
     await last;
-    // Queued behind everything pressed so far.
     await pw.goTo(pw.getSnapshot().current);
 
-    expect(core.refusals).toEqual([]);
+    expectNothingRefused(core, window);
     expectSettled(pw, window, pageCount);
   });
 });

@@ -40,10 +40,10 @@ describe('fetch order', () => {
     const { core, pw } = await opened({ window: 3 });
     const shown = pw.getSnapshot().urls.get(3);
     await pw.goTo(3);
-    // 1 to 4 are held; the core is still centred on 1, where 6 is too far, so it is re-centred first.
-    expect(core.since()).toEqual(['get 3 focus', 'get 5', 'get 6']);
+    // 1 to 4 are held; core and server are still on 1, where 5 is too far, so both are moved onto 3 first,
+    // by a seek that carries no page bytes.
+    expect(core.since()).toEqual(['seek 3', 'get 5', 'get 6']);
     expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5, 6]);
-    // The re-centring answer does not replace the image on screen.
     expect(pw.getSnapshot().urls.get(3)).toBe(shown);
   });
 
@@ -92,7 +92,7 @@ describe('superseded work', () => {
     void pw.next();
     await pw.next();
     expect(pw.getSnapshot().current).toBe(3);
-    expect(core.since()).toEqual(['get 3 focus', 'get 4', 'get 5']);
+    expect(core.since()).toEqual(['seek 3', 'get 4', 'get 5']);
   });
 
   it('two quick Next presses while the first run fetches: its answer is dropped and it stops', async () => {
@@ -117,7 +117,8 @@ describe('superseded work', () => {
     }
     await last;
     expect(pw.getSnapshot().current).toBe(3);
-    expect(core.labels()).toEqual(['get 1 focus', 'get 2', 'get 2 focus', 'get 3 focus', 'get 2', 'get 4', 'get 5']);
+    // The core answered the focused 2 from its cache, so the server may still be on 1: seek before reading on.
+    expect(core.labels()).toEqual(['get 1 focus', 'get 2', 'get 2 focus', 'seek 3', 'get 3 focus', 'get 2', 'get 4', 'get 5']);
     expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5]);
   });
 

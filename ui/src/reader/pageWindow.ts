@@ -46,8 +46,14 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
   const held = new Map<number, string>();
   const listeners = new Set<() => void>();
   let gen = 0;
-  /** The page the core's session is taken to be centred on; it moves with every seek and focused fetch. */
+  /** The core's current page: moved by every seek and every focused fetch that succeeds. */
   let anchor = 1;
+  /**
+   * The server's current page, or null when it is not known. The core answers a focused fetch of a page it
+   * still caches without telling the server, so after a focused fetch the server is either where it was or
+   * on the fetched page; only a seek puts it somewhere for certain.
+   */
+  let serverAt: number | null = 1;
   let queue: Promise<void> = done;
   let disposed = false;
   let disposal: Promise<void> = done;
@@ -85,9 +91,19 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
   }
 
   async function load(p: number, focus: boolean, g: number) {
-    const bytes = await deps.fetchPage(p, { focus, scale: snapshot.scale });
+    let bytes: PageBytes;
+    try {
+      bytes = await deps.fetchPage(p, { focus, scale: snapshot.scale });
+    } catch (reason) {
+      // A focused request may have reached the server before it failed.
+      if (focus && serverAt !== p) serverAt = null;
+      throw reason;
+    }
     // The core has moved to a focused page even when this generation no longer wants its bytes.
-    if (focus) anchor = p;
+    if (focus) {
+      anchor = p;
+      if (serverAt !== p) serverAt = null;
+    }
     if (gen !== g || !near(p, snapshot.current)) return;
     const url = deps.createUrl(bytes);
     const old = held.get(p);
@@ -96,36 +112,38 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     publishUrls();
   }
 
+  /** Whether both the core and the server would serve page p without a seek first. */
+  const reachable = (p: number) => near(p, anchor) && serverAt !== null && near(p, serverAt);
+
   /**
-   * The core refuses uncached pages far from its own current page, so before fetching such a neighbour
-   * the core is moved onto the page shown, with a focused fetch it answers from its cache. That page is
-   * already held at this scale, so the bytes are dropped rather than replacing the image on screen.
+   * Moves the core and the server onto the page shown. It carries no page bytes, and the core keeps the
+   * pages it holds near that page.
    */
-  async function recentre(page: number) {
-    await deps.fetchPage(page, { focus: true, scale: snapshot.scale });
+  async function seekTo(page: number) {
+    try {
+      await deps.seek(page);
+    } catch (reason) {
+      serverAt = null;
+      throw reason;
+    }
     anchor = page;
+    serverAt = page;
   }
 
   async function run(page: number, g: number) {
     const live = () => gen === g;
+    // Every page fetched here lies within the window of `page`, so one seek onto it makes all of them reachable.
+    const fetch = async (p: number, focus: boolean) => {
+      if (!reachable(p)) await seekTo(page);
+      if (!live()) return;
+      await load(p, focus, g);
+    };
     try {
       if (!live()) return;
-      if (Math.abs(page - anchor) > window) {
-        await deps.seek(page);
-        anchor = page;
-      }
-      if (!held.has(page)) {
+      if (!held.has(page)) await fetch(page, true);
+      for (const n of missingPages(page, window, pageCount, new Set(held.keys()))) {
         if (!live()) return;
-        await load(page, true, g);
-      }
-      const neighbours = missingPages(page, window, pageCount, new Set(held.keys()));
-      if (neighbours.some((n) => Math.abs(n - anchor) > window)) {
-        if (!live()) return;
-        await recentre(page);
-      }
-      for (const n of neighbours) {
-        if (!live()) return;
-        await load(n, false, g);
+        await fetch(n, false);
       }
     } catch (reason) {
       if (live()) set({ error: failureMessage(reason) });

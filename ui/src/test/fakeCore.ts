@@ -1,13 +1,50 @@
 import type { PageBytes, PageRequest } from '../bridge/types';
 
 export const FAR_PAGE = 'this page is far from the current one: jump to it first';
+export const SERVER_FAR = 'Access was refused. This device may still be waiting for approval, or your access to the document has ended.';
 
 /**
- * The core's page session as it really behaves: a cache of pages around its current page, moved only
- * by a focused fetch or a seek; an uncached page farther than the window from the current page is refused;
- * a fetch at another scale empties the cache. Answers arrive after a few microtasks.
+ * A document server that keeps its page window strictly: its current page is the last page fetched with
+ * focus or sought to, and any page farther than the window from it is refused (the core reports such a 403
+ * in its refusal wording). Every request it sees is recorded with the current page it was judged against.
+ */
+export function createStrictServer({ pageCount, window }: { pageCount: number; window: number }) {
+  let current = 1;
+  const requests: Array<{ what: string; page: number; current: number }> = [];
+  const refusals: string[] = [];
+  const far = (p: number) => Math.abs(p - current) > window;
+  return {
+    page(page: number, focus: boolean) {
+      requests.push({ what: focus ? 'focus' : 'page', page, current });
+      if (page < 1 || page > pageCount || far(page)) {
+        refusals.push(`server page ${page} (server at ${current})`);
+        throw new Error(SERVER_FAR);
+      }
+      if (focus) current = page;
+    },
+    seek(page: number) {
+      requests.push({ what: 'seek', page, current });
+      current = page;
+    },
+    requests,
+    refusals,
+    get current() {
+      return current;
+    },
+  };
+}
+
+export type StrictServer = ReturnType<typeof createStrictServer>;
+
+/**
+ * The core's page session as it really behaves, in front of a strict server: a cache of pages around its
+ * current page, moved only by a focused fetch or a seek; a focused fetch of a cached page moves the core
+ * without telling the server; an uncached page farther than the window from the current page is refused;
+ * a fetch at another scale empties the cache. Answers arrive after a few microtasks. Refusals of either the
+ * core or the server are recorded in `refusals`.
  */
 export function createFakeCore({ pageCount, window }: { pageCount: number; window: number }) {
+  const server = createStrictServer({ pageCount, window });
   let current = 1;
   let scale = 1;
   const cache = new Map<number, PageBytes>();
@@ -27,6 +64,14 @@ export function createFakeCore({ pageCount, window }: { pageCount: number; windo
     refusals.push(`${what}: ${message}`);
     throw new Error(message);
   }
+  function ask(what: string, send: () => void) {
+    serverRequests++;
+    try {
+      send();
+    } catch (reason) {
+      refuse((reason as Error).message, what);
+    }
+  }
 
   return {
     async getPage(page: number, request: PageRequest): Promise<PageBytes> {
@@ -42,7 +87,7 @@ export function createFakeCore({ pageCount, window }: { pageCount: number; windo
         return cached.slice();
       }
       if (Math.abs(page - current) > window) refuse(FAR_PAGE, `get ${page} (core at ${current})`);
-      serverRequests++;
+      ask(`get ${page}`, () => server.page(page, request.focus));
       const bytes = new Uint8Array([page % 256, scale * 10]);
       if (request.focus) recentre(page);
       cache.set(page, bytes);
@@ -52,8 +97,10 @@ export function createFakeCore({ pageCount, window }: { pageCount: number; windo
     async seek(page: number): Promise<void> {
       await later();
       if (page < 1 || page > pageCount) refuse('no such page', `seek ${page}`);
+      ask(`seek ${page}`, () => server.seek(page));
       recentre(page);
     },
+    server,
     refusals,
     get current() {
       return current;
