@@ -168,6 +168,56 @@ describe('open requests', () => {
     await waitFor(() => expect(fake.log.at(-1)).toBe('library 1'));
     expect(fake.log.at(-2)).toBe('close_session');
   });
+
+  it('closing gives the focus back to the open button of the document that was read', async () => {
+    start((f) => {
+      f.core.me.mockResolvedValue(alice);
+      f.core.library.mockResolvedValue({
+        items: [
+          { id: 'doc-6', title: 'Atlas', delivery: 'PAGES', availability: 'AVAILABLE', allowOffline: false },
+          { id: 'doc-7', title: 'Beacon', delivery: 'PAGES', availability: 'AVAILABLE', allowOffline: false },
+        ],
+        meta: { page: 1, limit: 20, total: 2, totalPages: 1 },
+      });
+    });
+    const opens = await screen.findAllByRole('button', { name: 'Open' });
+    fireEvent.click(opens[1]!);
+    await screen.findByText('1 / 40');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await screen.findByRole('heading', { name: 'My Library' });
+    await waitFor(() => expect(document.activeElement).toBe(screen.getAllByRole('button', { name: 'Open' })[1]));
+  });
+
+  // Close is pressed while a page fetch is in flight; a link arrives before the close has finished.
+  it.each([
+    ['another document', 'doc-2'],
+    ['the document being closed', 'doc-1'],
+  ])('a link for %s during a close opens it, and it stays open', async (_case, linked) => {
+    const fake = start((f) => {
+      f.core.takePendingLink.mockResolvedValue('doc-1');
+      f.core.me.mockResolvedValue(alice);
+    });
+    await screen.findByText('1 / 40');
+    await waitFor(() => expect(fake.log).toContain('get_page 3'));
+    const page = deferred<Uint8Array>();
+    fake.core.getPage.mockReturnValueOnce(page.promise);
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    await waitFor(() => expect(fake.log.at(-1)).toBe('get_page 4'));
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await flush();
+    emitted(fake, 'open-pdf', linked);
+    await flush();
+    page.resolve(new Uint8Array([4]));
+    await waitFor(() => expect(fake.log.filter((c) => c === `open_pdf ${linked}`).length).toBe(linked === 'doc-1' ? 2 : 1));
+    await screen.findByText('1 / 40');
+    await flush(50);
+    // The reader stays, its session was opened after the old one closed, and nothing closed it since.
+    expect(screen.queryByRole('heading', { name: 'My Library' })).toBeNull();
+    expect(screen.getByText('1 / 40')).toBeTruthy();
+    const lastOpen = fake.log.lastIndexOf(`open_pdf ${linked}`);
+    expect(fake.log.slice(0, lastOpen)).toContain('close_session');
+    expect(fake.log.slice(lastOpen)).not.toContain('close_session');
+  });
 });
 
 describe('sign-in screen', () => {

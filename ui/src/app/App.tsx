@@ -43,10 +43,15 @@ export function App() {
       );
     case 'library':
       return state.openDocument !== null ? (
-        <ReaderScreen pdfId={state.openDocument} onBack={() => dispatch({ type: 'close-document' })} />
+        <ReaderScreen
+          key={state.readerKey}
+          pdfId={state.openDocument}
+          onBack={() => dispatch({ type: 'close-document', seq: state.openSeq })}
+        />
       ) : (
         <LibraryPage
           user={state.user}
+          returnFocusTo={state.lastClosed}
           onOpen={(pdfId) => dispatch({ type: 'open-request', pdfId })}
           onSignedOut={() => dispatch({ type: 'signed-out' })}
         />

@@ -7,6 +7,14 @@ export interface AppState {
   user: SessionUser | null;
   /** When set on the library screen, the reader shows this document. */
   openDocument: string | null;
+  /** Counts the open requests taken on the library screen, so a close knows whether one came after it began. */
+  openSeq: number;
+  /** Changed to give the reader a fresh start on the same document. */
+  readerKey: number;
+  /** The value of `openSeq` when the reader now shown started. */
+  readerSince: number;
+  /** The document whose reader closed last: the library gives its card the focus back. */
+  lastClosed: string | null;
   /** An open request that arrived before the library screen was up. */
   pendingOpen: string | null;
   signInFailure: string;
@@ -19,20 +27,34 @@ export type AppAction =
   | { type: 'sign-in-failed'; message: string }
   | { type: 'clear-sign-in-failure' }
   | { type: 'signed-out' }
-  | { type: 'close-document' };
+  | { type: 'close-document'; seq: number };
 
 export const initialAppState: AppState = {
   screen: 'loading',
   user: null,
   openDocument: null,
+  openSeq: 0,
+  readerKey: 0,
+  readerSince: 0,
+  lastClosed: null,
   pendingOpen: null,
   signInFailure: '',
 };
 
+/**
+ * Shows a document in the reader. The same document again leaves the reader as it is; another one starts a
+ * reader of its own.
+ */
+function openIn(state: AppState, pdfId: string): AppState {
+  const openSeq = state.openSeq + 1;
+  if (pdfId === state.openDocument) return { ...state, openSeq };
+  return { ...state, openDocument: pdfId, openSeq, readerSince: openSeq };
+}
+
 /** Arriving on the library screen opens whatever request was waiting for it. */
 function show(state: AppState, screen: Screen): AppState {
   if (screen === 'library' && state.pendingOpen !== null) {
-    return { ...state, screen, openDocument: state.pendingOpen, pendingOpen: null };
+    return openIn({ ...state, screen, pendingOpen: null }, state.pendingOpen);
   }
   return { ...state, screen };
 }
@@ -41,7 +63,7 @@ export function appReducer(state: AppState, action: AppAction): AppState {
   switch (action.type) {
     case 'open-request':
       if (state.screen !== 'library') return { ...state, pendingOpen: action.pdfId };
-      return state.openDocument === action.pdfId ? state : { ...state, openDocument: action.pdfId };
+      return openIn(state, action.pdfId);
     case 'startup-finished':
       // A sign-in event may already have moved on from the start-up screen; it wins.
       if (state.screen !== 'loading') return state;
@@ -55,6 +77,10 @@ export function appReducer(state: AppState, action: AppAction): AppState {
     case 'signed-out':
       return { ...state, user: null, screen: 'login' };
     case 'close-document':
-      return { ...state, openDocument: null };
+      if (action.seq === state.openSeq) return { ...state, openDocument: null, lastClosed: state.openDocument };
+      // A link arrived while the reader was closing. If it started a reader of its own, that one stays; if it
+      // named the document that was closing, the closing reader has ended its session, so start afresh.
+      if (state.readerSince > action.seq) return state;
+      return { ...state, readerKey: state.readerKey + 1, readerSince: state.openSeq };
   }
 }

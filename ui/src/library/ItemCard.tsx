@@ -1,12 +1,24 @@
+import { useEffect, useRef } from 'preact/hooks';
 import type { LibraryItem } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { canOpen, statusKey } from './itemStatus';
 
-export function ItemCard({ item, onOpen }: { item: LibraryItem; onOpen: (pdfId: string) => void }) {
+interface Props {
+  item: LibraryItem;
+  onOpen: (pdfId: string) => void;
+  /** Give the open button the focus when the card appears (returning from this document's reader). */
+  takeFocus?: boolean;
+}
+
+export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
   const { t } = useLocale();
+  const card = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    if (takeFocus) card.current?.querySelector('button')?.focus();
+  }, [takeFocus]);
   return (
-    <li class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
+    <li ref={card} class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
       {/* Titles and descriptions may be in either script; each keeps its own direction. */}
       <h2 class="font-medium">
         <bdi>{item.title}</bdi>

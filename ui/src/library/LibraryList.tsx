@@ -5,7 +5,13 @@ import { ItemCard } from './ItemCard';
 import { Pagination } from './Pagination';
 import { useLibraryListing } from './useLibraryListing';
 
-export function LibraryList({ onOpen }: { onOpen: (pdfId: string) => void }) {
+interface Props {
+  onOpen: (pdfId: string) => void;
+  /** An item whose open button takes the focus when it is listed. */
+  focusItem?: string | null;
+}
+
+export function LibraryList({ onOpen, focusItem = null }: Props) {
   const { t, translateError } = useLocale();
   const [page, setPage] = useState(1);
   const { listing, error } = useLibraryListing(page);
@@ -17,7 +23,7 @@ export function LibraryList({ onOpen }: { onOpen: (pdfId: string) => void }) {
       {listing && listing.items.length > 0 && (
         <ul class="grid grid-cols-1 gap-4 sm:grid-cols-2 lg:grid-cols-3">
           {listing.items.map((item) => (
-            <ItemCard key={item.id} item={item} onOpen={onOpen} />
+            <ItemCard key={item.id} item={item} onOpen={onOpen} takeFocus={item.id === focusItem} />
           ))}
         </ul>
       )}

@@ -1,15 +1,29 @@
+import type { RefObject } from 'preact';
+import { useLayoutEffect } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import type { PageSnapshot } from './pageWindow';
 import { usePredecode } from './usePredecode';
 
+interface Props {
+  snapshot: PageSnapshot;
+  /** The scrolling element, for the reader's keyboard scrolling and focus. */
+  areaRef: RefObject<HTMLDivElement>;
+}
+
 /** The page at its natural size, centred, scrolling both ways when it is larger than the window. */
-export function PageArea({ snapshot }: { snapshot: PageSnapshot }) {
+export function PageArea({ snapshot, areaRef }: Props) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
-  usePredecode(urls);
+  usePredecode(urls, current);
+
+  // Every turn or jump shows the new page from its top and its start edge (0 is the start in either direction).
+  useLayoutEffect(() => {
+    areaRef.current?.scrollTo({ top: 0, left: 0 });
+  }, [current, areaRef]);
+
   return (
-    <div class="min-h-0 flex-1 overflow-auto">
+    <div ref={areaRef} tabIndex={0} class="min-h-0 flex-1 overflow-auto focus:outline-none">
       <div class="w-max min-w-full p-6">
         {url !== undefined ? (
           <img src={url} alt={t('pageAlt', { page: current })} class="mx-auto block max-w-none shadow-2xl shadow-black" />

@@ -192,16 +192,20 @@ describe('toolbar', () => {
   });
 });
 
-it('decodes every held page ahead, once each', async () => {
+it('decodes ahead only the page shown and its nearest neighbours, and lets go of the rest', async () => {
   const decode = vi.spyOn(HTMLImageElement.prototype, 'decode').mockResolvedValue(undefined);
-  await readerOnPage1();
-  const decodedUrls = () => decode.mock.contexts.map((image) => (image as HTMLImageElement).src);
-  await waitFor(() => expect(decodedUrls()).toHaveLength(3));
-  fireEvent.click(screen.getByRole('button', { name: 'Next' }));
-  // Page 4 is new; the pages already held keep their decoded images.
-  await waitFor(() => expect(decodedUrls()).toHaveLength(4));
-  expect(new Set(decodedUrls()).size).toBe(4);
-  expect(decodedUrls().every((url) => url.startsWith('blob:'))).toBe(true);
+  const fake = await readerOnPage1((f) => f.core.openPdf.mockResolvedValue(session({ window: 3 })));
+  const decoded = () => decode.mock.contexts.map((image) => image as HTMLImageElement);
+  // Pages 1 to 4 are held; 1 and 2 are decoded ahead.
+  await waitFor(() => expect(fake.log).toContain('get_page 4'));
+  await waitFor(() => expect(decoded()).toHaveLength(2));
+  await goToPage(3);
+  await waitFor(() => expect(decoded()).toHaveLength(4));
+  // 2, 3 and 4 are decoded now; page 1's image has let go of its bitmap.
+  const live = decoded().filter((image) => image.getAttribute('src') !== null);
+  expect(live).toHaveLength(3);
+  expect(decoded()[0]!.getAttribute('src')).toBeNull();
+  expect(new Set(decoded().map((image) => image.src)).size).toBe(decoded().length);
   decode.mockRestore();
 });
 
@@ -225,6 +229,64 @@ describe('keyboard', () => {
     box.focus();
     fireEvent.keyDown(box, { key });
     await waitFor(() => expect(counter()).toBe(`${expected} / 40`));
+  });
+
+  it.each([
+    ['Control', { ctrlKey: true }],
+    ['Alt', { altKey: true }],
+    ['Meta', { metaKey: true }],
+  ])('page-turn keys do nothing while %s is held', async (_name, modifier) => {
+    const fake = await readerOnPage1();
+    const calls = fake.log.length;
+    for (const key of ['ArrowLeft', 'ArrowRight', 'PageDown', 'PageUp']) {
+      fireEvent.keyDown(window, { key, ...modifier });
+    }
+    await flush();
+    expect(counter()).toBe('1 / 40');
+    expect(fake.log).toHaveLength(calls);
+  });
+
+  it('page-turn keys belong to the zoom list while it has the keyboard', async () => {
+    await readerOnPage1();
+    const zoom = screen.getByRole('combobox', { name: 'Zoom' });
+    zoom.focus();
+    fireEvent.keyDown(zoom, { key: 'PageDown' });
+    fireEvent.keyDown(zoom, { key: 'ArrowRight' });
+    await flush();
+    expect(counter()).toBe('1 / 40');
+  });
+
+  it('the page area has the keyboard once the document is shown, and scrolls with it', async () => {
+    await readerOnPage1();
+    const area = screen.getByRole('img').closest('[tabindex]') as HTMLElement;
+    expect(document.activeElement).toBe(area);
+    const moves: unknown[] = [];
+    area.scrollBy = ((options: ScrollToOptions) => void moves.push(['by', options.top])) as typeof area.scrollBy;
+    area.scrollTo = ((options: ScrollToOptions) => void moves.push(['to', options.top])) as typeof area.scrollTo;
+    Object.defineProperty(area, 'clientHeight', { value: 600 });
+    Object.defineProperty(area, 'scrollHeight', { value: 2000 });
+    for (const [key, shiftKey] of [['ArrowDown', false], ['ArrowUp', false], [' ', false], [' ', true], ['End', false], ['Home', false]] as const) {
+      fireEvent.keyDown(area, { key, shiftKey });
+    }
+    expect(moves).toEqual([['by', 40], ['by', -40], ['by', 560], ['by', -560], ['to', 2000], ['to', 0]]);
+    // In the page-number box the same keys edit the text instead.
+    moves.length = 0;
+    fireEvent.keyDown(pageBox(), { key: 'Home' });
+    fireEvent.keyDown(pageBox(), { key: ' ' });
+    expect(moves).toEqual([]);
+    expect(counter()).toBe('1 / 40');
+  });
+
+  it('every turn or jump shows the new page from its top and start edge', async () => {
+    await readerOnPage1();
+    const area = screen.getByRole('img').closest('[tabindex]') as HTMLElement;
+    for (const turn of [() => fireEvent.click(screen.getByRole('button', { name: 'Next' })), () => goToPage(30)]) {
+      area.scrollTop = 500;
+      area.scrollLeft = 300;
+      await turn();
+      await flush();
+      expect([area.scrollTop, area.scrollLeft]).toEqual([0, 0]);
+    }
   });
 
   it('stops listening once the reader is gone', async () => {

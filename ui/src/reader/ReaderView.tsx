@@ -1,9 +1,9 @@
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { ErrorBox } from '../ui/ErrorBox';
 import { PageArea } from './PageArea';
-import { pageStepFor } from './pageKeys';
+import { keyOwnedByControl, pageStepFor, scrollPageArea, scrollStepFor } from './pageKeys';
 import type { PageWindow } from './pageWindow';
 import { Toolbar } from './Toolbar';
 import { usePageSnapshot } from './usePageSnapshot';
@@ -18,13 +18,29 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
   const { dir, t, translateError } = useLocale();
   const snapshot = usePageSnapshot(pageWindow);
 
+  const areaRef = useRef<HTMLDivElement>(null);
+
+  // The page area has the keyboard from the moment the document is shown.
   useEffect(() => {
-    // On the whole window, so the keys also work while the page-number box has the focus.
+    areaRef.current?.focus({ preventScroll: true });
+  }, []);
+
+  useEffect(() => {
+    // On the whole window, so page turns also work while the page-number box has the focus.
     const onKey = (e: KeyboardEvent) => {
+      // Shortcuts with modifiers belong to the engine and the desktop; the zoom list keeps its own keys.
+      if (e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
+      if (e.target instanceof HTMLSelectElement) return;
       const step = pageStepFor(e.key, dir);
-      if (step === null) return;
+      if (step !== null) {
+        e.preventDefault();
+        void (step === 'next' ? pageWindow.next() : pageWindow.prev());
+        return;
+      }
+      const scroll = scrollStepFor(e.key, e.shiftKey);
+      if (scroll === null || areaRef.current === null || keyOwnedByControl(e.target, e.key)) return;
       e.preventDefault();
-      void (step === 'next' ? pageWindow.next() : pageWindow.prev());
+      scrollPageArea(areaRef.current, scroll);
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
@@ -39,7 +55,7 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
           <Button onClick={() => void pageWindow.goTo(snapshot.current)}>{t('tryAgain')}</Button>
         </ErrorBox>
       )}
-      <PageArea snapshot={snapshot} />
+      <PageArea snapshot={snapshot} areaRef={areaRef} />
     </div>
   );
 }

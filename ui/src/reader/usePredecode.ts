@@ -1,16 +1,27 @@
 import { useEffect, useRef } from 'preact/hooks';
 
+/** Pages decoded ahead around the current one: the page shown and its nearest neighbour on each side. */
+export const PREDECODE_REACH = 1;
+
 /**
- * Decodes every held page image ahead of time, so turning to a held page swaps in an image that is
- * already decoded. Each image is kept only while its address is held.
+ * Decodes the images of the pages next to the one shown ahead of time, so turning to them swaps in an image
+ * that is already decoded. Only the nearest neighbours are decoded, so the decoded bitmaps held do not grow
+ * with the page window; an image that is no longer wanted loses its source at once, which frees its bitmap
+ * without waiting for a garbage collection.
  */
-export function usePredecode(urls: ReadonlyMap<number, string>): void {
+export function usePredecode(urls: ReadonlyMap<number, string>, current: number): void {
   const decoded = useRef(new Map<string, HTMLImageElement>());
 
   useEffect(() => {
-    const wanted = new Set(urls.values());
-    for (const url of decoded.current.keys()) {
-      if (!wanted.has(url)) decoded.current.delete(url);
+    const wanted = new Set<string>();
+    for (let p = current - PREDECODE_REACH; p <= current + PREDECODE_REACH; p++) {
+      const url = urls.get(p);
+      if (url !== undefined) wanted.add(url);
+    }
+    for (const [url, image] of decoded.current) {
+      if (wanted.has(url)) continue;
+      image.removeAttribute('src');
+      decoded.current.delete(url);
     }
     for (const url of wanted) {
       if (decoded.current.has(url)) continue;
@@ -20,5 +31,13 @@ export function usePredecode(urls: ReadonlyMap<number, string>): void {
       image.decode().catch(() => undefined);
       decoded.current.set(url, image);
     }
-  }, [urls]);
+  }, [urls, current]);
+
+  useEffect(
+    () => () => {
+      for (const image of decoded.current.values()) image.removeAttribute('src');
+      decoded.current.clear();
+    },
+    [],
+  );
 }

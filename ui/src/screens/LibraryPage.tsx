@@ -6,11 +6,13 @@ import { Button } from '../ui/Button';
 
 interface Props {
   user: SessionUser | null;
+  /** The document whose reader just closed: its card takes the focus back. */
+  returnFocusTo: string | null;
   onOpen: (pdfId: string) => void;
   onSignedOut: () => void;
 }
 
-export function LibraryPage({ user, onOpen, onSignedOut }: Props) {
+export function LibraryPage({ user, returnFocusTo, onOpen, onSignedOut }: Props) {
   const bridge = useBridge();
   const { t } = useLocale();
 
@@ -32,7 +34,7 @@ export function LibraryPage({ user, onOpen, onSignedOut }: Props) {
           <Button onClick={signOut}>{t('signOut')}</Button>
         </div>
       </header>
-      <LibraryList onOpen={onOpen} />
+      <LibraryList onOpen={onOpen} focusItem={returnFocusTo} />
     </div>
   );
 }
