@@ -1,4 +1,5 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/preact';
+import type { PageBytes } from '../bridge/types';
 import { deferred, flush } from '../test/deferred';
 import { alice, createFakeBridge, type FakeBridge } from '../test/fakeBridge';
 import { renderWith } from '../test/render';
@@ -199,7 +200,7 @@ describe('open requests', () => {
     });
     await screen.findByText('1 / 40');
     await waitFor(() => expect(fake.log).toContain('get_page 3'));
-    const page = deferred<Uint8Array>();
+    const page = deferred<PageBytes>();
     fake.core.getPage.mockReturnValueOnce(page.promise);
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     await waitFor(() => expect(fake.log.at(-1)).toBe('get_page 4'));
