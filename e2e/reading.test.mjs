@@ -108,6 +108,40 @@ test('the long document opens and is read page by page, by keyboard, by jump and
   await waitForText('کتابخانه من', 'the library after closing');
 });
 
+test('a long reading against the strict server: 30 pages on, 30 back, a jump and a zoom change, nothing refused', async () => {
+  const readsBefore = server.requests.length;
+  await session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
+    const long = cards.findIndex((t) => /long|طولانی|400|Atlas|handbook/i.test(t.innerText));
+    cards[long].closest('article, li, div').querySelector('button').click();`);
+  await waitFor(async () => (await shownPage()) === 'صفحه 1', { what: 'page 1', timeout: 30000 });
+  const turnTo = async (key, page) => {
+    await pressKey(key);
+    await waitFor(async () => (await shownPage()) === `صفحه ${page}`, { what: `page ${page}`, timeout: 30000 });
+  };
+  for (let page = 2; page <= 31; page++) await turnTo('ArrowLeft', page);
+  await session.execute(`const box = document.querySelector('input'); box.value = '120';
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+    box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`);
+  await waitFor(async () => (await shownPage()) === 'صفحه 120', { what: 'page 120', timeout: 30000 });
+  await session.execute(`const select = document.querySelector('select');
+    select.value = select.options[1].value; select.dispatchEvent(new Event('change', { bubbles: true }));`);
+  for (let page = 119; page >= 89; page--) await turnTo('PageUp', page);
+  // Let the neighbours of the last page arrive before counting.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const reading = server.requests.slice(readsBefore).filter((r) => /\/api\/pdf\//.test(r.path));
+  assert.ok(reading.filter((r) => r.path.endsWith('/seek')).length >= 30, 'the server was moved along with the reader');
+  assert.deepEqual(server.readingRefusals(), []);
+  assert.equal(await session.execute('return document.querySelector("[role=alert]") === null'), true);
+
+  // At 150% the page is taller than the window: scrolled down, the next page still shows from its top.
+  await session.execute(`const area = document.querySelector('img[alt]').closest('[tabindex]'); area.scrollTop = 400;`);
+  assert.ok(await session.execute(`return document.querySelector('img[alt]').closest('[tabindex]').scrollTop`) > 0);
+  await turnTo('ArrowLeft', 90);
+  assert.equal(await session.execute(`return document.querySelector('img[alt]').closest('[tabindex]').scrollTop`), 0);
+  await click("//button[normalize-space()='بستن']");
+  await waitForText('کتابخانه من', 'the library after closing');
+});
+
 test('in English the interface is left to right and the same document reads with ArrowRight', async () => {
   await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
   await waitForText('My Library', 'the English library');

@@ -12,7 +12,17 @@ export async function startDevServer(extraArgs = []) {
     ['--port', String(serverPort), '--data', data, '--rate-limit', '0', ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
-  child.stderr.on('data', () => {});
+  // One line per request on standard error: method, path, status, time.
+  const requests = [];
+  let partial = '';
+  child.stderr.on('data', (chunk) => {
+    const lines = (partial + chunk).split('\n');
+    partial = lines.pop();
+    for (const line of lines) {
+      const [method, requestPath, status] = line.split(' ');
+      if (method && requestPath && status) requests.push({ method, path: requestPath, status: Number(status) });
+    }
+  });
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}`)), 120000);
     child.stdout.on('data', (chunk) => {
@@ -26,6 +36,10 @@ export async function startDevServer(extraArgs = []) {
   });
   return {
     url: `http://127.0.0.1:${serverPort}`,
+    /** Every request answered so far, in order. */
+    requests,
+    /** Page and seek requests the server refused. */
+    readingRefusals: () => requests.filter((r) => /\/api\/pdf\/.*\/(pages|seek)/.test(r.path) && r.status >= 400),
     stop: () => child.kill('SIGTERM'),
   };
 }
