@@ -1,16 +1,20 @@
 // The demo document server, started for a suite on the port the program
-// was built for.
+// was built for (or another, behind a relay), and the calls a test makes to
+// it directly: as the demo user through the API, and as its administrator.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { buildDir, serverPort } from './program.mjs';
 
-export async function startDevServer(extraArgs = []) {
+export const demoUser = { email: 'demo@inkwarden.test', password: 'inkwarden-demo' };
+
+export async function startDevServer(extraArgs = [], { port = serverPort } = {}) {
   const data = process.env.INKWARDEN_E2E_SERVER_DATA || fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-server-'));
   const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
-    ['--port', String(serverPort), '--data', data, '--rate-limit', '0', ...extraArgs],
+    ['--port', String(port), '--data', data, '--rate-limit', '0', ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
   let output = '';
   child.stderr.on('data', () => {});
   await new Promise((resolve, reject) => {
@@ -24,8 +28,39 @@ export async function startDevServer(extraArgs = []) {
     });
     child.on('exit', (code) => reject(new Error(`devserver exited with ${code}: ${output}`)));
   });
+  const url = `http://127.0.0.1:${port}`;
+
+  async function call(method, route, { token, body } = {}) {
+    const headers = {};
+    if (token) headers.Authorization = `Bearer ${token}`;
+    if (body) headers['Content-Type'] = 'application/json';
+    const response = await fetch(url + route, { method, headers, body: body ? JSON.stringify(body) : undefined });
+    const text = await response.text();
+    return { status: response.status, json: text ? JSON.parse(text) : null };
+  }
+
   return {
-    url: `http://127.0.0.1:${serverPort}`,
-    stop: () => child.kill('SIGTERM'),
+    url,
+    call,
+    // A token of the user's own, as another client of the server would get.
+    async login({ email, password } = demoUser) {
+      const answer = await call('POST', '/api/auth/login', { body: { email, password } });
+      if (answer.status !== 200) throw new Error(`login as ${email}: ${answer.status}`);
+      return answer.json.token;
+    },
+    async devices(token) {
+      return (await call('GET', '/api/devices?page=1&limit=100', { token })).json;
+    },
+    async library(token, page) {
+      return (await call('GET', `/api/library?page=${page}`, { token })).json;
+    },
+    async approveDevice(id) {
+      const answer = await call('POST', `/admin/devices/${id}/approve`);
+      if (answer.status !== 200) throw new Error(`approving ${id}: ${answer.status}`);
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      await exited;
+    },
   };
 }
