@@ -16,9 +16,13 @@ export async function startDevServer(extraArgs = [], { port = serverPort } = {})
     { stdio: ['ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   let output = '';
-  child.stderr.on('data', () => {});
+  let errors = '';
+  // Keep the start's complaints for the failure message; the request log after it is not needed.
+  child.stderr.on('data', (chunk) => {
+    if (errors.length < 4000) errors += chunk;
+  });
   await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}`)), 120000);
+    const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}${errors}`)), 120000);
     child.stdout.on('data', (chunk) => {
       output += chunk;
       if (output.includes('listening on')) {
@@ -26,7 +30,10 @@ export async function startDevServer(extraArgs = [], { port = serverPort } = {})
         resolve();
       }
     });
-    child.on('exit', (code) => reject(new Error(`devserver exited with ${code}: ${output}`)));
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`devserver exited with ${code}: ${output}${errors}`));
+    });
   });
   const url = `http://127.0.0.1:${port}`;
 
