@@ -68,6 +68,7 @@ test('a sign-in link with the wrong state is refused, and so is a later link wit
     await waitFor(async () => (await screen.alerts()).includes(notStartedHere), { what: 'the failure text' });
     assert.equal((await screen.text()).includes('منتظر ورود شما در مرورگر…'), false, 'the waiting line is gone');
     assert.deepEqual((await screen.buttons()).map((b) => b.label), [signInLabel]);
+    assert.deepEqual(await screen.alertDirections(), ['ltr'], 'the English text reads left to right in the Persian card');
     await screen.screenshot('journey-wrong-state');
 
     assert.equal((await run(programPath, [genuine])).code, 0);

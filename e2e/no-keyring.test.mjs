@@ -67,6 +67,7 @@ test('a browser sign-in without a keyring shows the keyring failure and stores n
   const shown = await waitFor(async () => (await screen.alerts()).find((a) => a.startsWith('Could not use the system keychain')),
     { what: 'the keyring failure text' });
   assert.match(shown, /^Could not use the system keychain \(Couldn't access platform secure storage: .+\)\. Inkwarden keeps your sign-in in the system keyring; install and start one \(for example gnome-keyring or KWallet\) and try again\.$/s);
+  assert.deepEqual(await screen.alertDirections(), ['ltr']);
   await screen.screenshot('journey-no-keyring');
 
   assert.deepEqual(await screen.command('me'), { ok: true, value: null });

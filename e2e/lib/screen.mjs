@@ -44,6 +44,12 @@ export class Screen {
     return this.execute(`return [...document.querySelectorAll('[role="alert"]')].map((e) => e.innerText.trim())`);
   }
 
+  // The direction each alert's text is laid out in.
+  alertDirections() {
+    return this.execute(`return [...document.querySelectorAll('[role="alert"]')]
+      .map((e) => getComputedStyle(e.querySelector('[dir]') ?? e).direction)`);
+  }
+
   buttons() {
     return this.execute(`return [...document.querySelectorAll('button')]
       .map((b) => ({ label: b.innerText.trim(), disabled: b.disabled }))`);
