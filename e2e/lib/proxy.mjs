@@ -1,40 +1,44 @@
-// A TCP relay on the port the program was built for, in front of a server
-// on another port: stopping it makes the server unreachable for the program
-// (connections refused, open ones cut) while the server keeps its state.
+// A TCP relay (socat) on the port the program was built for, in front of a
+// server on another port: closing it makes the server unreachable for the
+// program (connections refused, open ones cut) while the server keeps its
+// state. socat binds with SO_REUSEPORT like the demo server, so either can
+// take the port while the other's closed connections linger in TIME_WAIT.
+import { spawn } from 'node:child_process';
 import net from 'node:net';
+import { waitFor } from './webdriver.mjs';
+
+const accepts = (port) => new Promise((resolve) => {
+  const socket = net.connect(port, '127.0.0.1');
+  socket.on('connect', () => {
+    socket.destroy();
+    resolve(true);
+  });
+  socket.on('error', () => resolve(false));
+});
 
 export async function startRelay(listenPort, targetPort) {
-  const sockets = new Set();
-  let listener = null;
-
-  const track = (socket) => {
-    sockets.add(socket);
-    socket.on('close', () => sockets.delete(socket));
-    socket.on('error', () => socket.destroy());
-  };
+  let child = null;
 
   async function open() {
-    listener = net.createServer((client) => {
-      const upstream = net.connect(targetPort, '127.0.0.1');
-      track(client);
-      track(upstream);
-      client.on('close', () => upstream.destroy());
-      upstream.on('close', () => client.destroy());
-      client.pipe(upstream);
-      upstream.pipe(client);
-    });
-    await new Promise((resolve, reject) => {
-      listener.once('error', reject);
-      listener.listen(listenPort, '127.0.0.1', resolve);
-    });
+    child = spawn('socat', [`TCP-LISTEN:${listenPort},bind=127.0.0.1,reuseaddr,reuseport,fork`, `TCP:127.0.0.1:${targetPort}`],
+      { stdio: ['ignore', 'ignore', 'inherit'], detached: true });
+    const running = child;
+    await waitFor(() => running.exitCode === null && accepts(listenPort), { what: `the relay on port ${listenPort}` });
   }
 
+  // Ends the listener and every connection it forked.
   async function close() {
-    if (!listener) return;
-    const closed = new Promise((resolve) => listener.close(resolve));
-    for (const socket of sockets) socket.destroy();
-    listener = null;
-    await closed;
+    if (!child) return;
+    const running = child;
+    child = null;
+    const exited = running.exitCode !== null ? Promise.resolve() : new Promise((resolve) => running.on('exit', resolve));
+    try {
+      process.kill(-running.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+    await exited;
+    await waitFor(async () => !(await accepts(listenPort)), { what: `the relay on port ${listenPort} to close` });
   }
 
   await open();
