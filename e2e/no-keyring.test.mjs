@@ -68,6 +68,7 @@ test('a browser sign-in without a keyring shows the keyring failure and stores n
     { what: 'the keyring failure text' });
   assert.match(shown, /^Could not use the system keychain \(Couldn't access platform secure storage: .+\)\. Inkwarden keeps your sign-in in the system keyring; install and start one \(for example gnome-keyring or KWallet\) and try again\.$/s);
   assert.deepEqual(await screen.alertDirections(), ['ltr']);
+  assert.deepEqual((await screen.buttons()).map((b) => b.label), ['ورود در مرورگر'], 'no longer waiting for the browser');
   await screen.screenshot('journey-no-keyring');
 
   assert.deepEqual(await screen.command('me'), { ok: true, value: null });
