@@ -1,14 +1,13 @@
 // Makes the stand-in browser the default handler of http and https links in
-// this test session's own XDG directories.
+// this test session's own XDG directories (or another configuration directory).
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-export function installFakeBrowser() {
+export function installFakeBrowser({ configHome = process.env.XDG_CONFIG_HOME } = {}) {
   const dataHome = process.env.XDG_DATA_HOME;
-  const configHome = process.env.XDG_CONFIG_HOME;
   fs.mkdirSync(path.join(dataHome, 'applications'), { recursive: true });
   fs.mkdirSync(configHome, { recursive: true });
   fs.writeFileSync(path.join(dataHome, 'applications', 'fake-browser.desktop'),

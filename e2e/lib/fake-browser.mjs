@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // A stand-in for the user's web browser: it opens the server's login page,
 // signs in with the demo account, follows the answer to the inkwarden: link
-// and hands that link to the program, as a desktop would.
+// and hands that link to the program, as a desktop would. While the file named
+// by INKWARDEN_FAKE_BROWSER_HOLD exists it signs in but keeps the link: a user
+// who has not finished in the browser yet.
 //   fake-browser.mjs URL
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
@@ -24,6 +26,11 @@ const answer = await fetch(action, { method: 'POST', body, redirect: 'manual' })
 const link = answer.headers.get('location');
 log(`status ${answer.status} location ${link}`);
 if (!link || !link.startsWith('inkwarden://')) process.exit(1);
+const hold = process.env.INKWARDEN_FAKE_BROWSER_HOLD;
+if (hold && fs.existsSync(hold)) {
+  log('held');
+  process.exit(0);
+}
 execFile(process.env.INKWARDEN_PROGRAM, [link], (error) => {
   log(`handed over ${error ? `with error ${error.message}` : 'ok'}`);
 });

@@ -30,17 +30,25 @@ export async function waitFor(check, { timeout = 15000, interval = 100, what = '
 
 // `target` ("host:port") attaches the driver to a program that is already
 // running with its inspector server there, instead of starting one.
-export async function startDriver({ target } = {}) {
+// `prefix` runs the driver under another command (dbus-run-session, say),
+// with `env`; the driver and everything under it are stopped as one group.
+export async function startDriver({ target, prefix = [], env = process.env } = {}) {
   const port = await freePort();
   const args = [`--port=${port}`];
   if (target) args.push(`--target=${target}`);
-  const child = spawn('WebKitWebDriver', args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  const command = [...prefix, 'WebKitWebDriver', ...args];
+  const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'inherit'], env, detached: prefix.length > 0 });
   const url = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver' });
   return {
     url,
     stop() {
-      child.kill();
+      if (prefix.length === 0) return child.kill();
+      try {
+        process.kill(-child.pid, 'SIGTERM');
+      } catch {
+        // already gone
+      }
     },
   };
 }

@@ -1,0 +1,46 @@
+// A TCP relay (socat) on the port the program was built for, in front of a
+// server on another port: closing it makes the server unreachable for the
+// program (connections refused, open ones cut) while the server keeps its
+// state. socat binds with SO_REUSEPORT like the demo server, so either can
+// take the port while the other's closed connections linger in TIME_WAIT.
+import { spawn } from 'node:child_process';
+import net from 'node:net';
+import { waitFor } from './webdriver.mjs';
+
+const accepts = (port) => new Promise((resolve) => {
+  const socket = net.connect(port, '127.0.0.1');
+  socket.on('connect', () => {
+    socket.destroy();
+    resolve(true);
+  });
+  socket.on('error', () => resolve(false));
+});
+
+export async function startRelay(listenPort, targetPort) {
+  let child = null;
+
+  async function open() {
+    child = spawn('socat', [`TCP-LISTEN:${listenPort},bind=127.0.0.1,reuseaddr,reuseport,fork`, `TCP:127.0.0.1:${targetPort}`],
+      { stdio: ['ignore', 'ignore', 'inherit'], detached: true });
+    const running = child;
+    await waitFor(() => running.exitCode === null && accepts(listenPort), { what: `the relay on port ${listenPort}` });
+  }
+
+  // Ends the listener and every connection it forked.
+  async function close() {
+    if (!child) return;
+    const running = child;
+    child = null;
+    const exited = running.exitCode !== null ? Promise.resolve() : new Promise((resolve) => running.on('exit', resolve));
+    try {
+      process.kill(-running.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+    await exited;
+    await waitFor(async () => !(await accepts(listenPort)), { what: `the relay on port ${listenPort} to close` });
+  }
+
+  await open();
+  return { open, close };
+}

@@ -1,0 +1,162 @@
+// What a user sees and does in the program's window, read and done from
+// inside the page. Clicks are the page's own: the driver's synthesized pointer
+// clicks wait on window focus, which a bare X server without a window manager
+// never gives.
+import { programPath, instancesOf } from './program.mjs';
+import { screenshot } from './screenshot.mjs';
+import { Session, waitFor } from './webdriver.mjs';
+
+const keyCodes = { ArrowLeft: '\uE012', ArrowRight: '\uE014', PageDown: '\uE00F', PageUp: '\uE00E', Enter: '\uE007' };
+
+export class Screen {
+  constructor(session) {
+    this.session = session;
+  }
+
+  // Starts the program under the driver with the given arguments.
+  static async start(driver, args = []) {
+    const session = await Session.create(driver.url, { binary: programPath, args: ['--automation', ...args] });
+    await session.setWindowRect(1100, 800);
+    return new Screen(session);
+  }
+
+  // Closes the window and waits until the process is gone, so the next
+  // start is a first instance again.
+  async close() {
+    await this.session.delete();
+    await waitFor(() => instancesOf(programPath).length === 0, { what: 'the program to end', timeout: 20000 });
+  }
+
+  execute(script, args) {
+    return this.session.execute(script, args);
+  }
+
+  text() {
+    return this.execute('return document.body.innerText');
+  }
+
+  waitForText(text, { what = text, timeout = 30000 } = {}) {
+    return waitFor(async () => (await this.text()).includes(text), { what, timeout });
+  }
+
+  // The texts of the alert boxes on the screen.
+  alerts() {
+    return this.execute(`return [...document.querySelectorAll('[role="alert"]')].map((e) => e.innerText.trim())`);
+  }
+
+  // The direction each alert's text is laid out in.
+  alertDirections() {
+    return this.execute(`return [...document.querySelectorAll('[role="alert"]')]
+      .map((e) => getComputedStyle(e.querySelector('[dir]') ?? e).direction)`);
+  }
+
+  buttons() {
+    return this.execute(`return [...document.querySelectorAll('button')]
+      .map((b) => ({ label: b.innerText.trim(), disabled: b.disabled }))`);
+  }
+
+  // Presses the first enabled button with this label, waiting for one.
+  async press(label) {
+    await waitFor(() => this.execute(`const b = [...document.querySelectorAll('button')]
+        .find((e) => e.innerText.trim() === arguments[0] && !e.disabled);
+      if (!b) return false;
+      b.click();
+      return true;`, [label]), { what: `an enabled "${label}" button` });
+  }
+
+  // The library's cards in order: title, status line and open button.
+  cards() {
+    return this.execute(`return [...document.querySelectorAll('li')].map((li) => {
+      const button = li.querySelector('button');
+      return { title: li.querySelector('h2')?.innerText.trim(), status: li.querySelector('p.text-xs')?.innerText.trim(),
+               open: button ? { label: button.innerText.trim(), disabled: button.disabled } : null };
+    })`);
+  }
+
+  async openCard(title) {
+    await waitFor(() => this.execute(`const li = [...document.querySelectorAll('li')]
+        .find((e) => e.querySelector('h2')?.innerText.trim() === arguments[0]);
+      const b = li?.querySelector('button');
+      if (!b || b.disabled) return false;
+      b.click();
+      return true;`, [title]), { what: `the open button of "${title}"` });
+  }
+
+  // The page image once it has loaded: its alternative text, its own size and
+  // the size it is drawn at.
+  page() {
+    return this.execute(`const img = document.querySelector('img[alt]');
+      if (!img || !img.complete || img.naturalWidth === 0) return null;
+      const box = img.getBoundingClientRect();
+      return { alt: img.alt, naturalWidth: img.naturalWidth, naturalHeight: img.naturalHeight,
+               width: Math.round(box.width), height: Math.round(box.height) };`);
+  }
+
+  waitForPage(alt, { timeout = 30000 } = {}) {
+    return waitFor(async () => {
+      const page = await this.page();
+      return page?.alt === alt && page;
+    }, { what: `the image "${alt}"`, timeout });
+  }
+
+  // The reader's "current / count" line.
+  pageCounter() {
+    return this.execute(`return document.querySelector('[aria-live="polite"]')?.innerText.trim() ?? null`);
+  }
+
+  async goToPage(number) {
+    await this.execute(`const box = document.querySelector('input'); box.focus(); box.select();`);
+    const element = await this.session.send('POST', '/element', { using: 'css selector', value: 'input' });
+    await this.session.send('POST', `/element/${Object.values(element)[0]}/value`, { text: `${number}${keyCodes.Enter}` });
+  }
+
+  async chooseZoom(label) {
+    const found = await this.execute(`const select = document.querySelector('select');
+      const option = [...select.options].find((o) => o.text === arguments[0]);
+      if (!option) return false;
+      select.value = option.value;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+      return true;`, [label]);
+    if (!found) throw new Error(`no zoom level "${label}"`);
+  }
+
+  async pressKey(key) {
+    await this.session.send('POST', '/actions', {
+      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: keyCodes[key] }, { type: 'keyUp', value: keyCodes[key] }] }],
+    });
+    await this.session.send('DELETE', '/actions');
+  }
+
+  // Keeps every event the core sends to the page from now on (until a reload).
+  recordEvents() {
+    return this.execute(`window.__events = [];
+      window.addEventListener('inkwarden-event', (e) => window.__events.push(e.detail));`);
+  }
+
+  events(name) {
+    return this.execute(`return (window.__events || []).filter((e) => e.event === arguments[0])`, [name]);
+  }
+
+  command(name, args) {
+    return this.session.callCommand(name, args);
+  }
+
+  screenshot(name) {
+    return screenshot(this.session, name);
+  }
+}
+
+// node:test's test(), saving a screenshot of the window when a test fails.
+// `current` gives the screen in use at that moment.
+export function screenshotOnFailure(test, current) {
+  return (name, body) => test(name, async (t) => {
+    try {
+      await body(t);
+    } catch (error) {
+      const screen = current();
+      const file = `failed-${name.replace(/[^\w]+/g, '-').replace(/^-|-$/g, '').slice(0, 80)}`;
+      if (screen) await screen.screenshot(file).catch(() => {});
+      throw error;
+    }
+  });
+}

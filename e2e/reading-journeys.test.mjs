@@ -1,0 +1,128 @@
+// Journeys of a signed-in reader against the demo server, which sits behind a
+// relay so that it can go away and come back with its state: the library's
+// other states and its pages, every zoom level on one page, and reading on
+// through a lost connection.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test as nodeTest } from 'node:test';
+import { installFakeBrowser } from './lib/desktop.mjs';
+import { startDevServer } from './lib/devserver.mjs';
+import { programPath, serverPort } from './lib/program.mjs';
+import { startRelay } from './lib/proxy.mjs';
+import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
+
+let server;
+let relay;
+let driver;
+let screen;
+let token;
+
+const test = screenshotOnFailure(nodeTest, () => screen);
+
+before(async () => {
+  server = await startDevServer([], { port: await freePort() });
+  relay = await startRelay(serverPort, Number(new URL(server.url).port));
+  token = await server.login();
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
+  installFakeBrowser();
+  driver = await startDriver();
+  screen = await Screen.start(driver);
+  await screen.press('ورود در مرورگر');
+  await screen.waitForText('کتابخانه من', { what: 'the library after signing in' });
+});
+
+after(async () => {
+  await screen?.close().catch(() => {});
+  driver?.stop();
+  await relay?.close();
+  await server?.stop();
+});
+
+// The Persian pagination line: numbers in Persian digits.
+const pageOf = (page, totalPages, total) =>
+  `صفحه\u200cی ${page.toLocaleString('fa-IR')} از ${totalPages.toLocaleString('fa-IR')} · ${total.toLocaleString('fa-IR')} مورد`;
+
+const cardsShown = (titles) => waitFor(async () => {
+  const cards = await screen.cards();
+  return JSON.stringify(cards.map((c) => c.title)) === JSON.stringify(titles) && cards;
+}, { what: `the cards ${titles.join(', ')}` });
+
+test('the library shows expired and file items as such, and pages forward and back', async () => {
+  const [first, second] = [await server.library(token, 1), await server.library(token, 2)];
+  assert.equal(first.meta.totalPages, 2, 'the demo library fills two pages');
+  const titles = (listing) => listing.items.map((item) => item.title);
+
+  const cards = await cardsShown(titles(first));
+  const card = (title) => cards.find((c) => c.title === title);
+  const statuses = [
+    ['Annual Report 2023', 'دسترسی به پایان رسیده است', true],
+    ['Offline Handbook', 'نیازمند نمایشگر فایل است که هنوز در دسترس نیست', true],
+    ['Welcome to Inkwarden', 'نمایش صفحه\u200cبه\u200cصفحه', false],
+  ];
+  for (const [title, status, disabled] of statuses) {
+    assert.deepEqual(card(title), { title, status, open: { label: 'باز کردن', disabled } }, title);
+  }
+  await screen.screenshot('journey-library-states');
+
+  const pagination = async () => (await screen.buttons()).filter((b) => b.label === 'قبلی' || b.label === 'بعدی');
+  assert.ok((await screen.text()).includes(pageOf(1, 2, first.meta.total)));
+  assert.deepEqual(await pagination(), [{ label: 'قبلی', disabled: true }, { label: 'بعدی', disabled: false }]);
+
+  await screen.press('بعدی');
+  await cardsShown(titles(second));
+  await screen.waitForText(pageOf(2, 2, second.meta.total));
+  assert.deepEqual(await pagination(), [{ label: 'قبلی', disabled: false }, { label: 'بعدی', disabled: true }]);
+  await screen.screenshot('journey-library-page-2');
+
+  await screen.press('قبلی');
+  await cardsShown(titles(first));
+  await screen.waitForText(pageOf(1, 2, first.meta.total));
+  assert.deepEqual(await pagination(), [{ label: 'قبلی', disabled: true }, { label: 'بعدی', disabled: false }]);
+});
+
+test('each zoom level shows the same page at its size', async () => {
+  await screen.openCard('Field Notes on Bookbinding');
+  await screen.waitForPage('صفحه 1');
+  await screen.press('بعدی');
+  await screen.press('بعدی');
+  await screen.waitForPage('صفحه 3');
+
+  // The demo pages are A4, rendered at 96 dots per inch times the zoom level.
+  const pixels = (points, level) => Math.ceil((points * 96 / 72) * level - 1e-6);
+  for (const [label, level] of [['150%', 1.5], ['200%', 2], ['300%', 3], ['100%', 1]]) {
+    await screen.chooseZoom(label);
+    const page = await waitFor(async () => {
+      const shown = await screen.page();
+      return shown?.naturalWidth === pixels(595.28, level) && shown;
+    }, { what: `page 3 at ${label}`, timeout: 30000 });
+    assert.deepEqual(page, {
+      alt: 'صفحه 3',
+      naturalWidth: pixels(595.28, level), naturalHeight: pixels(841.89, level),
+      width: pixels(595.28, level), height: pixels(841.89, level),
+    }, label);
+    assert.equal(await screen.pageCounter(), '3 / 12', label);
+    assert.deepEqual(await screen.alerts(), [], label);
+    if (label === '200%') await screen.screenshot('journey-zoom-200');
+  }
+});
+
+test('reading on while the server is away shows the unreachable text, and Try again shows the page once it is back', async () => {
+  await relay.close();
+  try {
+    await screen.goToPage(9);
+    await waitFor(async () => (await screen.alerts()).some((a) => a.includes('could not reach the server')),
+      { what: 'the unreachable text' });
+    assert.equal(await screen.pageCounter(), '9 / 12');
+    assert.equal(await screen.page(), null, 'no image while page 9 could not be fetched');
+    await screen.screenshot('journey-server-away');
+  } finally {
+    await relay.open();
+  }
+  await screen.press('تلاش دوباره');
+  await screen.waitForPage('صفحه 9');
+  assert.deepEqual(await screen.alerts(), []);
+  await screen.press('بستن');
+  await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+});
