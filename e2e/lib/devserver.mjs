@@ -23,8 +23,7 @@ export async function startDevServer(extraArgs = [], { port = serverPort } = {})
   let partial = '';
   child.stderr.on('data', (chunk) => {
     if (errors.length < 4000) errors += chunk;
-    const lines = (partial + chunk).split('
-');
+    const lines = (partial + chunk).split('\n');
     partial = lines.pop();
     for (const line of lines) {
       const [method, requestPath, status] = line.split(' ');
