@@ -3,7 +3,7 @@
 #include "host.hpp"
 #include "percent_encode.hpp"
 #include "url.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace inkwarden::url {
 namespace {
@@ -80,7 +80,7 @@ std::string narrow(std::u32string_view s) {
 // Input cleaned as the parser's first steps say: UTF-8 decoded, leading and
 // trailing C0 controls and spaces removed, tabs and newlines removed.
 std::u32string prepare_input(std::string_view input) {
-    std::u32string decoded = detail::utf8_decode(input);
+    std::u32string decoded = text::decode(input);
     std::size_t begin = 0;
     std::size_t end = decoded.size();
     while (begin < end && decoded[begin] <= 0x20) ++begin;

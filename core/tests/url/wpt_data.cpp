@@ -1,6 +1,6 @@
 #include "wpt_data.hpp"
 
-#include "url/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <unicode/uchar.h>
 
@@ -114,15 +114,15 @@ std::optional<UnicodeVersionGap> unicode_version_gap(std::string_view input) {
     std::string unassigned;
     std::string changed;
     std::string adjusted;
-    for (char32_t c : detail::utf8_decode(input)) {
+    for (char32_t c : text::decode(input)) {
         if (u_charType(static_cast<UChar32>(c)) == U_UNASSIGNED) {
             unassigned += (unassigned.empty() ? "" : ", ") + code_point_name(c);
         }
         if (const auto* change = later_table_change(c)) {
             changed += (changed.empty() ? "" : ", ") + code_point_name(c);
-            if (change->mapped_first != 0) detail::utf8_append(adjusted, change->mapped_first + (c - change->first));
+            if (change->mapped_first != 0) text::append(adjusted, change->mapped_first + (c - change->first));
         } else {
-            detail::utf8_append(adjusted, c);
+            text::append(adjusted, c);
         }
     }
     if (!unassigned.empty()) {
