@@ -114,7 +114,7 @@ while IFS= read -r file; do
       sub(/^[^"\x27]*["\x27]/, "", spec); sub(/["\x27]$/, "", spec)
       if (spec ~ /^\.\.?\//) {
           ups = gsub(/\.\.\//, "&", spec)
-          if (ups >= depth) { printf "%s:%d: import leaves ui/: %s\n", FILENAME, FNR, spec; bad = 1 }
+          if (ups >= depth) { printf "%s:%d: import leaves ui/src: %s\n", FILENAME, FNR, spec; bad = 1 }
       } else if (spec !~ /^preact(\/[a-z-]+)?$/ && (extra == "" || spec !~ ("^(" extra ")(/|$)"))) {
           printf "%s:%d: the interface imports only Preact: %s\n", FILENAME, FNR, spec; bad = 1
       }
