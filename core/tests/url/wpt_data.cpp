@@ -2,6 +2,7 @@
 
 #include "text/utf8.hpp"
 
+#include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
 #include <cstdio>
@@ -135,6 +136,19 @@ std::optional<UnicodeVersionGap> unicode_version_gap(std::string_view input) {
                                  adjusted};
     }
     return std::nullopt;
+}
+
+void expect_match(Mismatch mismatch, const std::string& input, const nlohmann::json& output) {
+    const std::string problem = mismatch(input, output);
+    if (problem.empty()) return;
+    if (const auto gap = unicode_version_gap(input)) {
+        if (gap->input_in_later_table) {
+            ASSERT_EQ(mismatch(*gap->input_in_later_table, output), "")
+                << "the Unicode version does not explain: " << problem;
+        }
+        GTEST_SKIP() << gap->reason;
+    }
+    ADD_FAILURE() << problem;
 }
 
 void PrintTo(const WptEntry& entry, std::ostream* out) { *out << entry.data.dump(); }
