@@ -187,6 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"NoWrapFromPageOneToTheTop", max_page, 2, {}, {max_page}, Outcome::Far, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A session of ten pages with a window of two that has read pages 1 to 3.
+Reader reader_of_pages_1_to_3()
+{
+    Reader reader{make_session("doc", "device", "session", 10, 2)};
+    for (const auto& action : pages_1_to_3)
+        reader.run(action);
+    return reader;
+}
+
 // Where the cached pages' bytes are, in page order, to find them in a ReleaseLog.
 std::vector<const std::uint8_t*> page_buffers(const DocumentSession& session)
 {
@@ -207,9 +216,7 @@ void expect_wiped(const ReleaseLog& log, const std::vector<const std::uint8_t*>&
 
 TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage)
 {
-    Reader reader{make_session("doc", "device", "session", 10, 2)};
-    for (const auto& action : pages_1_to_3)
-        reader.run(action);
+    Reader reader = reader_of_pages_1_to_3();
     const auto buffers = page_buffers(reader.session);
 
     ReleaseLog log;
@@ -235,9 +242,7 @@ TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy)
 
 TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem)
 {
-    Reader reader{make_session("doc", "device", "session", 10, 2)};
-    for (const auto& action : pages_1_to_3)
-        reader.run(action);
+    Reader reader = reader_of_pages_1_to_3();
     const auto buffers = page_buffers(reader.session);
 
     ReleaseLog log;
