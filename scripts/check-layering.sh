@@ -30,12 +30,12 @@ git ls-files --cached --others --exclude-standard -- 'core/*' 'app/*' 'server/*'
   grep -E '\.(cpp|hpp|h|cpp\.in)$' |
   xargs -d '\n' awk -v rules="$rules" '
 BEGIN {
-    split("text url json client session glib assets settings keyring desktop state enrolment commands shell", names, " ")
-    for (i in names) project[names[i]] = 1
     n = split(rules, lines, "\n")
     for (i = 1; i <= n; i++) {
         if (split(lines[i], f, " ") < 2) continue
         ruled[f[1]] = 1
+        split(f[1], path, "/")
+        layer_of[path[3]] = path[1] # module name -> core or app
         for (j = 2; j in f; j++) allowed[f[1], f[j]] = 1
     }
     failed = 0
@@ -81,11 +81,11 @@ FNR == 1 {
     if (!quoted || index(header, "/") == 0) next
     split(header, h, "/")
     target = h[1]
-    if (!(target in project)) next
+    if (!(target in layer_of)) next
 
     if (layer == "server") { crossing("the demo server includes no module of the program"); next }
     if (layer == "core") {
-        if (target ~ /^(glib|assets|settings|keyring|desktop|state|enrolment|commands|shell)$/)
+        if (layer_of[target] == "app")
             crossing("core includes the desktop program")
         else if (kind == "src" && target != module && !((home, target) in allowed))
             crossing(home " may not include " target)
