@@ -10,8 +10,8 @@
 
 #include "client/records.hpp"
 #include "json/reader.hpp"
-#include "text/utf8.hpp"
 #include "json/writer.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
