@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine and runs every test: C++ unit and component tests,
+# Sets up the machine and runs every test: the layering check, type check and
+# lint of the interface, C++ unit and component tests,
 # the interface tests, the whole program end to end, a sanitizer build of the
 # C++ tests and bounded fuzzing.
 set -euo pipefail
@@ -10,8 +11,14 @@ e2e_port="${INKWARDEN_E2E_PORT:-18787}"
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+step "layering"
+bash scripts/check-layering.sh
+
 step "setup"
 bash scripts/setup.sh
+
+step "type check and lint of the interface"
+(cd ui && npx tsc --noEmit && npx eslint .)
 
 step "build (tests, test CA, server at 127.0.0.1:$e2e_port)"
 cmake -S . -B build/test -G Ninja -DINKWARDEN_WERROR=ON -DINKWARDEN_TEST_CA=ON \

@@ -8,6 +8,7 @@
 #include "commands/server_client.hpp"
 #include "client/send.hpp"
 #include "state/app_state.hpp"
+#include "interleaved_medians.hpp"
 #include "test_server.hpp"
 
 #include <algorithm>
@@ -90,30 +91,6 @@ std::string page_args(std::uint32_t page, bool focus, const char* scale) {
 
 bool is_page_of(const commands::Answer& answer, std::size_t size) {
     return answer.kind == commands::Answer::Kind::Bytes && answer.bytes.size() == size;
-}
-
-// Runs the variants in turns so that load from elsewhere falls on all alike;
-// gives each one's median in milliseconds.
-std::vector<double> interleaved_medians(int rounds, const std::vector<std::function<bool()>>& variants) {
-    for (const auto& once : variants)
-        for (int i = 0; i < 3; ++i) once();
-    std::vector<std::vector<double>> times(variants.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t v = 0; v < variants.size(); ++v) {
-            const auto start = Clock::now();
-            if (!variants[v]()) {
-                std::fprintf(stderr, "variant %zu failed\n", v);
-                std::exit(1);
-            }
-            times[v].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-    }
-    std::vector<double> medians;
-    for (auto& t : times) {
-        std::ranges::sort(t);
-        medians.push_back(t[t.size() / 2]);
-    }
-    return medians;
 }
 
 long status_kib(const char* field) {
@@ -207,7 +184,7 @@ int main(int argc, char** argv) {
         return copy.size() == page_size && copy[page_size / 2] == 'p';
     };
     const auto connections_before = server.accepted_connections();
-    const auto m = interleaved_medians(rounds, {cached, fetched, bare_send, client_only, cached_body, bare_copy});
+    const auto m = bench::interleaved_medians(rounds, {cached, fetched, bare_send, client_only, cached_body, bare_copy});
     const auto connections = server.accepted_connections() - connections_before;
 
     std::printf("get_page through dispatch, %zu-byte page, HTTPS on loopback, median of %d\n", page_size, rounds);

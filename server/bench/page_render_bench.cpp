@@ -6,6 +6,7 @@
 
 #include "demo_library.hpp"
 #include "dev_server.hpp"
+#include "fixed_key.hpp"
 #include "pdf_render.hpp"
 #include "webp_encode.hpp"
 
@@ -100,16 +101,7 @@ int main(int argc, char** argv) {
                                  "application/json");
   const std::string token = Json::parse(login->body)["token"];
   const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
-  const std::string key =
-      "-----BEGIN PUBLIC KEY-----\n"
-      "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAsPXyJQuhUPLOMXhiseAo\n"
-      "DgmgoiEdaZjhcdJEcbRmwnTKiYQ5lu+Ne4Pill291YAqcgCc4Ud0drN8VzLLH2fo\n"
-      "vG5X1tOVaqrB+7rBo7JTFhUx0By7Z/XtWEwkLhMg6T2XCp62tlcIBSpvTtV3OyDO\n"
-      "yKk9e2b3mzOTLJ/1YpKQ5LdXVFNjhWUdUuxrGvdg20AmjM6juLyyWXK0OTVgugk1\n"
-      "PE5FM1nk6VaHT4nTcSi87MYzWt4BCT5Smw/gr7EojI9/EURUWYr8EIdVGIaXAyGG\n"
-      "l/Qowyp4pTL/qxKmjaSmfMWzxyZGQFl6eMS9RYKcIXCl88FcGRmYwP3HBPuggwIf\n"
-      "0QIDAQAB\n"
-      "-----END PUBLIC KEY-----\n";
+  const std::string& key = devserver::testing::rsa_public_key_pem();
   const auto device = client.Post("/api/devices/register", auth,
                                    Json{{"name", "bench"}, {"platform", "linux"}, {"publicKey", key}}.dump(),
                                    "application/json");

@@ -3,6 +3,7 @@
 // PDFs and keys, and a server running in this process on a free port.
 
 #include "dev_server.hpp"
+#include "fixed_key.hpp"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -34,8 +35,8 @@ class TempDir {
 void write_test_pdf(const std::filesystem::path& file, unsigned pages, double width = 200,
                     double height = 300);
 
-// PEM public keys (SubjectPublicKeyInfo): RSA 2048 and EC P-256.
-const std::string& rsa_public_key_pem();
+// PEM public keys (SubjectPublicKeyInfo): RSA 2048 (rsa_public_key_pem, in
+// fixed_key.hpp) and EC P-256.
 const std::string& ec_public_key_pem();
 
 // A self-signed certificate for 127.0.0.1 and its key, written as PEM files.

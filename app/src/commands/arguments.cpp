@@ -1,7 +1,9 @@
 #include "commands/arguments.hpp"
 
-#include <limits>
-#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "json/members.hpp"
+#include "json/reader.hpp"
 
 namespace inkwarden::commands {
 
@@ -17,24 +19,18 @@ const char* type_name(ArgType type) {
     return "a value";
 }
 
-std::optional<ArgValue> convert(const nlohmann::json& value, ArgType type) {
+// The member's value as `type`. JSON.stringify writes whole numbers without a
+// fraction, so a U32 written with a fraction or sign really has one.
+std::optional<ArgValue> convert(const json::Value& value, ArgType type) {
+    const auto to_arg = [](auto result) -> std::optional<ArgValue> {
+        if (!result) return std::nullopt;
+        return ArgValue(std::move(*result));
+    };
     switch (type) {
-    case ArgType::U32:
-        // JSON.stringify writes whole numbers without a fraction, so a
-        // fractional or negative number is a real fraction or sign.
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
-            return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-        }
-        return std::nullopt;
-    case ArgType::F32:
-        if (value.is_number()) return static_cast<float>(value.get<double>());
-        return std::nullopt;
-    case ArgType::Bool:
-        if (value.is_boolean()) return value.get<bool>();
-        return std::nullopt;
-    case ArgType::String:
-        if (value.is_string()) return value.get<std::string>();
-        return std::nullopt;
+    case ArgType::U32: return to_arg(json::as_u32(value));
+    case ArgType::F32: return to_arg(json::as_f32(value));
+    case ArgType::Bool: return to_arg(json::as_bool(value));
+    case ArgType::String: return to_arg(json::as_string(value));
     }
     return std::nullopt;
 }
@@ -45,15 +41,16 @@ std::expected<std::vector<ArgValue>, std::string> extract_arguments(std::string_
                                                                     std::span<const ArgSpec> specs,
                                                                     std::string_view args_json) {
     const std::string prefix = "invalid args for command " + std::string(command) + ": ";
-    nlohmann::json object = nlohmann::json::object();
+    json::Value object = json::Value::object();
     if (!args_json.empty()) {
-        object = nlohmann::json::parse(args_json, nullptr, false);
-        if (object.is_discarded() || !object.is_object()) return std::unexpected(prefix + "arguments must be an object");
+        auto parsed = json::parse(args_json);
+        if (!parsed || !parsed->is_object()) return std::unexpected(prefix + "arguments must be an object");
+        object = std::move(*parsed);
     }
     std::vector<ArgValue> values;
     values.reserve(specs.size());
     for (const auto& wanted : specs) {
-        const auto member = object.find(std::string(wanted.name));
+        const auto member = object.find(wanted.name);
         if (member == object.end()) {
             return std::unexpected(prefix + "missing required argument " + std::string(wanted.name));
         }

@@ -5,7 +5,7 @@
 
 #include "client/unicode_trim.hpp"
 #include "enrolment/program_output.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace inkwarden::enrolment {
 namespace {
@@ -16,23 +16,8 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path)
     if (!in)
         return std::nullopt;
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !json::is_valid_utf8(text))
+    if (in.bad() || !text::is_valid(text))
         return std::nullopt;
-    return text;
-}
-
-// The first `count` scalar values of valid UTF-8 text.
-std::string_view first_scalar_values(std::string_view text, std::size_t count)
-{
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Every scalar value starts with a byte that is not a continuation byte.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count)
-                return text.substr(0, i);
-            ++seen;
-        }
-    }
     return text;
 }
 
@@ -40,7 +25,7 @@ std::string_view first_scalar_values(std::string_view text, std::size_t count)
 
 std::optional<std::string> raw_device_name(const NameSource& source)
 {
-    if (auto output = program_output(source.program); output && json::is_valid_utf8(*output))
+    if (auto output = program_output(source.program); output && text::is_valid(*output))
         return output;
     return read_text_file(source.file);
 }
@@ -49,7 +34,7 @@ std::string device_name_from(std::optional<std::string_view> raw)
 {
     if (!raw)
         return std::string(fallback_device_name);
-    const auto name = first_scalar_values(client::trim_unicode_white_space(*raw), max_device_name_length);
+    const auto name = text::first_code_points(client::trim_unicode_white_space(*raw), max_device_name_length);
     return name.empty() ? std::string(fallback_device_name) : std::string(name);
 }
 

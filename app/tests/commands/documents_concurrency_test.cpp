@@ -28,6 +28,20 @@ private:
 // itself in the order the server records. Nothing is judged by the time.
 void let_waiters_queue(const Signal& fault_shows) { fault_shows.wait_for(std::chrono::milliseconds(200)); }
 
+// Answers like reading_server, but holds every page request until `release`
+// is raised; `arrived` is raised when one comes in.
+struct HeldPages {
+    Signal arrived, release;
+
+    Reply answer(const SeenRequest& r) {
+        if (is_page_request(r)) {
+            arrived.raise();
+            release.wait();
+        }
+        return reading_server(r);
+    }
+};
+
 bool answered(std::future<Answer>& answer) {
     return answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 }
@@ -100,24 +114,18 @@ TEST(SessionLock, WaitingFetchesSeeTheStateTheFirstLeft) {
 }
 
 TEST(SessionLock, CloseWaitsForThePageInFlight) {
-    Signal page_arrived, release_page;
-    DocumentServer server([&](const SeenRequest& r) {
-        if (is_page_request(r)) {
-            page_arrived.raise();
-            release_page.wait();
-        }
-        return reading_server(r);
-    });
-    RaiseOnExit release(release_page);
+    HeldPages held;
+    DocumentServer server([&](const SeenRequest& r) { return held.answer(r); });
+    RaiseOnExit release(held.release);
     Harness harness(server.address());
     ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
 
     auto fetch = harness.start("get_page", Harness::page_args(2, true));
-    page_arrived.wait();
+    held.arrived.wait();
     auto close = harness.start("close_session", "{}");
     Signal never;
     let_waiters_queue(never);
-    release_page.raise();
+    held.release.raise();
 
     ASSERT_TRUE(answered(fetch));
     ASSERT_TRUE(answered(close));
@@ -127,28 +135,24 @@ TEST(SessionLock, CloseWaitsForThePageInFlight) {
 }
 
 TEST(SessionLock, LibraryAnswersWhileAPageRequestHoldsTheLock) {
-    Signal page_arrived, release_page;
+    HeldPages held;
     DocumentServer server([&](const SeenRequest& r) {
         if (r.target.starts_with("/api/library"))
             return json_reply(200, R"({"items":[],"meta":{"page":1,"limit":20,"total":0,"totalPages":0}})");
-        if (is_page_request(r)) {
-            page_arrived.raise();
-            release_page.wait();
-        }
-        return reading_server(r);
+        return held.answer(r);
     });
-    RaiseOnExit release(release_page);
+    RaiseOnExit release(held.release);
     Harness harness(server.address());
     ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
 
     auto fetch = harness.start("get_page", Harness::page_args(1, true));
-    page_arrived.wait();
+    held.arrived.wait();
     auto listing = harness.start("library", R"({"page":1})");
 
     ASSERT_TRUE(answered(listing)) << "library waited for the page request";
     EXPECT_EQ(listing.get().kind, Answer::Kind::Json);
-    EXPECT_FALSE(release_page.raised()); // the page was still held all along
-    release_page.raise();
+    EXPECT_FALSE(held.release.raised()); // the page was still held all along
+    held.release.raise();
     ASSERT_TRUE(answered(fetch));
     EXPECT_EQ(outcome(fetch.get()), "page 1 at 1");
 }

@@ -14,40 +14,14 @@
 
 #include "client/root_certificates.hpp"
 #include "client/send.hpp"
+#include "interleaved_medians.hpp"
 #include "test_server.hpp"
 
 namespace {
 
 using namespace inkwarden;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t body_size = 500 * 1000;
-
-// Runs the variants in turns, one request each per round, so that load from
-// elsewhere on the machine falls on all of them alike; gives each median.
-std::vector<double> interleaved_medians(int rounds, const std::vector<std::function<bool()>>& variants)
-{
-    for (const auto& once : variants) // warm up: first handshake, root parsing, page faults
-        for (int i = 0; i < 3; ++i)
-            once();
-    std::vector<std::vector<double>> times(variants.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t v = 0; v < variants.size(); ++v) {
-            const auto start = Clock::now();
-            if (!variants[v]()) {
-                std::fprintf(stderr, "request failed\n");
-                std::exit(1);
-            }
-            times[v].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-    }
-    std::vector<double> medians;
-    for (auto& t : times) {
-        std::ranges::sort(t);
-        medians.push_back(t[t.size() / 2]);
-    }
-    return medians;
-}
 
 std::size_t append(char* data, std::size_t size, std::size_t count, void* user)
 {
@@ -102,7 +76,7 @@ int main(int argc, char** argv)
     };
     BareCurl bare_reuse, bare_fresh, bare_blob;
     const std::string address = keep_alive.origin() + "/page";
-    const auto m = interleaved_medians(
+    const auto m = bench::interleaved_medians(
         runs, {send_to(keep_alive), send_to(closing), [&] { return bare_reuse.get(address, false, false); },
                [&] { return bare_fresh.get(address, true, false); }, [&] { return bare_blob.get(address, true, true); }});
     const auto before = keep_alive.accepted_connections();

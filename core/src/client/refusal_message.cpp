@@ -1,14 +1,14 @@
 #include "client/refusal_message.hpp"
 
 #include "json/reader.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace inkwarden::client {
 
 std::string refusal_message(std::string_view body)
 {
     static const std::string fallback = "Request failed";
-    const auto value = json::parse(json::replace_invalid_utf8(body));
+    const auto value = json::parse(text::replace_invalid(body));
     if (!value || !value->is_object())
         return fallback;
     const auto member = value->find("message");

@@ -1,6 +1,6 @@
 #include "json/writer.hpp"
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace inkwarden::json {
 namespace {
@@ -24,7 +24,7 @@ std::string write_indented(const OrderedValue& v) {
 }
 
 std::string string_literal(std::string_view text) {
-    return write_compact(OrderedValue(replace_invalid_utf8(text)));
+    return write_compact(OrderedValue(text::replace_invalid(text)));
 }
 
 } // namespace inkwarden::json

@@ -1,7 +1,7 @@
 // The application/x-www-form-urlencoded parser and serialiser (UTF-8 only).
 #include "percent_encode.hpp"
 #include "url.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ std::string decode_component(std::string_view bytes) {
     std::string spaced(bytes);
     std::replace(spaced.begin(), spaced.end(), '+', ' ');
     // Decoding and re-encoding replaces invalid UTF-8 with U+FFFD.
-    return detail::utf8_encode(detail::utf8_decode(detail::percent_decode(spaced)));
+    return text::encode(text::decode(detail::percent_decode(spaced)));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "percent_encode.hpp"
 #include "url.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <vector>
 
@@ -113,7 +113,7 @@ std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque)
     if (input.empty()) return std::nullopt;
 
     // The domain parser decodes the bytes as UTF-8 itself.
-    const std::string domain = percent_decode(utf8_encode(input));
+    const std::string domain = percent_decode(text::encode(input));
     auto ascii_domain = domain_to_ascii(domain, false);
     if (!ascii_domain) return std::nullopt;
     if (ends_in_a_number(*ascii_domain)) {

@@ -2,7 +2,7 @@
 // UTS #46 implementation.
 #include "host.hpp"
 #include "url.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <unicode/uidna.h>
 
@@ -70,10 +70,10 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 } // namespace
 
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
-    if (be_strict) return uts46_to_ascii(detail::utf8_encode(detail::utf8_decode(domain)), true);
+    if (be_strict) return uts46_to_ascii(text::encode(text::decode(domain)), true);
 
     std::string result;
-    if (detail::is_ascii(domain)) {
+    if (text::is_ascii(domain)) {
         // ASCII input is only lower-cased, whatever ToASCII would say of it:
         // real hosts carry labels that are invalid Punycode or IDNA.
         result.assign(domain);
@@ -82,7 +82,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
         }
     } else {
         // Invalid UTF-8 becomes U+FFFD, which ToASCII refuses.
-        auto ascii = uts46_to_ascii(detail::utf8_encode(detail::utf8_decode(domain)), false);
+        auto ascii = uts46_to_ascii(text::encode(text::decode(domain)), false);
         if (!ascii) return std::nullopt;
         result = std::move(*ascii);
     }

@@ -3,7 +3,7 @@
 #include "host.hpp"
 #include "percent_encode.hpp"
 #include "url.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace inkwarden::url {
 namespace {
@@ -80,7 +80,7 @@ std::string narrow(std::u32string_view s) {
 // Input cleaned as the parser's first steps say: UTF-8 decoded, leading and
 // trailing C0 controls and spaces removed, tabs and newlines removed.
 std::u32string prepare_input(std::string_view input) {
-    std::u32string decoded = detail::utf8_decode(input);
+    std::u32string decoded = text::decode(input);
     std::size_t begin = 0;
     std::size_t end = decoded.size();
     while (begin < end && decoded[begin] <= 0x20) ++begin;
@@ -128,6 +128,8 @@ struct BasicParser {
     bool special() const { return is_special(url.scheme); }
     // "/" always ends a path segment or authority; "\" only in special URLs.
     bool is_slash(char32_t ch) const { return ch == U'/' || (special() && ch == U'\\'); }
+    // What ends the authority, the host, the port and a path segment.
+    bool ends_component(char32_t ch) const { return ch == kEof || is_slash(ch) || ch == U'?' || ch == U'#'; }
 
     void shorten_path() {
         auto& path = url.path;
@@ -327,7 +329,7 @@ struct BasicParser {
                 detail::append_percent_encoded(target, code_point, EncodeSet::userinfo);
             }
             buffer.clear();
-        } else if (ch == kEof || is_slash(ch) || ch == U'?' || ch == U'#') {
+        } else if (ends_component(ch)) {
             if (at_sign_seen && buffer.empty()) return Step::failure;
             pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
             buffer.clear();
@@ -338,24 +340,26 @@ struct BasicParser {
         return Step::next;
     }
 
+    // Parses the buffer as the host, empties it and moves on to `next`.
+    Step take_host(bool is_opaque, State next) {
+        auto host = detail::parse_host(buffer, is_opaque);
+        if (!host) return Step::failure;
+        url.host = std::move(*host);
+        buffer.clear();
+        state = next;
+        return Step::next;
+    }
+
     // The host state and the hostname state are the same without a state override.
     Step host_state() {
         const char32_t ch = c();
         if (ch == U':' && !inside_brackets) {
             if (buffer.empty()) return Step::failure;
-            auto host = detail::parse_host(buffer, !special());
-            if (!host) return Step::failure;
-            url.host = std::move(*host);
-            buffer.clear();
-            state = State::port;
-        } else if (ch == kEof || is_slash(ch) || ch == U'?' || ch == U'#') {
+            return take_host(!special(), State::port);
+        } else if (ends_component(ch)) {
             --pointer;
             if (special() && buffer.empty()) return Step::failure;
-            auto host = detail::parse_host(buffer, !special());
-            if (!host) return Step::failure;
-            url.host = std::move(*host);
-            buffer.clear();
-            state = State::path_start;
+            return take_host(!special(), State::path_start);
         } else {
             if (ch == U'[') inside_brackets = true;
             if (ch == U']') inside_brackets = false;
@@ -368,7 +372,7 @@ struct BasicParser {
         const char32_t ch = c();
         if (is_ascii_digit(ch)) {
             buffer.push_back(ch);
-        } else if (ch == kEof || is_slash(ch) || ch == U'?' || ch == U'#') {
+        } else if (ends_component(ch)) {
             if (!buffer.empty()) {
                 std::uint32_t port = 0;
                 for (char32_t digit : buffer) {
@@ -451,12 +455,8 @@ struct BasicParser {
                 url.host = std::string();
                 state = State::path_start;
             } else {
-                auto host = detail::parse_host(buffer, false);
-                if (!host) return Step::failure;
-                if (*host == "localhost") host->clear();
-                url.host = std::move(*host);
-                buffer.clear();
-                state = State::path_start;
+                if (take_host(false, State::path_start) == Step::failure) return Step::failure;
+                if (url.host == "localhost") url.host->clear();
             }
         } else {
             buffer.push_back(ch);
@@ -484,7 +484,7 @@ struct BasicParser {
 
     Step path_state() {
         const char32_t ch = c();
-        if (ch == kEof || is_slash(ch) || ch == U'?' || ch == U'#') {
+        if (ends_component(ch)) {
             const bool ends_with_slash = is_slash(ch);
             if (is_double_dot_segment(buffer)) {
                 shorten_path();

@@ -1,6 +1,6 @@
 #include "percent_encode.hpp"
 
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <array>
 
@@ -72,14 +72,14 @@ void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
         return;
     }
     std::string bytes;
-    utf8_append(bytes, c);
+    text::append(bytes, c);
     for (char b : bytes) append_encoded_byte(out, static_cast<unsigned char>(b));
 }
 
 std::string percent_encode(std::string_view utf8, EncodeSet set, bool space_as_plus) {
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t c : utf8_decode(utf8)) {
+    for (char32_t c : text::decode(utf8)) {
         if (space_as_plus && c == U' ') {
             out.push_back('+');
         } else {

@@ -10,8 +10,8 @@
 
 #include "client/records.hpp"
 #include "json/reader.hpp"
-#include "json/utf8.hpp"
 #include "json/writer.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -37,9 +37,9 @@ void check_reader(std::string_view text) {
 }
 
 void check_utf8(std::string_view text) {
-    const std::string repaired = json::replace_invalid_utf8(text);
-    require(json::is_valid_utf8(repaired));
-    require(json::is_valid_utf8(text) == (repaired == text));
+    const std::string repaired = text::replace_invalid(text);
+    require(text::is_valid(repaired));
+    require(text::is_valid(text) == (repaired == text));
     auto literal = json::parse(json::string_literal(text));
     require(literal.has_value() && literal->is_string() && literal->get<std::string>() == repaired);
 }

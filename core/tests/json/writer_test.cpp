@@ -1,4 +1,4 @@
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "json/writer.hpp"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,8 @@ class Utf8Repair : public testing::TestWithParam<Utf8Case> {};
 // One U+FFFD per maximal subpart, the same through every writer.
 TEST_P(Utf8Repair, ReplacesEachMaximalSubpart) {
     const auto& c = GetParam();
-    EXPECT_EQ(replace_invalid_utf8(c.bytes), c.repaired);
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.repaired);
+    EXPECT_EQ(text::replace_invalid(c.bytes), c.repaired);
+    EXPECT_EQ(text::is_valid(c.bytes), c.bytes == c.repaired);
     EXPECT_EQ(string_literal(c.bytes), write_compact(OrderedValue(c.repaired)));
     EXPECT_EQ(write_compact(OrderedValue(c.bytes)), string_literal(c.bytes));
 }

@@ -187,22 +187,42 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"NoWrapFromPageOneToTheTop", max_page, 2, {}, {max_page}, Outcome::Far, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage)
+// A session of ten pages with a window of two that has read pages 1 to 3.
+Reader reader_of_pages_1_to_3()
 {
     Reader reader{make_session("doc", "device", "session", 10, 2)};
     for (const auto& action : pages_1_to_3)
         reader.run(action);
-    std::vector<const std::uint8_t*> buffers;
-    for (const auto& entry : reader.session.cache.pages)
-        buffers.push_back(entry.second.data());
+    return reader;
+}
 
-    ReleaseLog log;
-    EXPECT_EQ(reader.fetch({9, false, 2.0f}), Outcome::Far);
-    ASSERT_EQ(log.releases().size(), 3u);
+// Where the cached pages' bytes are, in page order, to find them in a ReleaseLog.
+std::vector<const std::uint8_t*> page_buffers(const DocumentSession& session)
+{
+    std::vector<const std::uint8_t*> buffers;
+    for (const auto& entry : session.cache.pages)
+        buffers.push_back(entry.second.data());
+    return buffers;
+}
+
+// Every buffer was released, and zeroed before it was.
+void expect_wiped(const ReleaseLog& log, const std::vector<const std::uint8_t*>& buffers)
+{
     for (const auto* buffer : buffers) {
         ASSERT_NE(log.find(buffer), nullptr);
         EXPECT_TRUE(log.find(buffer)->zeroed);
     }
+}
+
+TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage)
+{
+    Reader reader = reader_of_pages_1_to_3();
+    const auto buffers = page_buffers(reader.session);
+
+    ReleaseLog log;
+    EXPECT_EQ(reader.fetch({9, false, 2.0f}), Outcome::Far);
+    ASSERT_EQ(log.releases().size(), 3u);
+    expect_wiped(log, buffers);
 }
 
 TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy)
@@ -222,12 +242,8 @@ TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy)
 
 TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem)
 {
-    Reader reader{make_session("doc", "device", "session", 10, 2)};
-    for (const auto& action : pages_1_to_3)
-        reader.run(action);
-    std::vector<const std::uint8_t*> buffers;
-    for (const auto& entry : reader.session.cache.pages)
-        buffers.push_back(entry.second.data());
+    Reader reader = reader_of_pages_1_to_3();
+    const auto buffers = page_buffers(reader.session);
 
     ReleaseLog log;
     std::optional<DocumentSession> slot;
@@ -239,10 +255,7 @@ TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem)
 
     slot.reset();
     ASSERT_EQ(log.releases().size(), 3u);
-    for (const auto* buffer : buffers) {
-        ASSERT_NE(log.find(buffer), nullptr);
-        EXPECT_TRUE(log.find(buffer)->zeroed);
-    }
+    expect_wiped(log, buffers);
 }
 
 TEST(ScaleChanged, ComparesInFloatWithEpsilon)

@@ -1,7 +1,8 @@
 #include "wpt_data.hpp"
 
-#include "url/utf8.hpp"
+#include "text/utf8.hpp"
 
+#include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
 #include <cstdio>
@@ -114,15 +115,15 @@ std::optional<UnicodeVersionGap> unicode_version_gap(std::string_view input) {
     std::string unassigned;
     std::string changed;
     std::string adjusted;
-    for (char32_t c : detail::utf8_decode(input)) {
+    for (char32_t c : text::decode(input)) {
         if (u_charType(static_cast<UChar32>(c)) == U_UNASSIGNED) {
             unassigned += (unassigned.empty() ? "" : ", ") + code_point_name(c);
         }
         if (const auto* change = later_table_change(c)) {
             changed += (changed.empty() ? "" : ", ") + code_point_name(c);
-            if (change->mapped_first != 0) detail::utf8_append(adjusted, change->mapped_first + (c - change->first));
+            if (change->mapped_first != 0) text::append(adjusted, change->mapped_first + (c - change->first));
         } else {
-            detail::utf8_append(adjusted, c);
+            text::append(adjusted, c);
         }
     }
     if (!unassigned.empty()) {
@@ -135,6 +136,19 @@ std::optional<UnicodeVersionGap> unicode_version_gap(std::string_view input) {
                                  adjusted};
     }
     return std::nullopt;
+}
+
+void expect_match(Mismatch mismatch, const std::string& input, const nlohmann::json& output) {
+    const std::string problem = mismatch(input, output);
+    if (problem.empty()) return;
+    if (const auto gap = unicode_version_gap(input)) {
+        if (gap->input_in_later_table) {
+            ASSERT_EQ(mismatch(*gap->input_in_later_table, output), "")
+                << "the Unicode version does not explain: " << problem;
+        }
+        GTEST_SKIP() << gap->reason;
+    }
+    ADD_FAILURE() << problem;
 }
 
 void PrintTo(const WptEntry& entry, std::ostream* out) { *out << entry.data.dump(); }

@@ -43,6 +43,14 @@ struct UnicodeVersionGap {
 // Nothing when the input holds no code point that differs between the versions.
 std::optional<UnicodeVersionGap> unicode_version_gap(std::string_view input);
 
+// What one entry's check found: empty when the result is what `output` expects.
+using Mismatch = std::string (*)(const std::string& input, const nlohmann::json& output);
+
+// Checks one entry: a mismatch passes as skipped when the Unicode version gap
+// explains it (the input with the later table's mappings matches), and fails
+// otherwise.
+void expect_match(Mismatch mismatch, const std::string& input, const nlohmann::json& output);
+
 // The input written with C-style escapes for everything outside printable ASCII.
 std::string escaped(std::string_view text);
 

@@ -27,16 +27,7 @@ TEST_P(IdnaTestV2, DomainToAscii) {
         GTEST_SKIP() << "UTS #46 ToASCII gives the empty string, but the URL Standard's domain parser "
                         "fails on an empty result (WPT leaves this entry out too)";
     }
-    const std::string problem = mismatch(input, data["output"]);
-    if (problem.empty()) return;
-    if (const auto gap = unicode_version_gap(input)) {
-        if (gap->input_in_later_table) {
-            ASSERT_EQ(mismatch(*gap->input_in_later_table, data["output"]), "")
-                << "the Unicode version does not explain: " << problem;
-        }
-        GTEST_SKIP() << gap->reason;
-    }
-    ADD_FAILURE() << problem;
+    expect_match(mismatch, input, data["output"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, IdnaTestV2, testing::ValuesIn(load_wpt_entries("IdnaTestV2.json")),

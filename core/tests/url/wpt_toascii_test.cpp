@@ -34,17 +34,7 @@ class ToAscii : public testing::TestWithParam<WptEntry> {};
 
 TEST_P(ToAscii, HostOfHttpsUrl) {
     const auto& data = GetParam().data;
-    const std::string input = data["input"];
-    const std::string problem = mismatch(input, data["output"]);
-    if (problem.empty()) return;
-    if (const auto gap = unicode_version_gap(input)) {
-        if (gap->input_in_later_table) {
-            ASSERT_EQ(mismatch(*gap->input_in_later_table, data["output"]), "")
-                << "the Unicode version does not explain: " << problem;
-        }
-        GTEST_SKIP() << gap->reason;
-    }
-    ADD_FAILURE() << problem;
+    expect_match(mismatch, data["input"], data["output"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, ToAscii, testing::ValuesIn(load_wpt_entries("toascii.json")),

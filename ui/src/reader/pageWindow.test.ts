@@ -17,6 +17,17 @@ async function opened(options: Parameters<typeof scriptedPages>[0] = {}) {
   return { core, pw };
 }
 
+/** Opened with answers given by hand: page 1 has arrived, page 2 is in flight. */
+async function fetchingPage2() {
+  const { core, pw } = setup({ auto: false });
+  void pw.open();
+  await flush();
+  core.succeed();
+  await flush();
+  expect(core.inFlight()).toEqual(['get 2']);
+  return { core, pw };
+}
+
 describe('fetch order', () => {
   it('opening fetches the first page with focus, then its neighbours', async () => {
     const { core, pw } = setup();
@@ -96,12 +107,7 @@ describe('superseded work', () => {
   });
 
   it('two quick Next presses while the first run fetches: its answer is dropped and it stops', async () => {
-    const { core, pw } = setup({ auto: false });
-    void pw.open();
-    await flush();
-    core.succeed();
-    await flush();
-    expect(core.inFlight()).toEqual(['get 2']);
+    const { core, pw } = await fetchingPage2();
     void pw.next();
     core.succeed();
     await flush();
@@ -211,12 +217,7 @@ describe('zoom', () => {
 
 describe('dispose', () => {
   it('waits for the fetch in flight, drops its answer, then closes the session', async () => {
-    const { core, pw } = setup({ auto: false });
-    void pw.open();
-    await flush();
-    core.succeed();
-    await flush();
-    expect(core.inFlight()).toEqual(['get 2']);
+    const { core, pw } = await fetchingPage2();
 
     let finished = false;
     const disposal = pw.dispose().then(() => (finished = true));

@@ -1,0 +1,15 @@
+# Links inkwarden_build_settings (language, warnings, sanitizers) into every
+# library and executable defined in `dir` and the directories below it.
+function(inkwarden_apply_build_settings dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      target_link_libraries(${target} PRIVATE inkwarden_build_settings)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    inkwarden_apply_build_settings(${subdirectory})
+  endforeach()
+endfunction()
