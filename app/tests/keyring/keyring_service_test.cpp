@@ -1,8 +1,8 @@
 // The keyring operations against real D-Bus sessions. Each suite needs the
 // session its wrapper script makes; scenario_main.cpp runs one suite per
 // process.
-#include "create_item_monitor.hpp"
 #include "direct_secrets.hpp"
+#include "secret_call_monitor.hpp"
 
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring.hpp"
@@ -133,7 +133,7 @@ TEST_F(WithKeyring, DeviceKeyIsStoredAsRawBytes)
 
 TEST_F(WithKeyring, TokenIsSentAsTextAndTheKeyAsBytes)
 {
-    testing::CreateItemMonitor monitor;
+    testing::SecretCallMonitor monitor;
     ASSERT_TRUE(monitor.connected());
     ASSERT_TRUE(store_token("text").has_value());
     ASSERT_TRUE(store_device_key(device_key).has_value());
@@ -186,6 +186,29 @@ protected:
         lock_login_collection();
     }
 };
+
+// A process of its own (--scenario=unlock-once), so that its first read is
+// the process's first meeting with the locked keyring. Nothing here can
+// answer a prompt, so every prompt ends dismissed or failed.
+class UnlockOnce : public LockedKeyring {};
+
+TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut)
+{
+    testing::SecretCallMonitor monitor;
+    ASSERT_TRUE(monitor.connected());
+    ASSERT_EQ(monitor.unlock_calls(), 0u);
+
+    EXPECT_EQ(load_token(), std::nullopt);
+    EXPECT_EQ(monitor.unlock_calls(), 1u);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(load_token(), std::nullopt);
+    clear_token();
+    auto removed = delete_token_entry();
+    ASSERT_FALSE(removed.has_value());
+    EXPECT_TRUE(removed.error().starts_with(no_access_prefix)) << removed.error();
+    EXPECT_EQ(monitor.unlock_calls(), 1u);
+}
 
 TEST_F(LockedKeyring, LoadGivesNothing)
 {

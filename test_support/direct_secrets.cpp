@@ -1,5 +1,6 @@
 #include "direct_secrets.hpp"
 
+#include "glib/owned.hpp"
 #include "keyring/keyring.hpp"
 
 #include <libsecret/secret.h>
@@ -24,13 +25,9 @@ const SecretSchema& other_schema()
     return schema;
 }
 
-struct HashTableUnref {
-    void operator()(GHashTable* table) const noexcept { g_hash_table_unref(table); }
-};
-
-std::unique_ptr<GHashTable, HashTableUnref> attributes_for(const std::string& name)
+glib::GHashTablePtr attributes_for(const std::string& name)
 {
-    std::unique_ptr<GHashTable, HashTableUnref> table(
+    glib::GHashTablePtr table(
         g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
     g_hash_table_insert(table.get(), g_strdup("service"), g_strndup(service_name.data(), service_name.size()));
     g_hash_table_insert(table.get(), g_strdup("username"), g_strdup(name.c_str()));
