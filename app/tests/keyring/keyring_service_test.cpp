@@ -9,6 +9,7 @@
 #include "keyring/keyring_entry.hpp"
 
 #include <gio/gio.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,48 @@ TEST_F(WithKeyring, ClearingAMissingTokenIsSilent)
     clear_token();
     EXPECT_EQ(delete_token_entry(), std::unexpected(std::string(no_entry_text)));
     EXPECT_EQ(load_token(), std::nullopt);
+}
+
+// A test program run outside the harness (by hand, on a developer's bus, or
+// with the developer's configuration) refuses before it touches anything:
+// this very program, whose WithKeyring set-up deletes the token.
+struct Outside {
+    const char* name;
+    const char* variable;
+    const char* value; // nullptr: unset
+};
+
+TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession)
+{
+    g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    ASSERT_NE(self, nullptr);
+    for (const Outside& c : {Outside{"started by hand on this bus", "INKWARDEN_TEST_SESSION_BUS", nullptr},
+                             Outside{"on another bus than the harness's", "INKWARDEN_TEST_SESSION_BUS",
+                                     "unix:path=/run/user/1000/bus"},
+                             Outside{"with the user's configuration", "XDG_CONFIG_HOME", "/home/reader/.config"},
+                             Outside{"in the user's home", "HOME", "/home/reader"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store_token("the reader's sign-in").has_value());
+
+        gchar** environment = g_get_environ();
+        environment = c.value ? g_environ_setenv(environment, c.variable, c.value, TRUE)
+                              : g_environ_unsetenv(environment, c.variable);
+        const gchar* argv[] = {self, "--scenario=with-keyring", "--gtest_filter=WithKeyring.NothingStoredLoadsEmpty",
+                               nullptr};
+        g_autofree gchar* out = nullptr;
+        g_autofree gchar* err = nullptr;
+        gint status = 0;
+        g_autoptr(GError) error = nullptr;
+        const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DEFAULT, nullptr,
+                                      nullptr, &out, &err, &status, &error);
+        g_strfreev(environment);
+        ASSERT_TRUE(ran) << error->message;
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out << err;
+        EXPECT_NE(std::string(err).find("refusing to run outside a private keyring session"), std::string::npos)
+            << err;
+        EXPECT_EQ(load_token(), "the reader's sign-in");
+    }
 }
 
 // ---------------------------------------------------------------------------
