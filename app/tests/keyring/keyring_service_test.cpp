@@ -160,6 +160,52 @@ TEST_F(WithKeyring, ClearingAMissingTokenIsSilent)
     EXPECT_EQ(load_token(), std::nullopt);
 }
 
+std::string secrets_owner()
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, nullptr);
+    if (!reply)
+        return {};
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    return owner;
+}
+
+// The process keeps its connection to the keyring; a keyring that was
+// restarted since (a new owner of the bus name, whose sessions are new) is
+// reached all the same.
+TEST_F(WithKeyring, TheTokenIsReadAfterTheKeyringRestarts)
+{
+    ASSERT_TRUE(store_token("before the restart").has_value());
+    ASSERT_EQ(load_token(), "before the restart");
+    const std::string before = secrets_owner();
+    ASSERT_FALSE(before.empty());
+
+    // The same daemon and password as run_with_keyring.sh.
+    const gchar* argv[] = {"sh", "-c",
+                           "printf %s test-password | gnome-keyring-daemon --replace --unlock "
+                           "--components=secrets --daemonize >/dev/null",
+                           nullptr};
+    gint status = 0;
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, &error))
+        << error->message;
+    // The wrapper's timeout bounds the wait.
+    std::string after = secrets_owner();
+    while (after.empty() || after == before) {
+        g_usleep(20'000);
+        after = secrets_owner();
+    }
+
+    EXPECT_EQ(load_token(), "before the restart");
+    ASSERT_TRUE(store_token("after the restart").has_value());
+    EXPECT_EQ(load_token(), "after the restart");
+}
+
 // A test program run outside the harness (by hand, on a developer's bus, or
 // with the developer's configuration) refuses before it touches anything:
 // this very program, whose WithKeyring set-up deletes the token.
