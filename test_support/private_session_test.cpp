@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace inkwarden::testing {
@@ -21,6 +22,8 @@ struct Case {
     void (*change)(SessionEnvironment&);
     const char* reason_part; // nullptr: private
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class WhyNotPrivate : public ::testing::TestWithParam<Case> {};
 
