@@ -20,8 +20,9 @@ app/src/settings  text json
 app/src/keyring   glib
 app/src/desktop   glib
 app/src/state     text url json client session
-app/src/enrolment text url json client session glib keyring settings
-app/src/commands  text url json client session glib keyring settings state enrolment
+app/src/enrolment text url json client session glib settings
+app/src/commands  text url json client session glib settings state enrolment
+app/src/stores    glib keyring settings enrolment commands
 app/src/shell     *
 '
 

@@ -9,7 +9,7 @@ packages=(
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 libglib2.0-bin
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libicu-dev nlohmann-json3-dev brotli libbrotli-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core
   xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick

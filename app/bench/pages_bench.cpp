@@ -7,6 +7,7 @@
 #include "commands/dispatcher.hpp"
 #include "commands/server_client.hpp"
 #include "client/send.hpp"
+#include "settings/settings.hpp"
 #include "state/app_state.hpp"
 #include "interleaved_medians.hpp"
 #include "test_server.hpp"
@@ -155,6 +156,14 @@ int main(int argc, char** argv) {
     commands::Context context{state, {}};
     context.services.spawn = [&worker](std::function<void()> task) { worker.push(std::move(task)); };
     context.services.server_address = server.origin("localhost");
+    // The token from memory: reading it from the keyring is timed by
+    // inkwarden-bench-keyring.
+    context.services.tokens = {
+        .load = [] { return std::optional<std::string>("bench-token"); },
+        .store = [](std::string_view) -> std::expected<void, std::string> { return {}; },
+        .clear = [] {},
+    };
+    context.services.device.load_settings = [path = dir / "settings.json"] { return settings::load_settings(path); };
     commands::Context fetching{fetching_state, context.services};
 
     const std::string open_args = R"({"pdfId":")" + std::string(doc_id) + R"("})";
@@ -193,7 +202,7 @@ int main(int argc, char** argv) {
     std::printf("  bare send() of the same page          %8.3f ms\n", m[2]);
     std::printf("  cache hit, body called directly       %8.3f ms\n", m[4]);
     std::printf("  bare copy of the page into a new vector %6.3f ms\n", m[5]);
-    std::printf("  of which building the client (keyring lookup) %8.3f ms\n", m[3]);
+    std::printf("  of which building the client (token in memory) %7.3f ms\n", m[3]);
     std::printf("  ratio fetched / cached                %8.1f\n", m[1] / m[0]);
     std::printf("  ratio fetched / bare send()           %8.3f\n", m[1] / m[2]);
     std::printf("  connections opened during the timing  %8zu\n", connections);

@@ -3,6 +3,9 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { requirePrivateSession } from './private-session.mjs';
+
+requirePrivateSession();
 
 export const buildDir = process.env.INKWARDEN_BUILD_DIR;
 export const programPath = path.join(buildDir, 'bin', 'inkwarden');

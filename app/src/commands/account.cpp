@@ -2,19 +2,21 @@
 #include "commands/bodies.hpp"
 #include "commands/server_client.hpp"
 #include "enrolment/ensure_device.hpp"
-#include "keyring/keyring.hpp"
 #include "state/app_state.hpp"
 
 namespace inkwarden::commands {
 
 Answer me(Context& context) {
-    if (!keyring::load_token()) return Answer::null(); // nobody signed in: the server is not asked
-    auto client = signed_in_client(context);
+    // Nobody signed in: the server is not asked. The token read here is the
+    // one the client carries, so a sign-out in between cannot mix the two.
+    auto token = context.services.tokens.load();
+    if (!token) return Answer::null();
+    auto client = signed_in_client(context, std::move(token));
     if (!client) return Answer::failure(client.error());
     const auto user = client::get_me(*client, send_options(context));
     if (user) return Answer::json(client::encode(*user));
     if (user.error().kind == client::ApiErrorKind::Server && user.error().status == 401) {
-        keyring::clear_token(); // the stored token is stale
+        context.services.tokens.clear(); // the stored token is stale
         return Answer::null();
     }
     return Answer::failure(client::error_text(user.error()));
@@ -27,7 +29,7 @@ Answer logout(Context& context) {
     }
     // The server is told while the token still exists; its answer does not matter.
     if (auto client = signed_in_client(context)) (void)client::post_logout(*client, send_options(context));
-    keyring::clear_token();
+    context.services.tokens.clear();
     return Answer::null();
 }
 
@@ -39,13 +41,13 @@ Answer login(Context& context, const std::string& email, const std::string& pass
 
     const auto signed_in = client::post_login(*client, email, password, send_options(context));
     if (!signed_in) return Answer::failure(client::error_text(signed_in.error()));
-    if (auto stored = keyring::store_token(signed_in->token); !stored) return Answer::failure(stored.error());
+    if (auto stored = context.services.tokens.store(signed_in->token); !stored) return Answer::failure(stored.error());
 
     client::ApiClient with_token = *client;
     with_token.token = signed_in->token;
-    if (auto device = enrolment::ensure_device(context.state.settings_path, with_token, *address, send_options(context));
+    if (auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
         !device) {
-        keyring::clear_token();
+        context.services.tokens.clear();
         return Answer::failure(device.error());
     }
     return Answer::json(client::encode(signed_in->user));

@@ -7,7 +7,6 @@
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
 #include "session/document_session.hpp"
-#include "settings/settings.hpp"
 #include "state/app_state.hpp"
 
 #include <string_view>
@@ -26,16 +25,17 @@ Answer open_pdf(Context& context, const std::string& pdf_id) {
     // Both checks come before the lock and change nothing, so a bad call
     // leaves an open document working.
     if (!is_hyphenated_uuid(pdf_id)) return Answer::failure(not_a_document_text);
-    auto device_id = settings::load_settings(context.state.settings_path).device_id;
+    auto device_id = context.services.device.load_settings().device_id;
     if (!device_id) return Answer::failure(not_registered_text);
+    // Read before the lock: reading the token may wait on the keyring's
+    // unlock prompt, and nothing may wait on a prompt holding the lock.
+    const auto client = signed_in_client(context);
 
     // Held across the request, so page fetches and a second open queue
     // behind this one and then see its outcome.
     auto inner = context.state.inner.lock();
     // The earlier document ends here whatever happens next.
     inner->session.reset();
-
-    const auto client = signed_in_client(context);
     if (!client) return Answer::failure(client.error());
     auto opened = client::open_document(*client, pdf_id, *device_id, send_options(context));
     if (!opened) return Answer::failure(document_request_error(opened.error()));

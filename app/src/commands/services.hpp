@@ -1,14 +1,28 @@
 // What the desktop shell lends the commands: worker threads, events, the
-// window and the browser. Tests supply their own.
+// window, the browser and the stores. Tests supply their own.
 #pragma once
+
+#include "enrolment/device_store.hpp"
 
 #include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace inkwarden::commands {
+
+// The sign-in token's store. Commands read it afresh every time they need it.
+struct TokenStore {
+    // The stored token, or nothing: nothing stored and every failure alike.
+    std::function<std::optional<std::string>()> load;
+    // Stores the token, replacing any earlier one; the failure is the text
+    // the sign-in reports.
+    std::function<std::expected<void, std::string>(std::string_view token)> store;
+    // Deletes the token; failures are ignored.
+    std::function<void()> clear;
+};
 
 struct Services {
     // Runs a task on a worker thread.
@@ -23,6 +37,9 @@ struct Services {
     std::function<void()> restart;
     // The server address compiled into this build, if any.
     std::optional<std::string> server_address;
+    // The sign-in token, and the device key and settings record of enrolment.
+    TokenStore tokens;
+    enrolment::DeviceStore device;
     // Overall limit of one server request; tests shorten it.
     std::chrono::milliseconds request_timeout{std::chrono::seconds(60)};
 };

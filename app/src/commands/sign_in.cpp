@@ -5,7 +5,6 @@
 #include "commands/server_client.hpp"
 #include "enrolment/ensure_device.hpp"
 #include "json/writer.hpp"
-#include "keyring/keyring.hpp"
 #include "state/app_state.hpp"
 
 #include <array>
@@ -58,10 +57,10 @@ void complete_browser_sign_in(Context& context, const std::string& token) {
 
     const auto user = client::get_me(*client, send_options(context));
     if (!user) return fail(context, client::error_text(user.error()));
-    if (auto stored = keyring::store_token(token); !stored) return fail(context, stored.error());
-    if (auto device = enrolment::ensure_device(context.state.settings_path, *client, *address, send_options(context));
+    if (auto stored = context.services.tokens.store(token); !stored) return fail(context, stored.error());
+    if (auto device = enrolment::ensure_device(context.services.device, *client, *address, send_options(context));
         !device) {
-        keyring::clear_token();
+        context.services.tokens.clear();
         return fail(context, device.error());
     }
 

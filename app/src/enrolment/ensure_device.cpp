@@ -5,15 +5,13 @@
 #include "client/endpoints.hpp"
 #include "enrolment/device_check.hpp"
 #include "enrolment/device_key.hpp"
-#include "keyring/keyring.hpp"
-#include "settings/settings.hpp"
 
 namespace inkwarden::enrolment {
 namespace {
 
 // A new key pair and a new device. Nothing is rolled back: a device
 // registered before a later step fails stays registered on the server.
-std::expected<std::string, std::string> enrol_new_device(const std::filesystem::path& settings_path,
+std::expected<std::string, std::string> enrol_new_device(const DeviceStore& store,
                                                          const client::ApiClient& client,
                                                          std::string_view server_address,
                                                          const client::SendOptions& options,
@@ -29,24 +27,24 @@ std::expected<std::string, std::string> enrol_new_device(const std::filesystem::
     if (!device)
         return std::unexpected(client::error_text(device.error()));
 
-    if (auto stored = keyring::store_device_key(keys->private_key_der.view()); !stored)
+    if (auto stored = store.store_key(keys->private_key_der.view()); !stored)
         return std::unexpected(std::move(stored.error()));
 
     const settings::Settings record{device->id, std::string(server_address)};
-    if (auto saved = settings::save_settings(settings_path, record); !saved)
+    if (auto saved = store.save_settings(record); !saved)
         return std::unexpected(std::move(saved.error()));
     return std::move(device->id);
 }
 
 } // namespace
 
-std::expected<std::string, std::string> ensure_device(const std::filesystem::path& settings_path,
+std::expected<std::string, std::string> ensure_device(const DeviceStore& store,
                                                       const client::ApiClient& client,
                                                       std::string_view server_address,
                                                       const client::SendOptions& options,
                                                       const NameSource& name_source)
 {
-    const settings::Settings recorded = settings::load_settings(settings_path);
+    const settings::Settings recorded = store.load_settings();
     if (recorded.device_id && recorded.device_server && *recorded.device_server == server_address) {
         const auto standing = check_device(client, *recorded.device_id, options);
         if (!standing)
@@ -55,15 +53,15 @@ std::expected<std::string, std::string> ensure_device(const std::filesystem::pat
         if (*standing == DeviceStanding::Usable)
             return *recorded.device_id;
     }
-    return enrol_new_device(settings_path, client, server_address, options, name_source);
+    return enrol_new_device(store, client, server_address, options, name_source);
 }
 
-std::expected<std::string, std::string> ensure_device(const std::filesystem::path& settings_path,
+std::expected<std::string, std::string> ensure_device(const DeviceStore& store,
                                                       const client::ApiClient& client,
                                                       std::string_view server_address,
                                                       const client::SendOptions& options)
 {
-    return ensure_device(settings_path, client, server_address, options, NameSource{});
+    return ensure_device(store, client, server_address, options, NameSource{});
 }
 
 } // namespace inkwarden::enrolment

@@ -4,27 +4,28 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "client/api_client.hpp"
 #include "client/send.hpp"
+#include "enrolment/device_store.hpp"
 #include "enrolment/device_name.hpp"
 
 namespace inkwarden::enrolment {
 
 // The device id on success; on failure the text the sign-in reports. Every
-// request goes through `client`, so it carries the client's token.
+// request goes through `client`, so it carries the client's token; the key
+// and the settings record go to `store`.
 // `server_address` is the configured address text, compared with and written
 // to the settings file byte for byte.
-std::expected<std::string, std::string> ensure_device(const std::filesystem::path& settings_path,
+std::expected<std::string, std::string> ensure_device(const DeviceStore& store,
                                                       const client::ApiClient& client,
                                                       std::string_view server_address,
                                                       const client::SendOptions& options = {});
 
 // The same with the device name taken from `name_source`, for tests.
-std::expected<std::string, std::string> ensure_device(const std::filesystem::path& settings_path,
+std::expected<std::string, std::string> ensure_device(const DeviceStore& store,
                                                       const client::ApiClient& client,
                                                       std::string_view server_address,
                                                       const client::SendOptions& options,

@@ -37,7 +37,7 @@ std::optional<std::string> load_token()
 
 std::expected<void, std::string> store_token(std::string_view token)
 {
-    return store(token_entry, [token](const KeyringEntry& entry) { return write_text(entry, token); });
+    return store(token_entry, [token](KeyringEntry& entry) { return write_text(entry, token); });
 }
 
 void clear_token()
@@ -48,7 +48,7 @@ void clear_token()
 
 std::expected<void, std::string> store_device_key(std::span<const std::uint8_t> key)
 {
-    return store(device_key_entry, [key](const KeyringEntry& entry) { return write_bytes(entry, key); });
+    return store(device_key_entry, [key](KeyringEntry& entry) { return write_bytes(entry, key); });
 }
 
 std::string keychain_error(std::string_view description)

@@ -1,7 +1,7 @@
 // The sign-in token and the device key in the user's system keyring
 // (freedesktop Secret Service). Every call is a synchronous D-Bus exchange on
-// the calling thread and opens its own connection to the keyring; nothing is
-// cached between calls and nothing is logged.
+// the calling thread over the process's one connection to the keyring
+// (connection.hpp); no secret is cached between calls and nothing is logged.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace inkwarden::keyring {
 namespace {
@@ -24,7 +25,11 @@ SecretSchema make_entry_schema()
 }
 
 using AttributesPtr = glib::GHashTablePtr;
-using ItemListPtr = glib::GObjectListPtr;
+
+struct StrvFree {
+    void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
+};
+using StrvPtr = std::unique_ptr<gchar*, StrvFree>;
 
 // The attributes point into `entry` and the service name (a string literal,
 // so NUL-terminated); they live no longer than one call.
@@ -43,6 +48,11 @@ std::string failure_of(const GError* error, std::string_view fallback)
     return error ? describe(*error) : platform_failure(fallback);
 }
 
+std::string locked_failure()
+{
+    return no_access("the secret's collection is locked");
+}
+
 // UTF-8 as the standard defines it, where U+0000 is a character; GLib's
 // validator stops at a zero byte, so the text is checked piece by piece.
 bool is_utf8(const char* text, std::size_t length)
@@ -59,16 +69,75 @@ bool is_utf8(const char* text, std::size_t length)
     return true;
 }
 
-std::expected<void, std::string> write(const KeyringEntry& entry, SecretValuePtr value)
+std::vector<std::string> strings_of(gchar** strings)
+{
+    std::vector<std::string> out;
+    for (gchar** at = strings; at && *at; ++at)
+        out.emplace_back(*at);
+    return out;
+}
+
+// The object paths of the entry's items, found by attributes alone. Items
+// are addressed by path rather than as SecretItem proxies: a proxy costs a
+// round trip of its own to load its properties.
+struct Found {
+    std::vector<std::string> unlocked;
+    std::vector<std::string> locked;
+};
+
+std::expected<Found, std::string> find_items(KeyringEntry& entry)
+{
+    const auto attributes = attributes_of(entry);
+    GError* raw = nullptr;
+    gchar** unlocked = nullptr;
+    gchar** locked = nullptr;
+    const bool found = secret_service_search_for_dbus_paths_sync(
+        entry.connection.service(), &entry_schema(), attributes.get(), nullptr, &unlocked, &locked, &raw);
+    const glib::GErrorPtr error(raw);
+    const StrvPtr unlocked_owned(unlocked);
+    const StrvPtr locked_owned(locked);
+    if (!found)
+        return std::unexpected(failure_of(error.get(), "the search failed"));
+    return Found{strings_of(unlocked), strings_of(locked)};
+}
+
+// Asks the keyring to unlock the locked items, once per process (the first
+// caller's turn); gives back the paths that are unlocked afterwards.
+std::expected<std::vector<std::string>, std::string> unlock_once(KeyringEntry& entry,
+                                                                 const std::vector<std::string>& locked)
+{
+    if (locked.empty() || !entry.connection.take_unlock_turn())
+        return std::vector<std::string>{};
+    std::vector<const gchar*> paths;
+    for (const auto& path : locked)
+        paths.push_back(path.c_str());
+    paths.push_back(nullptr);
+    GError* raw = nullptr;
+    gchar** unlocked = nullptr;
+    // May show the keyring's own prompt and waits for its answer; a
+    // dismissed prompt unlocks nothing.
+    secret_service_unlock_dbus_paths_sync(entry.connection.service(), paths.data(), nullptr, &unlocked,
+                                          &raw);
+    const glib::GErrorPtr error(raw);
+    const StrvPtr unlocked_owned(unlocked);
+    if (error)
+        return std::unexpected(describe(*error));
+    return strings_of(unlocked);
+}
+
+std::expected<void, std::string> write(KeyringEntry& entry, SecretValuePtr value)
 {
     const auto attributes = attributes_of(entry);
     const std::string label = std::string(service_name) + " " + entry.name;
-    g_autoptr(GError) error = nullptr;
+    GError* raw = nullptr;
     // A null collection is the user's default collection. An item with the
     // same attributes there is replaced.
-    if (!secret_service_store_sync(entry.service.get(), &entry_schema(), attributes.get(),
-                                   nullptr, label.c_str(), value.get(), nullptr, &error))
-        return std::unexpected(failure_of(error, "the secret was not stored"));
+    const bool stored = secret_service_store_sync(entry.connection.service(), &entry_schema(),
+                                                  attributes.get(), nullptr, label.c_str(), value.get(),
+                                                  nullptr, &raw);
+    const glib::GErrorPtr error(raw);
+    if (!stored)
+        return std::unexpected(failure_of(error.get(), "the secret was not stored"));
     return {};
 }
 
@@ -82,41 +151,37 @@ const SecretSchema& entry_schema()
 
 std::expected<KeyringEntry, std::string> keyring_entry(std::string_view name)
 {
-    g_autoptr(GError) error = nullptr;
-    // A new proxy every time (secret_service_get would share a cached one),
-    // and no session yet: opening the transfer session is the first call
-    // that needs a provider, and it belongs to the operation.
-    ServicePtr service(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE,
-                                                nullptr, &error));
-    if (!service) {
-        if (error == nullptr || error->message == nullptr)
-            return std::unexpected(no_access("the session bus cannot be reached"));
-        g_dbus_error_strip_remote_error(error);
-        return std::unexpected(no_access(error->message));
-    }
-    return KeyringEntry{std::string(name), std::move(service)};
+    auto connection = lease_connection();
+    if (!connection)
+        return std::unexpected(std::move(connection.error()));
+    return KeyringEntry{std::string(name), std::move(*connection)};
 }
 
-std::expected<std::string, std::string> read_text(const KeyringEntry& entry)
+std::expected<std::string, std::string> read_text(KeyringEntry& entry)
 {
-    const auto attributes = attributes_of(entry);
-    g_autoptr(GError) error = nullptr;
-    // Unlocking may show the keyring's own prompt and waits for its answer.
-    ItemListPtr items(secret_service_search_sync(
-        entry.service.get(), &entry_schema(), attributes.get(),
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-        &error));
-    if (error)
-        return std::unexpected(describe(*error));
-    if (!items)
+    auto found = find_items(entry);
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    std::string path;
+    if (!found->unlocked.empty()) {
+        path = found->unlocked.front();
+    } else if (!found->locked.empty()) {
+        auto unlocked = unlock_once(entry, found->locked);
+        if (!unlocked)
+            return std::unexpected(std::move(unlocked.error()));
+        if (unlocked->empty())
+            return std::unexpected(locked_failure());
+        path = unlocked->front();
+    } else {
         return std::unexpected(std::string(no_entry_text));
+    }
 
-    auto* item = static_cast<SecretItem*>(items->data);
-    if (secret_item_get_locked(item))
-        return std::unexpected(no_access("the secret's collection is locked"));
-    SecretValuePtr value(secret_item_get_secret(item));
+    GError* raw = nullptr;
+    SecretValuePtr value(
+        secret_service_get_secret_for_dbus_path_sync(entry.connection.service(), path.c_str(), nullptr, &raw));
+    const glib::GErrorPtr error(raw);
     if (!value)
-        return std::unexpected(platform_failure("the secret was not loaded"));
+        return std::unexpected(failure_of(error.get(), "the secret was not loaded"));
 
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
@@ -125,34 +190,42 @@ std::expected<std::string, std::string> read_text(const KeyringEntry& entry)
     return std::string(bytes, length);
 }
 
-std::expected<void, std::string> write_text(const KeyringEntry& entry, std::string_view text)
+std::expected<void, std::string> write_text(KeyringEntry& entry, std::string_view text)
 {
     return write(entry, make_secret_value(text, "text/plain"));
 }
 
-std::expected<void, std::string> write_bytes(const KeyringEntry& entry,
-                                             std::span<const std::uint8_t> bytes)
+std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<const std::uint8_t> bytes)
 {
     const std::span<const char> chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return write(entry, make_secret_value(chars, "application/octet-stream"));
 }
 
-std::expected<void, std::string> delete_entry(const KeyringEntry& entry)
+std::expected<void, std::string> delete_entry(KeyringEntry& entry)
 {
-    const auto attributes = attributes_of(entry);
-    g_autoptr(GError) error = nullptr;
-    ItemListPtr items(secret_service_search_sync(
-        entry.service.get(), &entry_schema(), attributes.get(),
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr, &error));
-    if (error)
-        return std::unexpected(describe(*error));
-    if (!items)
+    auto found = find_items(entry);
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    if (found->unlocked.empty() && found->locked.empty())
         return std::unexpected(std::string(no_entry_text));
-    // A locked item refuses deletion with SECRET_ERROR_IS_LOCKED.
-    for (GList* node = items.get(); node; node = node->next) {
-        if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, &error))
-            return std::unexpected(failure_of(error, "the secret was not deleted"));
+
+    std::vector<std::string> deletable = std::move(found->unlocked);
+    auto unlocked = unlock_once(entry, found->locked);
+    if (!unlocked)
+        return std::unexpected(std::move(unlocked.error()));
+    const bool some_stay_locked = unlocked->size() < found->locked.size();
+    deletable.insert(deletable.end(), unlocked->begin(), unlocked->end());
+
+    for (const auto& path : deletable) {
+        GError* raw = nullptr;
+        const bool deleted =
+            secret_service_delete_item_dbus_path_sync(entry.connection.service(), path.c_str(), nullptr, &raw);
+        const glib::GErrorPtr error(raw);
+        if (!deleted)
+            return std::unexpected(failure_of(error.get(), "the secret was not deleted"));
     }
+    if (some_stay_locked)
+        return std::unexpected(locked_failure());
     return {};
 }
 

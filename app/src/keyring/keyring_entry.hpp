@@ -3,26 +3,23 @@
 // (failure_text.hpp).
 #pragma once
 
-#include "glib/owned.hpp"
+#include "keyring/connection.hpp"
 
 #include <libsecret/secret.h>
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace inkwarden::keyring {
 
-using ServicePtr = glib::GObjectPtr<SecretService>;
-
-// An open entry: a Secret Service proxy of its own, made for one operation
-// and dropped after it, and the entry's name.
+// An open entry: its name and the process's Secret Service connection, held
+// for this entry alone until it is dropped. Open one entry at a time.
 struct KeyringEntry {
     std::string name;
-    ServicePtr service;
+    Lease connection;
 };
 
 // The schema of every entry: attributes "service" and "username" (the entry
@@ -30,22 +27,24 @@ struct KeyringEntry {
 // found again by it whatever wrote it.
 const SecretSchema& entry_schema();
 
-// Opens the entry. This connects to the session bus and makes the service
-// proxy (starting a provider by activation when the bus can); it fails only
-// when the bus itself cannot be reached, which is always an access failure.
-// Whether a provider answers is found out by the operations below.
+// Opens the entry. This connects to the session bus when the process has
+// no connection to the keyring yet (starting a provider by activation when
+// the bus can); it fails only when the bus itself cannot be reached, which
+// is always an access failure. Whether a provider answers is found out by
+// the operations below.
 std::expected<KeyringEntry, std::string> keyring_entry(std::string_view name);
 
-// The entry's secret as UTF-8 text.
-std::expected<std::string, std::string> read_text(const KeyringEntry& entry);
+// The entry's secret as UTF-8 text. A locked secret is unlocked only by the
+// first operation of the process that meets one (the keyring may prompt);
+// after that, locked counts as unreachable.
+std::expected<std::string, std::string> read_text(KeyringEntry& entry);
 
 // Writes the secret, replacing the entry's earlier secret: text is stored
 // with content type "text/plain", bytes with "application/octet-stream".
-std::expected<void, std::string> write_text(const KeyringEntry& entry, std::string_view text);
-std::expected<void, std::string> write_bytes(const KeyringEntry& entry,
-                                             std::span<const std::uint8_t> bytes);
+std::expected<void, std::string> write_text(KeyringEntry& entry, std::string_view text);
+std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<const std::uint8_t> bytes);
 
-// Deletes every secret stored under the entry.
-std::expected<void, std::string> delete_entry(const KeyringEntry& entry);
+// Deletes every secret stored under the entry; locked ones as read_text.
+std::expected<void, std::string> delete_entry(KeyringEntry& entry);
 
 } // namespace inkwarden::keyring

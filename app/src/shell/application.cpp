@@ -7,6 +7,7 @@
 #include "desktop/scheme_registration.hpp"
 #include "shell/build_info.hpp"
 #include "glib/owned.hpp"
+#include "stores/system_stores.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -53,6 +54,8 @@ commands::Services make_services(Shell& shell) {
     };
     services.restart = [&shell] { restart(shell); };
     services.server_address = server_address();
+    services.tokens = keyring::keyring_token_store();
+    services.device = keyring::system_device_store(shell.state->settings_path);
     return services;
 }
 

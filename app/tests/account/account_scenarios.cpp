@@ -1,10 +1,14 @@
 // The account commands and the browser sign-in against a loopback server and
-// a real keyring (run inside run_with_keyring.sh).
+// the program's own stores: a real keyring and a settings file (run inside
+// run_with_keyring.sh).
 #include "commands/bodies.hpp"
 #include "commands/links.hpp"
 #include "keyring/keyring.hpp"
+#include "stores/system_stores.hpp"
+#include "private_session.hpp"
 #include "session/document_session.hpp"
 #include "state/app_state.hpp"
+#include "temp_dir.hpp"
 #include "test_server.hpp"
 
 #include <filesystem>
@@ -56,10 +60,8 @@ struct FakeServer {
 
 struct Fixture : ::testing::Test {
     FakeServer fake;
-    std::filesystem::path dir = [] {
-        char pattern[] = "/tmp/inkwarden-account-XXXXXX";
-        return std::filesystem::path(mkdtemp(pattern));
-    }();
+    inkwarden::testing::TempDir temp;
+    std::filesystem::path dir = temp.path();
     AppState state{dir / "settings.json"};
     Context context{state, Services{}};
     std::mutex mutex;
@@ -68,6 +70,8 @@ struct Fixture : ::testing::Test {
 
     Fixture() {
         keyring::clear_token();
+        context.services.tokens = keyring::keyring_token_store();
+        context.services.device = keyring::system_device_store(state.settings_path);
         context.services.spawn = [](std::function<void()> task) { task(); };
         context.services.emit = [this](const std::string& e, const std::string& p) {
             std::lock_guard guard(mutex);
@@ -253,11 +257,8 @@ TEST_F(Fixture, WithoutAServerAddressTheBrowserSignInCannotStart) {
 } // namespace inkwarden::commands
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     // Never touch a developer's own keyring: the wrapper provides a private one.
-    if (!std::getenv("INKWARDEN_PRIVATE_KEYRING")) {
-        std::fprintf(stderr, "run this through run_with_keyring.sh\n");
-        return 2;
-    }
+    inkwarden::testing::require_private_session();
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

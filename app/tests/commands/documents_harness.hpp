@@ -5,8 +5,10 @@
 #pragma once
 
 #include "commands/dispatcher.hpp"
+#include "memory_stores.hpp"
 #include "session/secure_bytes.hpp"
 #include "state/app_state.hpp"
+#include "temp_dir.hpp"
 #include "test_server.hpp"
 
 #include <gtest/gtest.h>
@@ -39,28 +41,11 @@ inline constexpr const char* doc_b = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
 inline constexpr const char* refused_text =
     "Access was refused. This device may still be waiting for approval, or your access to the document has ended.";
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkwarden-docs-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+using commands_test::MemoryTokens;
+using inkwarden::testing::TempDir;
+using inkwarden::testing::write_file;
 
-private:
-    std::filesystem::path path_;
-};
-
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+inline constexpr const char* signed_in_token = "token-of-the-reader";
 
 inline std::string settings_with_device(const std::string& id) {
     return R"({"device_id":")" + id + R"(","device_server":null})";
@@ -74,12 +59,15 @@ inline std::string outcome(const Answer& answer) {
 }
 
 // The program's state and the commands' context, with worker tasks on
-// threads that are joined before the state goes.
+// threads that are joined before the state goes. A reader is signed in: the
+// token store holds a token.
 class Harness {
 public:
     explicit Harness(std::optional<std::string> server_address)
         : state_(dir_.path() / "settings.json"), context_{state_, commands::Services{}} {
         write_file(state_.settings_path, settings_with_device(device_id));
+        context_.services.tokens = tokens_.store();
+        context_.services.device = commands_test::file_device_store(state_.settings_path);
         context_.services.spawn = [this](std::function<void()> task) {
             std::lock_guard guard(threads_mutex_);
             threads_.emplace_back(std::move(task));
@@ -124,11 +112,13 @@ public:
     }
 
     AppState& state() { return state_; }
+    MemoryTokens& tokens() { return tokens_; }
     commands::Context& context() { return context_; }
     void set_settings(const std::string& text) { write_file(state_.settings_path, text); }
 
 private:
     TempDir dir_;
+    MemoryTokens tokens_{signed_in_token};
     AppState state_;
     commands::Context context_;
     std::mutex threads_mutex_;

@@ -14,8 +14,8 @@ namespace inkwarden::enrolment {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_file;
+using inkwarden::testing::TempDir;
+using inkwarden::testing::write_file;
 
 std::string repeat(const std::string& text, int times)
 {

@@ -8,6 +8,7 @@
 #include "direct_secrets.hpp"
 #include "rsa_facts.hpp"
 #include "temp_dir.hpp"
+#include "stores/system_stores.hpp"
 #include "test_server.hpp"
 
 #include "client/api_client.hpp"
@@ -39,9 +40,9 @@ using keyring::testing::lookup_directly;
 using testing::device_page;
 using testing::device_server;
 using testing::Devices;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using inkwarden::testing::read_file;
+using inkwarden::testing::TempDir;
+using inkwarden::testing::write_file;
 using namespace std::chrono_literals;
 
 const std::string token = "tok-1";
@@ -191,7 +192,8 @@ protected:
         auto client = client::from_address(address);
         EXPECT_TRUE(client.has_value());
         client->token = token;
-        return ensure_device(settings, *client, address, client::SendOptions{.time_limit = 10s}, names_);
+        return ensure_device(keyring::system_device_store(settings), *client, address,
+                             client::SendOptions{.time_limit = 10s}, names_);
     }
 
     TempDir dir_;
@@ -294,7 +296,8 @@ TEST_F(NoSecretService, RegisteredButNotStoredLeavesTheSettingsAlone)
     ASSERT_TRUE(client.has_value());
     client->token = token;
 
-    const auto result = ensure_device(settings, *client, address, client::SendOptions{.time_limit = 10s});
+    const auto result = ensure_device(keyring::system_device_store(settings), *client, address,
+                                      client::SendOptions{.time_limit = 10s});
 
     ASSERT_FALSE(result.has_value());
     const std::string prefix = "Could not use the system keychain (Couldn't access platform secure storage: ";

@@ -1,14 +1,15 @@
 // The keyring operations against real D-Bus sessions. Each suite needs the
 // session its wrapper script makes; scenario_main.cpp runs one suite per
 // process.
-#include "create_item_monitor.hpp"
 #include "direct_secrets.hpp"
+#include "secret_call_monitor.hpp"
 
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring.hpp"
 #include "keyring/keyring_entry.hpp"
 
 #include <gio/gio.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST_F(WithKeyring, DeviceKeyIsStoredAsRawBytes)
 
 TEST_F(WithKeyring, TokenIsSentAsTextAndTheKeyAsBytes)
 {
-    testing::CreateItemMonitor monitor;
+    testing::SecretCallMonitor monitor;
     ASSERT_TRUE(monitor.connected());
     ASSERT_TRUE(store_token("text").has_value());
     ASSERT_TRUE(store_device_key(device_key).has_value());
@@ -157,6 +158,94 @@ TEST_F(WithKeyring, ClearingAMissingTokenIsSilent)
     clear_token();
     EXPECT_EQ(delete_token_entry(), std::unexpected(std::string(no_entry_text)));
     EXPECT_EQ(load_token(), std::nullopt);
+}
+
+std::string secrets_owner()
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, nullptr);
+    if (!reply)
+        return {};
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    return owner;
+}
+
+// The process keeps its connection to the keyring; a keyring that was
+// restarted since (a new owner of the bus name, whose sessions are new) is
+// reached all the same.
+TEST_F(WithKeyring, TheTokenIsReadAfterTheKeyringRestarts)
+{
+    ASSERT_TRUE(store_token("before the restart").has_value());
+    ASSERT_EQ(load_token(), "before the restart");
+    const std::string before = secrets_owner();
+    ASSERT_FALSE(before.empty());
+
+    // The same daemon and password as run_with_keyring.sh.
+    const gchar* argv[] = {"sh", "-c",
+                           "printf %s test-password | gnome-keyring-daemon --replace --unlock "
+                           "--components=secrets --daemonize >/dev/null",
+                           nullptr};
+    gint status = 0;
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, &error))
+        << error->message;
+    // The wrapper's timeout bounds the wait.
+    std::string after = secrets_owner();
+    while (after.empty() || after == before) {
+        g_usleep(20'000);
+        after = secrets_owner();
+    }
+
+    EXPECT_EQ(load_token(), "before the restart");
+    ASSERT_TRUE(store_token("after the restart").has_value());
+    EXPECT_EQ(load_token(), "after the restart");
+}
+
+// A test program run outside the harness (by hand, on a developer's bus, or
+// with the developer's configuration) refuses before it touches anything:
+// this very program, whose WithKeyring set-up deletes the token.
+struct Outside {
+    const char* name;
+    const char* variable;
+    const char* value; // nullptr: unset
+};
+
+TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession)
+{
+    g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    ASSERT_NE(self, nullptr);
+    for (const Outside& c : {Outside{"started by hand on this bus", "INKWARDEN_TEST_SESSION_BUS", nullptr},
+                             Outside{"on another bus than the harness's", "INKWARDEN_TEST_SESSION_BUS",
+                                     "unix:path=/run/user/1000/bus"},
+                             Outside{"with the user's configuration", "XDG_CONFIG_HOME", "/home/reader/.config"},
+                             Outside{"in the user's home", "HOME", "/home/reader"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store_token("the reader's sign-in").has_value());
+
+        gchar** environment = g_get_environ();
+        environment = c.value ? g_environ_setenv(environment, c.variable, c.value, TRUE)
+                              : g_environ_unsetenv(environment, c.variable);
+        const gchar* argv[] = {self, "--scenario=with-keyring", "--gtest_filter=WithKeyring.NothingStoredLoadsEmpty",
+                               nullptr};
+        g_autofree gchar* out = nullptr;
+        g_autofree gchar* err = nullptr;
+        gint status = 0;
+        g_autoptr(GError) error = nullptr;
+        const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DEFAULT, nullptr,
+                                      nullptr, &out, &err, &status, &error);
+        g_strfreev(environment);
+        ASSERT_TRUE(ran) << error->message;
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out << err;
+        EXPECT_NE(std::string(err).find("refusing to run outside a private keyring session"), std::string::npos)
+            << err;
+        EXPECT_EQ(load_token(), "the reader's sign-in");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -186,6 +275,29 @@ protected:
         lock_login_collection();
     }
 };
+
+// A process of its own (--scenario=unlock-once), so that its first read is
+// the process's first meeting with the locked keyring. Nothing here can
+// answer a prompt, so every prompt ends dismissed or failed.
+class UnlockOnce : public LockedKeyring {};
+
+TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut)
+{
+    testing::SecretCallMonitor monitor;
+    ASSERT_TRUE(monitor.connected());
+    ASSERT_EQ(monitor.unlock_calls(), 0u);
+
+    EXPECT_EQ(load_token(), std::nullopt);
+    EXPECT_EQ(monitor.unlock_calls(), 1u);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(load_token(), std::nullopt);
+    clear_token();
+    auto removed = delete_token_entry();
+    ASSERT_FALSE(removed.has_value());
+    EXPECT_TRUE(removed.error().starts_with(no_access_prefix)) << removed.error();
+    EXPECT_EQ(monitor.unlock_calls(), 1u);
+}
 
 TEST_F(LockedKeyring, LoadGivesNothing)
 {

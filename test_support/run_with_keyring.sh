@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a command in a private D-Bus session with its own gnome-keyring-daemon,
-# unlocked with a test password, under a throw-away HOME and XDG_RUNTIME_DIR.
+# unlocked with a test password, under a throw-away HOME, XDG_RUNTIME_DIR and
+# XDG_CONFIG_HOME. INKWARDEN_TEST_SESSION_BUS names the bus it started, which
+# the test programs check before they touch anything (private_session.hpp).
 # There is no display and nothing on the bus can be activated, so a keyring
 # prompt fails at once instead of waiting; the command is bounded by timeout.
 #   run_with_keyring.sh COMMAND [ARG...]
@@ -10,14 +12,16 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ "${1-}" != "--inside-session" ]; then
   work="$(mktemp -d)"
   trap 'rm -rf "$work" 2>/dev/null || true' EXIT
-  mkdir -m 700 "$work/home" "$work/runtime"
+  mkdir -m 700 "$work/home" "$work/runtime" "$work/config"
   status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u INKWARDEN_TEST_SESSION_BUS \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
     dbus-run-session --config-file "$here/session-no-services.conf" -- \
     sh "$0" --inside-session "$@" || status=$?
   exit "$status"
 fi
 shift
+export INKWARDEN_TEST_SESSION_BUS="$DBUS_SESSION_BUS_ADDRESS"
 
 printf %s test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
 

@@ -1,12 +1,12 @@
 #include "direct_secrets.hpp"
 
+#include "glib/owned.hpp"
 #include "keyring/keyring.hpp"
 
 #include <libsecret/secret.h>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace inkwarden::keyring::testing {
 namespace {
@@ -24,17 +24,24 @@ const SecretSchema& other_schema()
     return schema;
 }
 
-struct HashTableUnref {
-    void operator()(GHashTable* table) const noexcept { g_hash_table_unref(table); }
-};
-
-std::unique_ptr<GHashTable, HashTableUnref> attributes_for(const std::string& name)
+glib::GHashTablePtr attributes_for(const std::string& name)
 {
-    std::unique_ptr<GHashTable, HashTableUnref> table(
+    glib::GHashTablePtr table(
         g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
     g_hash_table_insert(table.get(), g_strdup("service"), g_strndup(service_name.data(), service_name.size()));
     g_hash_table_insert(table.get(), g_strdup("username"), g_strdup(name.c_str()));
     return table;
+}
+
+// A proxy of its own for every call: libsecret's shared one would keep a
+// transfer session that a restarted keyring no longer knows.
+glib::GObjectPtr<SecretService> open_service()
+{
+    g_autoptr(GError) error = nullptr;
+    glib::GObjectPtr<SecretService> service(
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    EXPECT_NE(service, nullptr) << error->message;
+    return service;
 }
 
 } // namespace
@@ -42,9 +49,12 @@ std::unique_ptr<GHashTable, HashTableUnref> attributes_for(const std::string& na
 std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name)
 {
     auto attributes = attributes_for(std::string(name));
+    auto service = open_service();
+    if (!service)
+        return std::nullopt;
     g_autoptr(GError) error = nullptr;
     g_autoptr(SecretValue) value =
-        secret_password_lookupv_binary_sync(&other_schema(), attributes.get(), nullptr, &error);
+        secret_service_lookup_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
     EXPECT_EQ(error, nullptr) << error->message;
     if (!value)
         return std::nullopt;
@@ -56,38 +66,38 @@ std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name)
 std::size_t count_directly(std::string_view name)
 {
     auto attributes = attributes_for(std::string(name));
-    g_autoptr(GError) error = nullptr;
-    // Not secret_password_searchv_sync: it leaks a little inside libsecret,
-    // which the sanitizer build would report.
-    g_autoptr(SecretService) service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    EXPECT_NE(service, nullptr) << error->message;
+    auto service = open_service();
     if (!service)
         return 0;
-    GList* items = secret_service_search_sync(service, &other_schema(), attributes.get(),
-                                              SECRET_SEARCH_ALL, nullptr, &error);
+    g_autoptr(GError) error = nullptr;
+    glib::GObjectListPtr items(secret_service_search_sync(service.get(), &other_schema(), attributes.get(),
+                                                          SECRET_SEARCH_ALL, nullptr, &error));
     EXPECT_EQ(error, nullptr) << error->message;
-    const std::size_t count = g_list_length(items);
-    g_list_free_full(items, g_object_unref);
-    return count;
+    return g_list_length(items.get());
 }
 
-void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes,
-                    const char* content_type)
+void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes, const char* content_type)
 {
     auto attributes = attributes_for(std::string(name));
+    auto service = open_service();
+    if (!service)
+        return;
     g_autoptr(SecretValue) value = secret_value_new(reinterpret_cast<const gchar*>(bytes.data()),
                                                     static_cast<gssize>(bytes.size()), content_type);
     g_autoptr(GError) error = nullptr;
-    EXPECT_TRUE(secret_password_storev_binary_sync(&other_schema(), attributes.get(), nullptr,
-                                                   "planted by a test", value, nullptr, &error));
+    EXPECT_TRUE(secret_service_store_sync(service.get(), &other_schema(), attributes.get(), nullptr,
+                                          "planted by a test", value, nullptr, &error));
     EXPECT_EQ(error, nullptr) << error->message;
 }
 
 void clear_directly(std::string_view name)
 {
     auto attributes = attributes_for(std::string(name));
+    auto service = open_service();
+    if (!service)
+        return;
     g_autoptr(GError) error = nullptr;
-    secret_password_clearv_sync(&other_schema(), attributes.get(), nullptr, &error);
+    secret_service_clear_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
     EXPECT_EQ(error, nullptr) << error->message;
 }
 

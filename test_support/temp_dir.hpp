@@ -12,13 +12,13 @@
 #include <stdexcept>
 #include <string>
 
-namespace inkwarden::enrolment::testing {
+namespace inkwarden::testing {
 
 class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkwarden-enrolment-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "inkwarden-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
         path_ = pattern;
@@ -54,4 +54,4 @@ inline std::optional<std::string> read_file(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace inkwarden::enrolment::testing
+} // namespace inkwarden::testing

@@ -1,6 +1,8 @@
 // Runs the suite of one keyring scenario. The wrapper scripts make the
-// D-Bus session and pass --scenario; run bare, the tests would use the
-// developer's own keyring, so the scenario is required.
+// D-Bus session and pass --scenario; anywhere else the program refuses to
+// run, so that a developer's own keyring is never touched.
+#include "private_session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    inkwarden::testing::require_private_session();
     ::testing::InitGoogleTest(&argc, argv);
 
     struct Scenario {
@@ -18,6 +21,7 @@ int main(int argc, char** argv)
     constexpr Scenario scenarios[] = {
         {"with-keyring", "WithKeyring"},
         {"locked", "LockedKeyring"},
+        {"unlock-once", "UnlockOnce"},
         {"no-service", "NoSecretService"},
         {"no-bus", "NoSessionBus"},
     };
@@ -30,7 +34,7 @@ int main(int argc, char** argv)
     }
     if (chosen == nullptr) {
         std::fputs("usage: run_with_keyring.sh or run_without_keyring.sh runs this program with\n"
-                   "  --scenario=with-keyring|locked|no-service|no-bus [--gtest_filter=SUITE.TEST]\n",
+                   "  --scenario=with-keyring|locked|unlock-once|no-service|no-bus [--gtest_filter=SUITE.TEST]\n",
                    stderr);
         return 2;
     }

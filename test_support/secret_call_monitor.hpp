@@ -1,7 +1,7 @@
-// Watches the session bus for the Secret Service CreateItem calls that store
-// secrets, to see the content type each secret is sent with. gnome-keyring
-// does not keep content types (it answers "text/plain" for every secret), so
-// the call on the bus is the only place to check it.
+// Watches the session bus for the Secret Service calls the tests need to
+// see: CreateItem, which stores a secret (gnome-keyring does not keep content
+// types, it answers "text/plain" for every secret, so the call on the bus is
+// the only place to check one), and Unlock, which may show a prompt.
 #pragma once
 
 #include <gio/gio.h>
@@ -15,13 +15,13 @@
 
 namespace inkwarden::keyring::testing {
 
-class CreateItemMonitor {
+class SecretCallMonitor {
 public:
-    // Connects to the session bus as a monitor of CreateItem calls.
-    CreateItemMonitor();
-    ~CreateItemMonitor();
-    CreateItemMonitor(const CreateItemMonitor&) = delete;
-    CreateItemMonitor& operator=(const CreateItemMonitor&) = delete;
+    // Connects to the session bus as a monitor of those calls.
+    SecretCallMonitor();
+    ~SecretCallMonitor();
+    SecretCallMonitor(const SecretCallMonitor&) = delete;
+    SecretCallMonitor& operator=(const SecretCallMonitor&) = delete;
 
     bool connected() const { return connection_ != nullptr; }
 
@@ -29,8 +29,13 @@ public:
     // name, waiting until that many have been seen.
     std::vector<std::string> content_types(std::string_view entry_name, std::size_t count);
 
+    // How many Unlock calls were made so far: every call this process sent
+    // before asking is counted.
+    std::size_t unlock_calls();
+
 private:
     struct Seen {
+        std::string member;
         std::string entry_name;
         std::string content_type;
     };
@@ -41,6 +46,7 @@ private:
     std::mutex mutex_;
     std::condition_variable seen_changed_;
     std::vector<Seen> seen_;
+    std::size_t markers_sent_ = 0;
     GDBusConnection* connection_ = nullptr;
     guint filter_ = 0;
 };

@@ -1,0 +1,30 @@
+#include "stores/system_stores.hpp"
+
+#include "keyring/keyring.hpp"
+#include "settings/settings.hpp"
+
+#include <utility>
+
+namespace inkwarden::keyring {
+
+commands::TokenStore keyring_token_store()
+{
+    return {
+        .load = [] { return load_token(); },
+        .store = [](std::string_view token) { return store_token(token); },
+        .clear = [] { clear_token(); },
+    };
+}
+
+enrolment::DeviceStore system_device_store(std::filesystem::path settings_path)
+{
+    return {
+        .store_key = [](std::span<const std::uint8_t> key) { return store_device_key(key); },
+        .load_settings = [settings_path] { return settings::load_settings(settings_path); },
+        .save_settings = [settings_path](const settings::Settings& record) {
+            return settings::save_settings(settings_path, record);
+        },
+    };
+}
+
+} // namespace inkwarden::keyring
