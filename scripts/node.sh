@@ -54,6 +54,7 @@ echo "Installing Node.js $node_version and npm $npm_version under .tools/node"
 fetch "$registry/node-linux-$arch/-/node-linux-$arch-$node_version.tgz" "${node_integrity[$arch]}" "$work/node.tgz"
 fetch "$registry/npm/-/npm-$npm_version.tgz" "$npm_integrity" "$work/npm.tgz"
 
+echo "Node.js and npm: $(( ($(stat -c %s "$work/node.tgz") + $(stat -c %s "$work/npm.tgz")) / 1048576 )) MiB downloaded"
 stage="$work/node"
 mkdir -p "$stage/bin" "$stage/lib/node_modules/npm"
 # Only the program and its licence: the headers are for native add-ons, which the build does not compile.

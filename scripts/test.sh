@@ -12,6 +12,7 @@ step() { printf '\n=== %s ===\n' "$*"; }
 
 step "setup"
 bash scripts/setup.sh
+. scripts/node-env.sh
 
 step "build (tests, test CA, server at 127.0.0.1:$e2e_port)"
 cmake -S . -B build/test -G Ninja -DINKWARDEN_WERROR=ON -DINKWARDEN_TEST_CA=ON \
