@@ -80,11 +80,18 @@ snapshot() {
     -o -path /home -o -path /root -o -path /var/cache/apt -o -path /var/lib/apt -o -path /var/log \
     -o -path /var/lib/dpkg -o -path /var/cache/debconf \) -prune -o -print | sort
 }
+cp "$deb" "$chroot_dir/tmp/"
+package="/tmp/$(basename "$deb")"
+
+# What the package needs comes first, so that the system before the program
+# and after its removal can be compared: what apt's dependencies leave
+# behind on removal is theirs, not the program's.
+step "the package's dependencies and recommendations, with apt"
+in_root apt-get satisfy -y -q "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)" | tail -1
 snapshot >"$work/before.txt"
 
 step "install $(basename "$deb") with apt"
-cp "$deb" "$chroot_dir/tmp/"
-in_root apt-get install -y -q "/tmp/$(basename "$deb")" | tail -3
+in_root apt-get install -y -q "$package" | tail -3
 in_root dpkg -L inkwarden | grep -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor/scalable|man))/' 
 in_root dpkg -L inkwarden >"$work/package-files.txt"
 in_root dpkg-query -W -f='${Installed-Size} KiB installed\n' inkwarden
@@ -116,7 +123,7 @@ cat "$work/program.log"
 shown=""
 for frame in "$chroot_dir"/tmp/fb/frame-*.xwd; do
   [ -f "$frame" ] || continue
-  dark="$(convert "$frame" -fuzz 6% -fill white -opaque '#020617' -fill black +opaque white -format '%[fx:mean]' info:)"
+  dark="$(convert "$frame" -fuzz 3% -fill white -opaque '#020617' -fill black +opaque white -format '%[fx:mean]' info:)"
   light="$(convert "$frame" -colorspace gray -threshold 70% -format '%[fx:mean]' info:)"
   if awk -v d="$dark" -v l="$light" 'BEGIN { exit !(d > 0.35 && l > 0.001 && l < 0.2) }'; then
     convert "$frame" "$work/start-screen.png"
@@ -127,17 +134,24 @@ done
 [ -n "$shown" ] || { echo "FAIL: no frame shows the start screen" >&2; exit 1; }
 echo "start screen shown: $shown -> $work/start-screen.png"
 
+# The installed entry handles inkwarden: links; the user has no entry of the
+# same id that would stand in for it in menus.
+status=0
+if [ -e "$chroot_dir/home/reader/.local/share/applications/com.inkwarden.desktop.desktop" ]; then
+  echo "FAIL: a per-user desktop entry shadows the installed one" >&2; status=1
+fi
+grep -q '^x-scheme-handler/inkwarden=com.inkwarden.desktop.desktop' "$chroot_dir/home/reader/.config/mimeapps.list" ||
+  { echo "FAIL: the installed entry is not the handler of inkwarden: links" >&2; status=1; }
+
 step "purge and look for leftovers"
 in_root apt-get purge -y -q inkwarden | tail -1
-in_root apt-get autoremove --purge -y -q | tail -1
 snapshot >"$work/after.txt"
-status=0
 if in_root dpkg-query -W inkwarden >/dev/null 2>&1; then echo "FAIL: inkwarden is still known to dpkg" >&2; status=1; fi
 while read -r path; do
   [ -e "$chroot_dir$path" ] && [ ! -d "$chroot_dir$path" ] && { echo "FAIL: left behind: $path" >&2; status=1; }
 done <"$work/package-files.txt"
-# New paths after install and purge. Caches that the dependencies' triggers
-# rebuild for the whole system are not the program's.
+# New paths after install and purge. Caches that triggers rebuild for the
+# whole system are not the program's.
 comm -13 "$work/before.txt" "$work/after.txt" |
   grep -Ev '^/(etc/ld\.so\.cache|var/cache/(fontconfig|ldconfig)(/.*)?|usr/share/icons/hicolor/icon-theme\.cache|usr/share/applications/mimeinfo\.cache|usr/share/glib-2\.0/schemas/gschemas\.compiled|usr/lib/[^/]+/(gdk-pixbuf-2\.0/2\.10\.0/loaders\.cache|gio/modules/giomodule\.cache))$' \
   >"$work/leftovers.txt" || true
