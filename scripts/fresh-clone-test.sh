@@ -49,6 +49,10 @@ rm -rf "$work/clone-src.git"
 git clone -q --bare "$root" "$work/clone-src.git"
 bind "$work/clone-src.git" "$chroot_dir/src" --bind
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+# The root trusts what this machine trusts (a network may reach the registry
+# through a proxy with its own certificate authority).
+cp /etc/ssl/certs/ca-certificates.crt "$chroot_dir/etc/ssl/host-trust.crt"
+trust=(SSL_CERT_FILE=/etc/ssl/host-trust.crt CURL_CA_BUNDLE=/etc/ssl/host-trust.crt NODE_EXTRA_CA_CERTS=/etc/ssl/host-trust.crt)
 cat >"$chroot_dir/etc/apt/sources.list" <<EOF
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
@@ -66,7 +70,7 @@ disk_before="$(in_root df -k --output=used / | tail -1)"
 step "scripts/demo.sh"
 start=$(date +%s)
 # The demo runs until Ctrl+C: stop it once its server is up.
-setsid chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
+setsid chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "${trust[@]}" \
   bash -c 'cd /root/inkwarden && scripts/demo.sh' >"$work/clone-demo.log" 2>&1 &
 demo=$!
 for _ in $(seq 1 7200); do
