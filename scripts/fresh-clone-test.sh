@@ -51,6 +51,7 @@ bind "$work/clone-src.git" "$chroot_dir/src" --bind
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 # The root trusts what this machine trusts (a network may reach the registry
 # through a proxy with its own certificate authority).
+mkdir -p "$chroot_dir/etc/ssl"
 cp /etc/ssl/certs/ca-certificates.crt "$chroot_dir/etc/ssl/host-trust.crt"
 trust=(SSL_CERT_FILE=/etc/ssl/host-trust.crt CURL_CA_BUNDLE=/etc/ssl/host-trust.crt NODE_EXTRA_CA_CERTS=/etc/ssl/host-trust.crt)
 cat >"$chroot_dir/etc/apt/sources.list" <<EOF
