@@ -6,6 +6,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 : "${INKWARDEN_BUILD_DIR:?set INKWARDEN_BUILD_DIR to the build directory}"
 export INKWARDEN_BUILD_DIR INKWARDEN_E2E_PORT="${INKWARDEN_E2E_PORT:-18787}"
+# The project's own Node.js, when the setup script installed one.
+. "$here/../scripts/node-env.sh"
 
 suites=("$@")
 if ((${#suites[@]} == 0)); then

@@ -9,6 +9,7 @@ address="http://127.0.0.1:$port"
 build="$root/build/demo"
 
 bash scripts/setup.sh
+. scripts/node-env.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKWARDEN_BUILD_TESTS=OFF \
   -DINKWARDEN_SERVER="$address" >/dev/null
 cmake --build "$build" --target inkwarden inkwarden-devserver

@@ -9,13 +9,11 @@ packages=(
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 libglib2.0-bin
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libicu-dev nlohmann-json3-dev brotli libbrotli-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev curl
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core
   xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick
 )
-# Node.js may come from elsewhere on the machine; Debian's is used only when none is present.
-command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +25,10 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# A Node.js that the interface's tools support: the machine's own or a pinned one under .tools/node.
+bash "$here/scripts/node.sh"
+. "$here/scripts/node-env.sh"
 
 # Interface and end-to-end test dependencies from the npm registry.
 for dir in ui e2e; do

@@ -16,6 +16,7 @@ bash scripts/check-layering.sh
 
 step "setup"
 bash scripts/setup.sh
+. scripts/node-env.sh
 
 step "type check and lint of the interface"
 (cd ui && npx tsc --noEmit && npx eslint .)

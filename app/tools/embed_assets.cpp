@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
             code += std::to_string(compressed[b]) + ",";
         }
         code += "\n};\n";
-        const std::string path = "/" + fs::relative(files[i], dist).generic_string();
+        // Appended rather than `"/" + …`, on which GCC 12 at -O2 and above warns (-Wrestrict) wrongly.
+        std::string path = "/";
+        path += fs::relative(files[i], dist).generic_string();
         table += "    {\"" + path + "\", " + name + ", sizeof(" + name + ")},\n";
         std::cout << path << ": " << compressed.size() << " bytes stored\n";
     }

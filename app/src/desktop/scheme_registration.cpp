@@ -30,6 +30,41 @@ std::string escape_string_value(std::string_view text) {
     return out;
 }
 
+// Whether the entry at `path` exists, declares the scheme and runs
+// `executable`. Read as a plain key file: a GDesktopAppInfo would make GLib
+// scan and cache the application directories before the user's entry is settled.
+bool installed_entry_runs(const std::filesystem::path& path, const std::filesystem::path& executable) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return false;
+    const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
+    bool declares_scheme = false;
+    gchar** types = g_key_file_get_string_list(file.get(), "Desktop Entry", "MimeType", nullptr, nullptr);
+    for (gchar** item = types; item && *item; ++item) {
+        if (type == *item) declares_scheme = true;
+    }
+    g_strfreev(types);
+    const glib::GCharPtr command_line(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!declares_scheme || !command_line || !g_shell_parse_argv(command_line.get(), &argc, &argv, nullptr)) return false;
+    const glib::GCharPtr resolved(g_find_program_in_path(argv[0]));
+    g_strfreev(argv);
+    return resolved && std::filesystem::equivalent(resolved.get(), executable, error);
+}
+
+std::expected<void, std::string> make_default(GAppInfo* info) {
+    GError* raw_error = nullptr;
+    const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
+    if (!g_app_info_set_as_default_for_type(info, type.c_str(), &raw_error)) {
+        glib::GErrorPtr owned(raw_error);
+        return std::unexpected(std::string("could not register the URL scheme: ") +
+                               (owned ? owned->message : "unknown error"));
+    }
+    return {};
+}
+
 } // namespace
 
 std::string exec_argument(std::string_view argument) {
@@ -60,9 +95,21 @@ std::string desktop_entry(const std::filesystem::path& executable) {
 }
 
 std::expected<void, std::string> register_url_scheme(const std::filesystem::path& data_dir,
+                                                     const std::vector<std::filesystem::path>& system_dirs,
                                                      const std::filesystem::path& executable) {
     const auto applications = data_dir / "applications";
     std::error_code error;
+    for (const auto& dir : system_dirs) {
+        if (!installed_entry_runs(dir / "applications" / kDesktopFileName, executable)) continue;
+        // Removed before GLib first reads the user's directory, so that the
+        // id below finds the installed entry.
+        std::filesystem::remove(applications / kDesktopFileName, error);
+        if (error) return std::unexpected((applications / kDesktopFileName).string() + ": " + error.message());
+        glib::GObjectPtr<GDesktopAppInfo> installed(g_desktop_app_info_new(kDesktopFileName));
+        if (!installed) return std::unexpected(std::string(kDesktopFileName) + ": not found by its id");
+        return make_default(G_APP_INFO(installed.get()));
+    }
+
     std::filesystem::create_directories(applications, error);
     if (error) return std::unexpected(applications.string() + ": " + error.message());
 
@@ -75,14 +122,13 @@ std::expected<void, std::string> register_url_scheme(const std::filesystem::path
 
     glib::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry_path.c_str()));
     if (!info) return std::unexpected(entry_path.string() + ": not a valid desktop entry");
-    GError* raw_error = nullptr;
-    const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
-    if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), &raw_error)) {
-        glib::GErrorPtr owned(raw_error);
-        return std::unexpected(std::string("could not register the URL scheme: ") +
-                               (owned ? owned->message : "unknown error"));
-    }
-    return {};
+    return make_default(G_APP_INFO(info.get()));
+}
+
+std::vector<std::filesystem::path> system_data_dirs() {
+    std::vector<std::filesystem::path> dirs;
+    for (const char* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) dirs.emplace_back(*dir);
+    return dirs;
 }
 
 std::expected<std::filesystem::path, std::string> running_executable() {

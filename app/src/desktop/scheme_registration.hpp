@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace inkwarden::desktop {
 
@@ -19,10 +20,18 @@ std::string desktop_entry(const std::filesystem::path& executable);
 // The file name of the entry, also its desktop file id.
 inline constexpr const char* kDesktopFileName = "com.inkwarden.desktop.desktop";
 
-// Writes the entry under `data_dir`/applications and makes it the default
-// handler of x-scheme-handler/inkwarden.
+// Makes the executable the default handler of x-scheme-handler/inkwarden.
+// When one of `system_dirs` holds an installed entry with this id that runs
+// the executable (a packaged program), that entry is made the default and no
+// entry of the user's is kept, because one under `data_dir` would shadow the
+// installed one in menus. Otherwise an entry is written under
+// `data_dir`/applications and made the default.
 std::expected<void, std::string> register_url_scheme(const std::filesystem::path& data_dir,
+                                                     const std::vector<std::filesystem::path>& system_dirs,
                                                      const std::filesystem::path& executable);
+
+// The system's data directories ($XDG_DATA_DIRS, as GLib reads them).
+std::vector<std::filesystem::path> system_data_dirs();
 
 // The running executable's path (/proc/self/exe resolved).
 std::expected<std::filesystem::path, std::string> running_executable();

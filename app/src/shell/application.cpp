@@ -70,7 +70,7 @@ void setup(Shell& shell, const std::vector<std::string>& arguments) {
 
     const auto executable = desktop::running_executable();
     if (!executable) fatal(executable.error());
-    if (auto registered = desktop::register_url_scheme(g_get_user_data_dir(), *executable); !registered) {
+    if (auto registered = desktop::register_url_scheme(g_get_user_data_dir(), desktop::system_data_dirs(), *executable); !registered) {
         fatal(registered.error());
     }
 
@@ -110,7 +110,7 @@ int run_application(int argc, char** argv) {
     Shell& shell = inkwarden::shell::shell();
     for (int i = 0; i < argc; ++i) {
         shell.arguments.emplace_back(argv[i]);
-        if (i > 0 && argv[i] == kAutomationFlag) shell.automation = true;
+        if (i > 0 && argv[i] == kAutomationFlag) shell.automation = automation_built();
     }
     shell.application = gtk_application_new(desktop::kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(shell.application, "command-line", G_CALLBACK(on_command_line), nullptr);

@@ -105,7 +105,7 @@ TEST(RegisterUrlScheme, BecomesTheDefaultHandlerAndGLibReadsTheExecLineBack) {
     const auto executable = temp_dir() / "odd dir" / "$HOME" / "ink\"warden";
     std::filesystem::create_directories(executable.parent_path());
     std::filesystem::copy_file("/bin/true", executable);
-    const auto registered = register_url_scheme(data_home, executable);
+    const auto registered = register_url_scheme(data_home, system_data_dirs(), executable);
     ASSERT_TRUE(registered.has_value()) << registered.error();
 
     GAppInfo* info = g_app_info_get_default_for_uri_scheme("inkwarden");
@@ -121,7 +121,7 @@ TEST(RegisterUrlScheme, BecomesTheDefaultHandlerAndGLibReadsTheExecLineBack) {
     g_object_unref(info);
 
     // Registering again (every start does) keeps one working entry.
-    ASSERT_TRUE(register_url_scheme(data_home, executable).has_value());
+    ASSERT_TRUE(register_url_scheme(data_home, system_data_dirs(), executable).has_value());
 }
 
 } // namespace

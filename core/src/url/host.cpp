@@ -107,7 +107,12 @@ std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque)
         if (input.size() < 2 || input.back() != U']') return std::nullopt;
         auto address = parse_ipv6(input.substr(1, input.size() - 2));
         if (!address) return std::nullopt;
-        return "[" + serialize_ipv6(*address) + "]";
+        // Appended piece by piece: GCC 12 at -O2 takes `"[" + std::string&&`
+        // for an overlapping copy and warns (-Wrestrict) although it is not one.
+        std::string host = "[";
+        host += serialize_ipv6(*address);
+        host += ']';
+        return host;
     }
     if (is_opaque) return parse_opaque_host(input);
     if (input.empty()) return std::nullopt;

@@ -1,0 +1,22 @@
+# Node.js version ranges as ui/package.json writes them in "engines".
+
+# True when VERSION is in RANGE, written as alternatives "^X.Y.Z" or ">=X[.Y.Z]" joined by "||".
+function(inkwarden_node_in_range version range out)
+  set(${out} FALSE PARENT_SCOPE)
+  string(REPLACE "||" ";" alternatives "${range}")
+  foreach(alternative IN LISTS alternatives)
+    string(STRIP "${alternative}" term)
+    if(term MATCHES "^\\^([0-9]+)(\\.[0-9]+)*$")
+      set(wanted_major ${CMAKE_MATCH_1})
+      string(SUBSTRING "${term}" 1 -1 low)
+      string(REGEX MATCH "^[0-9]+" major "${version}")
+      if(major STREQUAL wanted_major AND version VERSION_GREATER_EQUAL low)
+        set(${out} TRUE PARENT_SCOPE)
+      endif()
+    elseif(term MATCHES "^>=([0-9.]+)$")
+      if(version VERSION_GREATER_EQUAL CMAKE_MATCH_1)
+        set(${out} TRUE PARENT_SCOPE)
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Tests the Debian package the way a user meets it: builds it (or takes the
+# .deb given), installs it with apt into a clean Debian 12 root made by
+# debootstrap, starts the installed program under Xvfb as an ordinary user
+# until its start screen shows, then purges it and checks that nothing of it
+# is left outside that user's own files. Needs root (chroot, mounts).
+#
+#   scripts/package-test.sh [PACKAGE.deb]
+#
+# The debootstrap root is made once and kept in build/package-test/root-base
+# (about 200 MB); each run works on a copy of it. Downloaded packages are kept
+# in build/package-test/apt-archives.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+work="${INKWARDEN_PACKAGE_TEST_DIR:-$root/build/package-test}"
+mirror="${INKWARDEN_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+base="$work/root-base"
+chroot_dir="$work/root"
+archives="$work/apt-archives"
+step() { printf '\n=== %s ===\n' "$*"; }
+
+[ "$(id -u)" -eq 0 ] || { echo "scripts/package-test.sh needs root (chroot and mounts)" >&2; exit 1; }
+for p in debootstrap imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$p"
+done
+
+deb="${1:-}"
+if [ -z "$deb" ]; then
+  step "package"
+  deb="$(bash scripts/package.sh "http://127.0.0.1:${INKWARDEN_PACKAGE_TEST_PORT:-18799}" "$work/deb" | tail -1)"
+fi
+deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+
+if [ ! -d "$base" ]; then
+  step "debootstrap bookworm (kept for later runs)"
+  rm -rf "$base.tmp"
+  debootstrap --variant=minbase bookworm "$base.tmp" "$mirror"
+  mv "$base.tmp" "$base"
+fi
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+  rm -rf "$chroot_dir"
+}
+trap cleanup EXIT
+bind() { mkdir -p "$2"; mount "${@:3}" "$1" "$2"; mounted+=("$2"); }
+
+step "fresh copy of the Debian 12 root"
+rm -rf "$chroot_dir"
+cp -a "$base" "$chroot_dir"
+mkdir -p "$archives"
+bind proc "$chroot_dir/proc" -t proc
+bind sysfs "$chroot_dir/sys" -t sysfs
+bind /dev "$chroot_dir/dev" --bind
+bind devpts "$chroot_dir/dev/pts" -t devpts -o newinstance,ptmxmode=0666
+bind tmpfs "$chroot_dir/dev/shm" -t tmpfs
+bind tmpfs "$chroot_dir/run" -t tmpfs
+bind "$archives" "$chroot_dir/var/cache/apt/archives" --bind
+cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+cat >"$chroot_dir/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb ${mirror%/debian}/debian-security bookworm-security main
+EOF
+in_root() { chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+
+step "the test's own tools (virtual display, session bus, window list)"
+in_root apt-get update -qq
+in_root apt-get install -y -qq --no-install-recommends xvfb xauth dbus x11-utils >/dev/null
+in_root useradd --create-home --shell /bin/bash reader
+
+# Every path of the system except the user's files, scratch and the package
+# manager's own records and caches.
+snapshot() {
+  in_root find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
+    -o -path /home -o -path /root -o -path /var/cache/apt -o -path /var/lib/apt -o -path /var/log \
+    -o -path /var/lib/dpkg -o -path /var/cache/debconf \) -prune -o -print | sort
+}
+cp "$deb" "$chroot_dir/tmp/"
+package="/tmp/$(basename "$deb")"
+
+# What the package needs comes first, so that the system before the program
+# and after its removal can be compared: what apt's dependencies leave
+# behind on removal is theirs, not the program's.
+step "the package's dependencies and recommendations, with apt"
+in_root apt-get satisfy -y -q "$(dpkg-deb -f "$deb" Depends), $(dpkg-deb -f "$deb" Recommends)" | tail -1
+snapshot >"$work/before.txt"
+
+step "install $(basename "$deb") with apt"
+in_root apt-get install -y -q "$package" | tail -3
+in_root dpkg -L inkwarden | grep -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor/scalable|man))/' 
+in_root dpkg -L inkwarden >"$work/package-files.txt"
+in_root dpkg-query -W -f='${Installed-Size} KiB installed\n' inkwarden
+
+step "start the installed program under Xvfb"
+rm -f "$work/start-screen.png"
+in_root setpriv --reuid=reader --regid=reader --init-groups env HOME=/home/reader USER=reader \
+  bash -s >"$work/program.log" 2>&1 <<'EOF' || true
+cd "$HOME"
+export XDG_RUNTIME_DIR="$(mktemp -d)" NO_AT_BRIDGE=1 GTK_USE_PORTAL=0
+mkdir -p /tmp/fb
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24 -fbdir /tmp/fb" bash -c '
+  inkwarden >/tmp/inkwarden.out 2>&1 &
+  program=$!
+  for _ in $(seq 1 300); do
+    xwininfo -root -tree 2>/dev/null | grep -q "\"Inkwarden\"" && break
+    kill -0 "$program" 2>/dev/null || { echo "the program ended:"; cat /tmp/inkwarden.out; exit 1; }
+    sleep 0.1
+  done
+  echo "window shown"
+  # Frames of the virtual display, one every half second for 20 seconds.
+  for i in $(seq -w 1 40); do sleep 0.5; cp /tmp/fb/Xvfb_screen0 /tmp/fb/frame-$i.xwd; done
+  kill "$program"; wait "$program" 2>/dev/null
+  cat /tmp/inkwarden.out'
+EOF
+cat "$work/program.log"
+# The start screen is the interface's dark background with light text on it.
+# The first frame that shows it passes.
+shown=""
+for frame in "$chroot_dir"/tmp/fb/frame-*.xwd; do
+  [ -f "$frame" ] || continue
+  dark="$(convert "$frame" -fuzz 3% -fill white -opaque '#020617' -fill black +opaque white -format '%[fx:mean]' info:)"
+  light="$(convert "$frame" -colorspace gray -threshold 70% -format '%[fx:mean]' info:)"
+  if awk -v d="$dark" -v l="$light" 'BEGIN { exit !(d > 0.35 && l > 0.001 && l < 0.2) }'; then
+    convert "$frame" "$work/start-screen.png"
+    shown="$(basename "$frame") (background $dark, text $light)"
+    break
+  fi
+done
+[ -n "$shown" ] || { echo "FAIL: no frame shows the start screen" >&2; exit 1; }
+echo "start screen shown: $shown -> $work/start-screen.png"
+
+# The installed entry handles inkwarden: links; the user has no entry of the
+# same id that would stand in for it in menus.
+status=0
+if [ -e "$chroot_dir/home/reader/.local/share/applications/com.inkwarden.desktop.desktop" ]; then
+  echo "FAIL: a per-user desktop entry shadows the installed one" >&2; status=1
+fi
+grep -q '^x-scheme-handler/inkwarden=com.inkwarden.desktop.desktop' "$chroot_dir/home/reader/.config/mimeapps.list" ||
+  { echo "FAIL: the installed entry is not the handler of inkwarden: links" >&2; status=1; }
+
+step "purge and look for leftovers"
+in_root apt-get purge -y -q inkwarden | tail -1
+snapshot >"$work/after.txt"
+if in_root dpkg-query -W inkwarden >/dev/null 2>&1; then echo "FAIL: inkwarden is still known to dpkg" >&2; status=1; fi
+while read -r path; do
+  [ -e "$chroot_dir$path" ] && [ ! -d "$chroot_dir$path" ] && { echo "FAIL: left behind: $path" >&2; status=1; }
+done <"$work/package-files.txt"
+# New paths after install and purge. Caches that triggers rebuild for the
+# whole system are not the program's.
+comm -13 "$work/before.txt" "$work/after.txt" |
+  grep -Ev '^/(etc/ld\.so\.cache|var/cache/(fontconfig|ldconfig)(/.*)?|usr/share/icons/hicolor/icon-theme\.cache|usr/share/applications/mimeinfo\.cache|usr/share/glib-2\.0/schemas/gschemas\.compiled|usr/lib/[^/]+/(gdk-pixbuf-2\.0/2\.10\.0/loaders\.cache|gio/modules/giomodule\.cache))$' \
+  >"$work/leftovers.txt" || true
+if [ -s "$work/leftovers.txt" ]; then
+  echo "FAIL: new paths after purge:" >&2
+  cat "$work/leftovers.txt" >&2
+  status=1
+fi
+echo "the user's own files (kept):"
+in_root find /home/reader -path '*inkwarden*' | sed 's/^/  /'
+[ $status -eq 0 ] && echo "package test passed"
+exit $status

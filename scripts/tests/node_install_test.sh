@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# scripts/node.sh against a registry in a local folder (curl reads file://
+# addresses): a supported Node on the PATH needs no download, and a tarball
+# that does not match its pinned integrity is refused and nothing is installed.
+set -euo pipefail
+source_root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A project root of its own, so that .tools lands in the scratch folder.
+mkdir -p "$work/project/scripts" "$work/bin" "$work/registry"
+cp "$source_root/scripts/node.sh" "$source_root/scripts/node-env.sh" "$work/project/scripts/"
+fake_node() { printf '#!/bin/sh\necho v%s\n' "$1" >"$work/bin/node"; printf '#!/bin/sh\necho 10.0.0\n' >"$work/bin/npm"; chmod +x "$work/bin/node" "$work/bin/npm"; }
+run() { env PATH="$work/bin:/usr/bin:/bin" npm_config_registry="file://$work/registry" bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; }
+fail() { echo "FAIL: $*"; cat "$work/out"; exit 1; }
+
+# A supported Node: nothing is fetched (the registry folder is empty).
+fake_node 22.13.0
+run || fail "a supported Node should be kept"
+[ ! -e "$work/project/.tools" ] || fail "nothing should be installed next to a supported Node"
+
+# Debian 12's Node and a tampered tarball: refused, nothing installed.
+fake_node 18.20.4
+case "$(uname -m)" in x86_64) arch=x64 ;; aarch64) arch=arm64 ;; *) echo "skipped: no pinned Node for $(uname -m)"; exit 0 ;; esac
+version="$(sed -n 's/^node_version=//p' "$work/project/scripts/node.sh")"
+mkdir -p "$work/registry/node-linux-$arch/-"
+echo "not node" | gzip >"$work/registry/node-linux-$arch/-/node-linux-$arch-$version.tgz"
+if run; then fail "a tarball that does not match its integrity was accepted"; fi
+grep -q "does not match its pinned integrity" "$work/out" || fail "the refusal should name the integrity"
+[ ! -e "$work/project/.tools/node" ] || fail "a refused download must not leave .tools/node"
+echo "node install test passed"
