@@ -13,7 +13,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ['src/**/*.test.{ts,tsx}', 'src/test/**'],
+    files: ['src/**/*.test.{ts,tsx}', 'src/test/**', 'tooling/**'],
     languageOptions: { globals: { ...globals.browser, ...globals.node, ...globals.vitest } },
     rules: { '@typescript-eslint/no-non-null-assertion': 'off' },
   },

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import process from 'node:process';
 import { defineConfig } from 'vitest/config';
-import { unsupportedNodeMessage } from './src/tooling/node-engines';
+import { unsupportedNodeMessage } from './tooling/node-engines';
 
 // Vite and Vitest both read this file first: a Node.js the tools do not
 // support stops here with one sentence.
@@ -28,6 +28,6 @@ export default defineConfig({
     environment: 'happy-dom',
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'tooling/**/*.test.ts'],
   },
 });

@@ -30,14 +30,14 @@ describe('satisfiesRange', () => {
 
 describe('the interface package', () => {
   it('declares the range the tools check, and the pinned Node of the setup script is in it', () => {
-    const manifest = JSON.parse(readFileSync(new URL('../../package.json', import.meta.url), 'utf8')) as {
+    const manifest = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8')) as {
       engines: { node: string };
     };
     expect(manifest.engines.node).toBe(range);
-    const script = readFileSync(new URL('../../../scripts/node.sh', import.meta.url), 'utf8');
+    const script = readFileSync(new URL('../../scripts/node.sh', import.meta.url), 'utf8');
     const pinned = /^node_version=(\S+)$/m.exec(script)?.[1];
     expect(pinned && satisfiesRange(pinned, manifest.engines.node)).toBe(true);
-    const env = readFileSync(new URL('../../../scripts/node-env.sh', import.meta.url), 'utf8');
+    const env = readFileSync(new URL('../../scripts/node-env.sh', import.meta.url), 'utf8');
     expect(env).toContain(`inkwarden_node_range="${manifest.engines.node}"`);
   });
 
