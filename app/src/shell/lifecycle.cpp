@@ -18,17 +18,12 @@ using glib::GVariantPtr;
 
 namespace {
 
-// How long the end may wait for work off the main thread. Requests are
-// abandoned at once, so only a task stuck outside them (a keyring call) can
-// take this long; the process then ends without waiting for it.
-constexpr auto kShutdownBudget = std::chrono::milliseconds(500);
-
 struct SessionClosing {
     std::mutex mutex;
     std::condition_variable done_changed;
     bool started = false;
     bool done = false;
-    std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point began;
 };
 
 SessionClosing& session_closing() {
@@ -70,7 +65,7 @@ void begin_shutdown(Shell& shell) {
         std::lock_guard lock(c.mutex);
         if (c.started) return;
         c.started = true;
-        c.deadline = std::chrono::steady_clock::now() + kShutdownBudget;
+        c.began = std::chrono::steady_clock::now();
     }
     stop_taking_tasks();
     client::abandon_requests();
@@ -87,13 +82,13 @@ void begin_shutdown(Shell& shell) {
     }).detach();
 }
 
-bool finish_shutdown(Shell& shell) {
+bool finish_shutdown(Shell& shell, std::chrono::milliseconds budget) {
     begin_shutdown(shell);
     SessionClosing& c = session_closing();
     std::chrono::steady_clock::time_point deadline;
     {
         std::lock_guard lock(c.mutex);
-        deadline = c.deadline;
+        deadline = c.began + budget;
     }
     const bool tasks_done = wait_for_tasks(deadline);
     std::unique_lock lock(c.mutex);

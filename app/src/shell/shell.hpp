@@ -5,6 +5,7 @@
 #include "commands/dispatcher.hpp"
 #include "state/app_state.hpp"
 
+#include <chrono>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -70,9 +71,14 @@ void emit_event(Shell& shell, const std::string& event, const std::string& paylo
 // Stops new work, abandons requests and starts closing the open document.
 // Called on the main thread when the window goes or a restart is asked.
 void begin_shutdown(Shell& shell);
-// After the main loop: waits, within a short budget, for the work off the
-// main thread and the document's closing. False when something still runs.
-bool finish_shutdown(Shell& shell);
+// How long the end may wait for work off the main thread. Requests are
+// abandoned at once, so only a task stuck outside them (a keyring call) can
+// take this long; the process then ends without waiting for it.
+inline constexpr std::chrono::milliseconds kShutdownBudget{500};
+// After the main loop: waits, at most `budget` from the beginning of the
+// end, for the work off the main thread and the document's closing. False
+// when something still runs.
+bool finish_shutdown(Shell& shell, std::chrono::milliseconds budget = kShutdownBudget);
 // Ends the main loop; the program starts again once this process is done.
 void request_restart(Shell& shell);
 void restart_if_requested(Shell& shell);
