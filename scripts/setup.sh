@@ -5,13 +5,13 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev bubblewrap xdg-dbus-proxy
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 libglib2.0-bin
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
   libicu-dev nlohmann-json3-dev brotli libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev curl
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
-  fonts-noto-core fonts-dejavu-core
+  fonts-noto-core fonts-dejavu-core locales
   xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick
 )
 

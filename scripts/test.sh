@@ -2,7 +2,8 @@
 # Sets up the machine and runs every test: the layering check, type check and
 # lint of the interface, C++ unit and component tests,
 # the interface tests, the whole program end to end, a sanitizer build of the
-# C++ tests and bounded fuzzing.
+# C++ tests, the program itself built with sanitizers and closed while a page
+# fetch hangs, and bounded fuzzing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -40,6 +41,17 @@ cmake -S . -B build/asan -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_APP=
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/asan -j"$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE fuzz)
+
+step "sanitizer build of the program, closed and restarted while a page fetch hangs"
+# Only the executable: the C++ tests ran under the sanitizers above.
+cmake -S . -B build/asan-program -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_TESTS=OFF \
+  -DINKWARDEN_BUILD_SERVER=OFF -DCMAKE_BUILD_TYPE=Debug -DINKWARDEN_SERVER="http://127.0.0.1:$e2e_port" >/dev/null
+cmake --build build/asan-program -j"$jobs" --target inkwarden
+# GTK and fontconfig keep allocations for the life of the process: leaks are
+# not this check's business; use of freed memory and undefined behaviour are.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
+  INKWARDEN_E2E_PORT="$e2e_port" bash e2e/run.sh e2e/closing.test.mjs
 
 step "fuzzing (bounded)"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DINKWARDEN_FUZZ=ON -DINKWARDEN_BUILD_APP=OFF \

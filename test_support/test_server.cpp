@@ -144,6 +144,10 @@ int connect_loopback(std::uint16_t port)
 
 void serve(TestServer::State& state, int fd)
 {
+    // As servers in use do: without it the TLS handshake's last small writes
+    // wait for the client's delayed ACK (about 40 ms).
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Connection::Impl impl{state, fd, nullptr, {}};
     bool ready = true;
     if (state.ssl_ctx) {

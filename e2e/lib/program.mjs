@@ -8,7 +8,9 @@ import { requirePrivateSession } from './private-session.mjs';
 requirePrivateSession();
 
 export const buildDir = process.env.INKWARDEN_BUILD_DIR;
-export const programPath = path.join(buildDir, 'bin', 'inkwarden');
+// INKWARDEN_E2E_PROGRAM runs the suites against another build of the program
+// (the sanitizer build), with the demo server still from the build directory.
+export const programPath = process.env.INKWARDEN_E2E_PROGRAM || path.join(buildDir, 'bin', 'inkwarden');
 export const serverPort = Number(process.env.INKWARDEN_E2E_PORT || 18787);
 
 // A copy of an executable alone in a fresh directory: the interface must

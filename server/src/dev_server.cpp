@@ -83,8 +83,9 @@ void DevServer::install_routes() {
   // Headers and body go out in separate writes; with Nagle on, the body's
   // last segment can wait for the client's delayed ACK (about 40 ms).
   s.set_tcp_nodelay(true);
-  s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     request_started = std::chrono::steady_clock::now();
+    stall_if_asked(req);
     return httplib::Server::HandlerResponse::Unhandled;
   });
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
@@ -140,6 +141,16 @@ std::expected<int, std::string> DevServer::bind() {
   return port_;
 }
 
+void DevServer::stall_if_asked(const httplib::Request& req) {
+  const auto& page = context_.options.stall_page;
+  if (!page || req.method != "GET" || !req.path.starts_with("/api/pdf/") ||
+      !req.path.ends_with("/pages/" + std::to_string(*page))) {
+    return;
+  }
+  std::unique_lock lock(stall_mutex_);
+  stall_released_.wait(lock, [this] { return stop_requested_.load(); });
+}
+
 bool DevServer::run() {
   run_started_ = true;
   if (stop_requested_) {
@@ -152,7 +163,11 @@ bool DevServer::run() {
 }
 
 void DevServer::stop() {
-  stop_requested_ = true;
+  {
+    std::lock_guard lock(stall_mutex_);
+    stop_requested_ = true;
+  }
+  stall_released_.notify_all();
   // run() has begun but its loop may not be listening yet: wait for it, or
   // the stop would be lost.
   while (run_started_ && !run_finished_ && !server_->is_running()) {

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace devserver {
@@ -42,6 +44,8 @@ class DevServer {
   DevServer(const Options& options, Library library, LogSink log,
             std::unique_ptr<httplib::Server> server);
   void install_routes();
+  // Holds a request for the stalled page until stop().
+  void stall_if_asked(const httplib::Request& req);
 
   ServerContext context_;
   std::unique_ptr<httplib::Server> server_;
@@ -51,6 +55,8 @@ class DevServer {
   std::atomic<bool> run_started_{false};
   std::atomic<bool> run_finished_{false};
   std::atomic<bool> stop_requested_{false};
+  std::mutex stall_mutex_;
+  std::condition_variable stall_released_;
 };
 
 }  // namespace devserver

@@ -37,6 +37,8 @@ std::string usage_text() {
          "  --window N           pages served on either side of the current page (default 2)\n"
          "  --rate-limit N       requests per second per token or address before 429\n"
          "                       (default 100; 0 turns it off)\n"
+         "  --stall-page N       hold every request for page N until the server stops\n"
+         "                       (for testing clients that give up or close meanwhile)\n"
          "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)\n"
          "  --tls-key FILE       and this private key (PEM)\n"
          "Admin (from loopback only): POST /admin/devices/ID/approve, POST /admin/devices/ID/revoke\n";
@@ -70,7 +72,7 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
       if (auto ok = flag(); !ok) return std::unexpected(ok.error());
       options.hold_devices = true;
     } else if (name == "--host" || name == "--port" || name == "--data" || name == "--docs" ||
-               name == "--user" || name == "--window" || name == "--rate-limit" ||
+               name == "--user" || name == "--window" || name == "--rate-limit" || name == "--stall-page" ||
                name == "--tls-cert" || name == "--tls-key") {
       const auto v = value();
       if (!v) return std::unexpected(v.error());
@@ -101,6 +103,10 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
         const auto limit = parse_unsigned(text, 1000000);
         if (!limit) return std::unexpected("--rate-limit wants a number from 0 to 1000000");
         options.rate_limit = *limit;
+      } else if (name == "--stall-page") {
+        const auto page = parse_unsigned(text, 1000000);
+        if (!page || *page == 0) return std::unexpected("--stall-page wants a page number from 1");
+        options.stall_page = *page;
       } else if (name == "--tls-cert") {
         options.tls_cert = text;
       } else {

@@ -22,6 +22,7 @@ struct Options {
   bool hold_devices = false;
   unsigned window = 2;
   unsigned rate_limit = 100;  // requests per second per token or address; 0 = off
+  std::optional<unsigned> stall_page;  // this page of every document is held until the server stops
   std::filesystem::path tls_cert;
   std::filesystem::path tls_key;
   bool help = false;

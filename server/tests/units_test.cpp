@@ -86,7 +86,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
   const auto options = parse({"--host", "::1", "--port=0", "--docs", "/srv/pdf", "--user",
                               "a@b.test:pa:ss", "--user=c@d.test:x", "--hold-devices", "--window",
                               "0", "--rate-limit=0", "--tls-cert", "c.pem", "--tls-key", "k.pem",
-                              "--data", "/var/d"});
+                              "--data", "/var/d", "--stall-page", "3"});
   ASSERT_TRUE(options) << options.error();
   EXPECT_EQ(options->host, "::1");
   EXPECT_EQ(options->port, 0);
@@ -100,6 +100,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
   EXPECT_EQ(options->rate_limit, 0u);
   EXPECT_EQ(options->tls_cert, std::filesystem::path("c.pem"));
   EXPECT_EQ(options->data_dir, std::filesystem::path("/var/d"));
+  EXPECT_EQ(options->stall_page, 3u);
 }
 
 TEST(OptionsParsing, Defaults) {
@@ -111,6 +112,7 @@ TEST(OptionsParsing, Defaults) {
   EXPECT_GT(options->rate_limit, 0u);
   EXPECT_FALSE(options->hold_devices);
   EXPECT_TRUE(options->users.empty());
+  EXPECT_FALSE(options->stall_page.has_value());
   EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
   EXPECT_EQ(parse({}, "/xdg")->data_dir, std::filesystem::path("/xdg/inkwarden-devserver"));
   EXPECT_EQ(parse({}, nullptr, nullptr)->data_dir, std::filesystem::path("inkwarden-demo-data"));
@@ -126,6 +128,7 @@ TEST(OptionsParsing, MistakesAreReported) {
       {{"--port", "65536"}, "--port wants a number from 0 to 65535"},
       {{"--port", "80x"}, "--port wants a number from 0 to 65535"},
       {{"--window", "-1"}, "--window wants a number from 0 to 10000"},
+      {{"--stall-page", "0"}, "--stall-page wants a page number from 1"},
       {{"--user", "nobody"}, "--user wants EMAIL:PASSWORD"},
       {{"--user", "demo:pw"}, "--user: \"demo\" is not an e-mail address"},
       {{"--user", "a@b.test:"}, "--user: the password must not be empty"},

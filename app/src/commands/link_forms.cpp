@@ -4,7 +4,6 @@
 #include "url/url.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace inkwarden::commands {
 
@@ -13,16 +12,19 @@ namespace {
 constexpr std::size_t kMaxLinkBytes = 200;
 constexpr std::size_t kStateLength = 43;
 
+// ASCII classes, not <cctype>'s: those follow the locale, which GTK sets
+// from the user's environment.
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 bool is_base64url(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '_';
-    });
+    return std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; });
 }
 
 bool is_sign_in_value(std::string_view text) { return text.size() == kStateLength && is_base64url(text); }
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return text;
 }
 

@@ -33,7 +33,8 @@ struct Services {
     std::function<void()> bring_to_front;
     // Opens an address in the user's browser.
     std::function<std::expected<void, std::string>(const std::string& uri)> open_uri;
-    // Restarts the program; does not return when it works.
+    // Ends this process and starts the program again; the calling command's
+    // answer is never delivered.
     std::function<void()> restart;
     // The server address compiled into this build, if any.
     std::optional<std::string> server_address;

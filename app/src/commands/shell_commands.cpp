@@ -12,8 +12,8 @@ Answer get_server(Context& context) {
 
 Answer restart_app(Context& context) {
     context.services.restart();
-    // Only reached when the restart could not end this process.
-    return Answer::failure("could not restart");
+    // The program is closing now: this answer is never delivered.
+    return Answer::null();
 }
 
 } // namespace inkwarden::commands

@@ -41,6 +41,18 @@ struct GHashTableUnref {
 };
 using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableUnref>;
 
+struct GVariantUnref {
+    void operator()(GVariant* variant) const noexcept {
+        if (variant) g_variant_unref(variant);
+    }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
+struct GStrvFree {
+    void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+
 // A list whose elements are GObjects it owns.
 struct GObjectListFree {
     void operator()(GList* items) const noexcept { g_list_free_full(items, g_object_unref); }

@@ -11,14 +11,16 @@
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 
 namespace inkwarden::shell {
 
-using glib::GCharPtr;
 using glib::GErrorPtr;
 using glib::GObjectPtr;
+using glib::GStrvPtr;
 
 namespace {
 
@@ -32,12 +34,11 @@ constexpr std::string_view kAutomationFlag = "--automation";
 // The arguments after the program path, less the program's own flag.
 std::vector<std::string> user_arguments(GApplicationCommandLine* command_line) {
     int argc = 0;
-    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    const GStrvPtr argv(g_application_command_line_get_arguments(command_line, &argc));
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] != kAutomationFlag) arguments.emplace_back(argv[i]);
+        if (argv.get()[i] != kAutomationFlag) arguments.emplace_back(argv.get()[i]);
     }
-    g_strfreev(argv);
     return arguments;
 }
 
@@ -52,7 +53,7 @@ commands::Services make_services(Shell& shell) {
         const GErrorPtr error(raw_error);
         return std::unexpected(error ? std::string(error->message) : std::string("could not open the browser"));
     };
-    services.restart = [&shell] { restart(shell); };
+    services.restart = [&shell] { request_restart(shell); };
     services.server_address = server_address();
     services.tokens = keyring::keyring_token_store();
     services.device = keyring::system_device_store(shell.state->settings_path);
@@ -112,10 +113,20 @@ int run_application(int argc, char** argv) {
         shell.arguments.emplace_back(argv[i]);
         if (i > 0 && argv[i] == kAutomationFlag) shell.automation = automation_built();
     }
-    shell.application = gtk_application_new(desktop::kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE);
+    const GObjectPtr<GtkApplication> application(
+        gtk_application_new(desktop::kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE));
+    shell.application = application.get();
     g_signal_connect(shell.application, "command-line", G_CALLBACK(on_command_line), nullptr);
     const int status = g_application_run(G_APPLICATION(shell.application), argc, argv);
-    g_object_unref(shell.application);
+
+    const bool settled = finish_shutdown(shell);
+    restart_if_requested(shell);
+    if (!settled) {
+        // A task still runs and may touch the state: end without running
+        // the destructors it would race with.
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
 

@@ -5,13 +5,21 @@
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
+#include <memory>
+
 namespace inkwarden::shell {
 
 using glib::GCharPtr;
-using glib::GErrorPtr;
 using glib::GObjectPtr;
 
 namespace {
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const noexcept {
+        if (reply) webkit_script_message_reply_unref(reply);
+    }
+};
+using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
 constexpr const char* kHandlerName = "inkwarden";
 
@@ -59,15 +67,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     const std::string command = string_property(message, "command");
     const std::string args = json_property(message, "args");
 
-    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    // Held for the answer and given back with it, on the main thread: the
+    // last reference to a WebKit object is never dropped on a worker. An
+    // answer that comes after the window has gone keeps them to the end.
+    auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
     // The reply always comes from a later turn of the main loop: WebKit turns
     // a reply given during the message's own delivery into an exception.
     auto answer = [context, reply](commands::Answer result) {
         post_to_main([context, reply, result = std::move(result)] {
+            const GObjectPtr<JSCContext> held_context(context);
+            const ReplyPtr held_reply(reply);
             send_reply(context, reply, result);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
         });
     };
     if (!commands::dispatch(*shell().commands, command, args, answer)) {

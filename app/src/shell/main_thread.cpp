@@ -1,8 +1,10 @@
 #include "shell/main_thread.hpp"
 
-#include <exception>
+#include <atomic>
+#include <condition_variable>
 #include <glib.h>
 #include <memory>
+#include <mutex>
 
 namespace inkwarden::shell {
 
@@ -10,40 +12,109 @@ namespace {
 
 using Task = std::function<void()>;
 
-gboolean run_once(gpointer data) {
-    std::unique_ptr<Task> task(static_cast<Task*>(data));
+// Tasks off the main thread that have been accepted and not yet finished.
+struct Running {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t count = 0;
+    bool closing = false;
+};
+
+Running& running() {
+    // Never destroyed: a worker may still finish a task while the process exits.
+    static Running* const instance = new Running;
+    return *instance;
+}
+
+void run_guarded(Task& task) {
     try {
-        (*task)();
+        task();
     } catch (...) {
         // Nothing may unwind into GLib; the task's own caller reports failures.
     }
+}
+
+gboolean run_on_loop(gpointer data) {
+    std::unique_ptr<Task> task(static_cast<Task*>(data));
+    if (!closing()) run_guarded(*task);
     return G_SOURCE_REMOVE;
 }
 
-void run_in_pool(gpointer data, gpointer) { run_once(data); }
+void run_in_pool(gpointer data, gpointer) {
+    std::unique_ptr<Task> task(static_cast<Task*>(data));
+    run_guarded(*task);
+    task.reset(); // what the task holds goes before it counts as finished
+    Running& r = running();
+    std::lock_guard lock(r.mutex);
+    if (--r.count == 0) r.idle.notify_all();
+}
 
 GThreadPool* make_pool(int max_threads) {
     return g_thread_pool_new(run_in_pool, nullptr, max_threads, FALSE, nullptr);
 }
 
+void push(GThreadPool* pool, Task task) {
+    Running& r = running();
+    {
+        std::lock_guard lock(r.mutex);
+        if (r.closing) return;
+        ++r.count;
+    }
+    g_thread_pool_push(pool, new Task(std::move(task)), nullptr);
+}
+
+// Queues the task on the main context. Unlike g_main_context_invoke this
+// never runs it on the caller's thread, even when no loop runs.
+void queue_on_main(Task task) {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, run_on_loop, new Task(std::move(task)), nullptr);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
 } // namespace
 
 void run_on_main(Task task) {
-    g_main_context_invoke(nullptr, run_once, new Task(std::move(task)));
+    if (closing()) return;
+    if (g_main_context_is_owner(g_main_context_default())) {
+        run_guarded(task);
+        return;
+    }
+    queue_on_main(std::move(task));
 }
 
 void post_to_main(Task task) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Task(std::move(task)), nullptr);
+    if (closing()) return;
+    queue_on_main(std::move(task));
 }
 
 void run_on_worker(Task task) {
     static GThreadPool* pool = make_pool(-1);
-    g_thread_pool_push(pool, new Task(std::move(task)), nullptr);
+    push(pool, std::move(task));
 }
 
 void run_on_link_thread(Task task) {
     static GThreadPool* pool = make_pool(1);
-    g_thread_pool_push(pool, new Task(std::move(task)), nullptr);
+    push(pool, std::move(task));
+}
+
+void stop_taking_tasks() {
+    Running& r = running();
+    std::lock_guard lock(r.mutex);
+    r.closing = true;
+}
+
+bool closing() {
+    Running& r = running();
+    std::lock_guard lock(r.mutex);
+    return r.closing;
+}
+
+bool wait_for_tasks(std::chrono::steady_clock::time_point deadline) {
+    Running& r = running();
+    std::unique_lock lock(r.mutex);
+    return r.idle.wait_until(lock, deadline, [&r] { return r.count == 0; });
 }
 
 } // namespace inkwarden::shell

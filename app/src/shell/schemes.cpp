@@ -10,8 +10,7 @@
 
 namespace inkwarden::shell {
 
-using glib::GCharPtr;
-using glib::GErrorPtr;
+using glib::GBytesPtr;
 using glib::GObjectPtr;
 
 namespace {
@@ -21,27 +20,28 @@ constexpr gsize kMaxCallBody = 1024 * 1024;
 struct Reply {
     int status = 200;
     std::string content_type;
-    GBytes* body = nullptr; // owned
+    GBytesPtr body;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
 void finish(WebKitURISchemeRequest* request, Reply reply) {
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(reply.body));
-    const gsize size = g_bytes_get_size(reply.body);
-    g_bytes_unref(reply.body);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size));
-    webkit_uri_scheme_response_set_status(response, reply.status, nullptr);
-    if (!reply.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(reply.body.get()));
+    const gsize size = g_bytes_get_size(reply.body.get());
+    const GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_status(response.get(), reply.status, nullptr);
+    if (!reply.content_type.empty()) {
+        webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
+    }
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // Set as a header as well, so the page's fetch sees it.
     if (!reply.content_type.empty()) soup_message_headers_replace(headers, "Content-Type", reply.content_type.c_str());
     for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers); // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-GBytes* text_bytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+GBytesPtr text_bytes(const std::string& text) { return GBytesPtr(g_bytes_new(text.data(), text.size())); }
 
 std::string json_string(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -60,7 +60,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
         return;
     }
     reply.content_type = asset->content_type;
-    reply.body = g_bytes_new(asset->body.data(), asset->body.size());
+    reply.body.reset(g_bytes_new(asset->body.data(), asset->body.size()));
     if (asset->content_security_policy) reply.headers.emplace_back("Content-Security-Policy", *asset->content_security_policy);
     reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
     finish(request, std::move(reply));
@@ -80,7 +80,7 @@ void answer_call(WebKitURISchemeRequest* request, const commands::Answer& answer
     switch (answer.kind) {
     case commands::Answer::Kind::Bytes:
         reply.content_type = "application/octet-stream";
-        reply.body = g_bytes_new(answer.bytes.data(), answer.bytes.size());
+        reply.body.reset(g_bytes_new(answer.bytes.data(), answer.bytes.size()));
         break;
     case commands::Answer::Kind::Json:
         reply.content_type = "application/json";
@@ -124,7 +124,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
     }
     const std::string method = webkit_uri_scheme_request_get_http_method(request);
     if (method == "OPTIONS") {
-        finish(request, Reply{204, "", g_bytes_new(nullptr, 0), cors_headers()});
+        finish(request, Reply{204, "", GBytesPtr(g_bytes_new(nullptr, 0)), cors_headers()});
         return;
     }
     const auto body = method == "POST" ? read_body(request) : std::nullopt;
@@ -135,11 +135,13 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
     std::string_view path = webkit_uri_scheme_request_get_path(request);
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
 
-    g_object_ref(request);
-    auto reply = [request](commands::Answer answer) {
-        run_on_main([request, answer = std::move(answer)] {
-            answer_call(request, answer);
-            g_object_unref(request);
+    // Held for the answer and given back with it, on the main thread (see
+    // the message handler).
+    auto* held = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    auto reply = [held](commands::Answer answer) {
+        run_on_main([held, answer = std::move(answer)] {
+            const GObjectPtr<WebKitURISchemeRequest> owned(held);
+            answer_call(owned.get(), answer);
         });
     };
     if (!commands::dispatch(*shell().commands, path, *body, reply)) {

@@ -5,6 +5,7 @@
 #include "commands/dispatcher.hpp"
 #include "state/app_state.hpp"
 
+#include <chrono>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -21,10 +22,11 @@ inline constexpr const char* kPageUri = "app://localhost/index.html";
 
 struct Shell {
     GtkApplication* application = nullptr;
-    GtkWindow* window = nullptr; // the window labelled "main"
+    GtkWindow* window = nullptr; // the window labelled "main"; null once it is gone
     WebKitWebContext* web_context = nullptr;
-    WebKitWebView* view = nullptr;
+    WebKitWebView* view = nullptr; // null once the window is gone
     bool automation = false;
+    bool restart_requested = false;
     std::vector<std::string> arguments; // the command line, program path first
     std::unique_ptr<AppState> state;
     std::unique_ptr<commands::Context> commands;
@@ -40,6 +42,22 @@ bool is_own_page(WebKitWebView* view);
 void create_window(Shell& shell);
 void bring_to_front(Shell& shell);
 
+// view_policy.cpp: what the page may not do (navigate away, open windows,
+// ask permissions, show the engine's own menus, download).
+void restrict_view(WebKitWebView* view);
+void refuse_downloads(WebKitWebContext* context);
+// Trims the engine's context menu to what the program offers: nothing over
+// pages and images, Cut, Copy, Paste and Select All over a text box. Returns
+// whether anything is left to show.
+bool trim_context_menu(WebKitContextMenu* menu, bool editable);
+
+// sandbox.cpp: turns on the web process's sandbox where this system can
+// make its namespaces, and says on standard error when it cannot.
+void enable_sandbox(WebKitWebContext* context);
+
+// web_process.cpp: a web process that ended is replaced by a fresh interface.
+void recover_from_web_process_end(Shell& shell);
+
 // schemes.cpp
 void register_schemes(Shell& shell);
 
@@ -49,7 +67,20 @@ void register_message_handler(Shell& shell, WebKitUserContentManager* manager);
 // events.cpp
 void emit_event(Shell& shell, const std::string& event, const std::string& payload_json);
 
-// restart.cpp
-void restart(Shell& shell);
+// lifecycle.cpp
+// Stops new work, abandons requests and starts closing the open document.
+// Called on the main thread when the window goes or a restart is asked.
+void begin_shutdown(Shell& shell);
+// How long the end may wait for work off the main thread. Requests are
+// abandoned at once, so only a task stuck outside them (a keyring call) can
+// take this long; the process then ends without waiting for it.
+inline constexpr std::chrono::milliseconds kShutdownBudget{500};
+// After the main loop: waits, at most `budget` from the beginning of the
+// end, for the work off the main thread and the document's closing. False
+// when something still runs.
+bool finish_shutdown(Shell& shell, std::chrono::milliseconds budget = kShutdownBudget);
+// Ends the main loop; the program starts again once this process is done.
+void request_restart(Shell& shell);
+void restart_if_requested(Shell& shell);
 
 } // namespace inkwarden::shell

@@ -1,46 +1,24 @@
 #include "desktop/identity.hpp"
+#include "glib/owned.hpp"
 #include "shell/shell.hpp"
-
-#include <cstring>
 
 namespace inkwarden::shell {
 
+using glib::GObjectPtr;
+
 namespace {
-
-bool is_own_uri(const char* uri) {
-    const std::string prefix = std::string(kPageOrigin) + "/";
-    return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
-}
-
-// Only the application's own pages may be shown; links elsewhere and new
-// windows are refused.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (is_own_uri(uri)) {
-            webkit_policy_decision_use(decision);
-        } else {
-            webkit_policy_decision_ignore(decision);
-        }
-        return TRUE;
-    }
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    return FALSE; // responses: the default decision
-}
-
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-    webkit_permission_request_deny(request);
-    return TRUE;
-}
 
 // WebDriver ends a session by closing the view; the window goes with it.
 void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(GTK_WIDGET(data)); }
+
+// The window goes before its view: from here on nothing may reach either,
+// and the program begins to end.
+void on_window_destroy(GtkWidget*, gpointer) {
+    Shell& s = shell();
+    s.window = nullptr;
+    s.view = nullptr;
+    begin_shutdown(s);
+}
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) { return shell().view; }
 
@@ -55,33 +33,29 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 } // namespace
 
-bool is_own_page(WebKitWebView* view) {
-    return view && view == shell().view && is_own_uri(webkit_web_view_get_uri(view));
-}
-
 void create_window(Shell& shell) {
     shell.web_context = webkit_web_context_get_default();
+    // Before anything starts a web process.
+    enable_sandbox(shell.web_context);
     if (shell.automation) {
         webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
         g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
     }
     register_schemes(shell);
+    refuse_downloads(shell.web_context);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    register_message_handler(shell, content);
+    const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    register_message_handler(shell, content.get());
     shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
-                                              "user-content-manager", content, "is-controlled-by-automation",
+                                              "user-content-manager", content.get(), "is-controlled-by-automation",
                                               shell.automation ? TRUE : FALSE, nullptr));
-    g_object_unref(content);
 
     WebKitSettings* settings = webkit_web_view_get_settings(shell.view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-
-    g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(shell.view, "create", G_CALLBACK(on_create), nullptr);
-    g_signal_connect(shell.view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    restrict_view(shell.view);
+    recover_from_web_process_end(shell);
 
     GtkWidget* window = gtk_application_window_new(shell.application);
     gtk_widget_set_name(window, desktop::kWindowLabel);
@@ -93,6 +67,7 @@ void create_window(Shell& shell) {
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
     g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), window);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
     shell.window = GTK_WINDOW(window);
 }
 

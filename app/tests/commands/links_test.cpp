@@ -4,6 +4,11 @@
 #include "state/app_state.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace inkwarden::commands {
@@ -81,6 +86,50 @@ TEST(ReadLink, HandsOnTheDocumentIdInLowerCase) {
     const auto link = read_link("inkwarden://open?pdf=0F0E0D0C-0B0A-4908-8706-050403020100");
     ASSERT_TRUE(link.has_value());
     EXPECT_EQ(std::get<DocumentLink>(*link).document_id, kId);
+}
+
+// A Latin-1 locale, compiled into a private directory and made current for
+// character classes while it lives. In it bytes such as 0xC2 and 0xB5 ("Â",
+// "µ") are letters, as GTK's setlocale can make them in a user's session.
+class Latin1Locale {
+public:
+    Latin1Locale() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "inkwarden-locale-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        dir_ = pattern;
+        const std::string command = "localedef -i en_US -f ISO-8859-1 '" + (dir_ / "latin1").string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        ::setenv("LOCPATH", dir_.c_str(), 1);
+        active_ = std::setlocale(LC_CTYPE, "latin1") != nullptr;
+    }
+    ~Latin1Locale() {
+        std::setlocale(LC_CTYPE, "C");
+        ::unsetenv("LOCPATH");
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    Latin1Locale(const Latin1Locale&) = delete;
+    Latin1Locale& operator=(const Latin1Locale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::filesystem::path dir_;
+    bool active_ = false;
+};
+
+TEST(ReadLink, SignInValuesAreAsciiWhateverTheLocale) {
+    const Latin1Locale locale;
+    ASSERT_TRUE(locale.active()) << "localedef could not build a Latin-1 locale (the locales package)";
+    ASSERT_TRUE(std::isalnum(0xB5)) << "the locale does not class the byte as a letter";
+    // 41 letters and "µ" (two bytes in UTF-8): 43 bytes, none of them ASCII Base64url.
+    const std::string token = std::string(41, 'T') + "\xC2\xB5";
+    for (const std::string& link : {"inkwarden://auth?token=" + token + "&state=" + kState,
+                                    "inkwarden://auth?token=" + std::string(41, 'T') + "%C2%B5&state=" + kState,
+                                    "inkwarden://auth?token=" + kToken + "&state=" + std::string(41, 'S') + "%C2%B5"}) {
+        EXPECT_FALSE(read_link(link).has_value()) << link;
+    }
+    EXPECT_TRUE(read_link("inkwarden://auth?token=" + kToken + "&state=" + kState).has_value());
+    EXPECT_TRUE(read_link("inkwarden://open?pdf=0F0E0D0C-0B0A-4908-8706-050403020100").has_value());
 }
 
 // A context whose shell records what the core does with links.

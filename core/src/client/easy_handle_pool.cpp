@@ -7,13 +7,18 @@
 namespace inkwarden::client {
 namespace {
 
-// Idle handles kept; more concurrent requests than this make extra handles
-// that are dropped afterwards.
+// Idle pairs kept; more concurrent requests than this make extra pairs that
+// are dropped afterwards.
 constexpr std::size_t max_idle_handles = 8;
+
+struct Idle {
+    EasyHandle easy;
+    MultiHandle multi; // owns the connections the easy handle left open
+};
 
 struct Pool {
     std::mutex mutex;
-    std::vector<EasyHandle> idle;
+    std::vector<Idle> idle;
 };
 
 Pool& pool()
@@ -35,24 +40,27 @@ EasyHandleLease::EasyHandleLease()
     {
         std::lock_guard lock(p.mutex);
         if (!p.idle.empty()) {
-            handle_ = std::move(p.idle.back());
+            easy_ = std::move(p.idle.back().easy);
+            multi_ = std::move(p.idle.back().multi);
             p.idle.pop_back();
         }
     }
-    if (handle_)
-        curl_easy_reset(handle_.get()); // keeps live connections and the TLS session cache
-    else
-        handle_.reset(curl_easy_init());
+    if (easy_) {
+        curl_easy_reset(easy_.get()); // keeps the TLS session cache
+    } else {
+        easy_.reset(curl_easy_init());
+        multi_.reset(curl_multi_init());
+    }
 }
 
 EasyHandleLease::~EasyHandleLease()
 {
-    if (!handle_)
+    if (!easy_ || !multi_)
         return;
     Pool& p = pool();
     std::lock_guard lock(p.mutex);
     if (p.idle.size() < max_idle_handles)
-        p.idle.push_back(std::move(handle_));
+        p.idle.push_back({std::move(easy_), std::move(multi_)});
 }
 
 } // namespace inkwarden::client

@@ -1,5 +1,6 @@
-// Reusable libcurl easy handles. A handle keeps its open connections between
-// transfers, so taking handles from here reuses connections to the server.
+// Reusable libcurl handles. Each easy handle comes with the multi handle that
+// runs its transfers and keeps its open connections between them, so taking
+// handles from here reuses connections to the server.
 #pragma once
 
 #include <memory>
@@ -13,8 +14,14 @@ struct EasyHandleCleanup {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
 
-// A handle borrowed from the process-wide pool, reset to libcurl's defaults,
-// and given back when the lease ends. Empty when libcurl cannot make one.
+struct MultiHandleCleanup {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiHandleCleanup>;
+
+// A pair borrowed from the process-wide pool, the easy handle reset to
+// libcurl's defaults, and given back when the lease ends. Empty when libcurl
+// cannot make one.
 class EasyHandleLease {
 public:
     EasyHandleLease();
@@ -22,11 +29,13 @@ public:
     EasyHandleLease(const EasyHandleLease&) = delete;
     EasyHandleLease& operator=(const EasyHandleLease&) = delete;
 
-    CURL* get() const { return handle_.get(); }
-    explicit operator bool() const { return handle_ != nullptr; }
+    CURL* get() const { return easy_.get(); }
+    CURLM* multi() const { return multi_.get(); }
+    explicit operator bool() const { return easy_ && multi_; }
 
 private:
-    EasyHandle handle_;
+    EasyHandle easy_;
+    MultiHandle multi_;
 };
 
 } // namespace inkwarden::client

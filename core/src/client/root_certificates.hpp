@@ -5,7 +5,7 @@
 
 namespace inkwarden::client {
 
-// Concatenated PEM certificates: Debian's ca-certificates bundle, plus the
+// Concatenated PEM certificates: Mozilla's set as Debian ships it, plus the
 // generated test authority in builds made with INKWARDEN_TEST_CA.
 std::string_view root_certificates();
 

@@ -12,6 +12,7 @@
 #include "client/refusal_message.hpp"
 #include "client/root_certificates.hpp"
 #include "client/root_store.hpp"
+#include "client/transfer.hpp"
 
 namespace inkwarden::client {
 namespace {
@@ -21,8 +22,13 @@ struct SlistFree {
 };
 using Slist = std::unique_ptr<curl_slist, SlistFree>;
 
+// Where the header callback is in the answer's header blocks: each block
+// (interim 1xx answers, then the final one) opens with its status line.
+enum class HeaderPlace { StatusLine, Fields, After };
+
 // What the callbacks collect during one transfer.
 struct Received {
+    HeaderPlace place = HeaderPlace::StatusLine;
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
     std::string body;
@@ -61,13 +67,22 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     auto& received = *static_cast<Received*>(user);
     const std::string_view line(data, size * count);
     try {
-        if (auto code = status_code(line)) {
-            // Interim 1xx answers come first; only the last status line counts.
-            received.status = code;
+        if (received.place == HeaderPlace::StatusLine) {
+            // Only the first line of a block is a status line; a field that
+            // merely begins with "HTTP/" is a field.
+            received.status = status_code(line);
             received.headers.clear();
-        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-            received.headers.push_back({std::string(trim_spaces(line.substr(0, colon))),
-                                        std::string(trim_spaces(line.substr(colon + 1)))});
+            received.place = HeaderPlace::Fields;
+        } else if (received.place == HeaderPlace::Fields) {
+            if (trim_spaces(line).empty()) {
+                // Interim 1xx answers come first; another block follows them.
+                // After the final block only trailers come, and they are not kept.
+                const bool interim = received.status && *received.status < 200;
+                received.place = interim ? HeaderPlace::StatusLine : HeaderPlace::After;
+            } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+                received.headers.push_back({std::string(trim_spaces(line.substr(0, colon))),
+                                            std::string(trim_spaces(line.substr(colon + 1)))});
+            }
         }
     } catch (...) {
         return 0;
@@ -173,6 +188,10 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
     if (request.method == Method::Post) {
+        // A POST goes out on a connection of its own: libcurl sends a request
+        // again, body and all, when a reused connection turns out closed
+        // before any answer, and no POST may reach the server twice.
+        set(CURLOPT_FRESH_CONNECT, 1L);
         const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -209,7 +228,7 @@ std::expected<Answer, ApiError> send(const Request& request, const SendOptions& 
                    received))
         return std::unexpected(unreachable());
 
-    const CURLcode result = curl_easy_perform(curl.get());
+    const CURLcode result = perform(curl.multi(), curl.get());
     if (result == CURLE_OK && !received.status) {
         long code = 0;
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &code);

@@ -42,4 +42,9 @@ struct Answer {
 // address that is not a URL) gives Unreachable.
 std::expected<Answer, ApiError> send(const Request& request, const SendOptions& options = {});
 
+// Ends every request in flight at once and makes every later one fail
+// without being sent; both give Unreachable. For the end of the process:
+// there is no way back.
+void abandon_requests();
+
 } // namespace inkwarden::client

@@ -2,6 +2,7 @@
 // answers are judged, time limits, TLS roots, proxies, connection reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -194,6 +195,50 @@ TEST_F(Transport, SuccessThatIsNotTheRecordIsUnexpected)
     EXPECT_EQ(user.error(), unexpected_answer());
 }
 
+// Only the first line of each header block is a status line: a header or a
+// trailer that happens to begin with "HTTP/" changes nothing.
+struct StatusLineCase {
+    const char* label;
+    std::string response;
+    std::uint16_t status;
+    std::string body_or_message;
+};
+
+void PrintTo(const StatusLineCase& c, std::ostream* os) { *os << c.label; }
+
+class StatusLine : public Transport, public ::testing::WithParamInterface<StatusLineCase> {};
+
+TEST_P(StatusLine, ComesFromTheFirstLineOfTheLastBlock)
+{
+    const auto& c = GetParam();
+    TestServer server(testing::answer_each(c.response, /*close_after=*/true));
+    const auto answer = send(request(client_for(server), Method::Get, "/api/x"));
+    if (c.status >= 200 && c.status <= 299) {
+        ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_EQ(answer->body, c.body_or_message);
+    } else {
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error(), server_error(c.status, c.body_or_message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, StatusLine,
+    ::testing::Values(
+        StatusLineCase{"header_named_like_a_version",
+                       "HTTP/1.1 500 Error\r\nHTTP/x: 204 fine\r\nContent-Length: 18\r\n\r\n{\"message\":\"boom\"}",
+                       500, "boom"},
+        StatusLineCase{"after_an_interim_answer",
+                       "HTTP/1.1 100 Continue\r\nHTTP/x: 100 more\r\n\r\n"
+                       "HTTP/1.1 403 Forbidden\r\nHTTP/x: 200 fine\r\nContent-Length: 21\r\n\r\n{\"message\":\"Refused\"}",
+                       403, "Refused"},
+        StatusLineCase{"trailer_named_like_a_version",
+                       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: HTTP/x\r\n\r\n"
+                       "4\r\npage\r\n0\r\nHTTP/x: 500 late\r\n\r\n",
+                       200, "page"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // ---- No answer ----------------------------------------------------------------
 
 TEST_F(Transport, SilentServerIsUnreachableAtTheLimit)
@@ -329,6 +374,54 @@ TEST_F(Transport, ConcurrentRequestsAllSucceed)
     EXPECT_EQ(succeeded, threads * per_thread);
     EXPECT_EQ(server.requests().size(), std::size_t{threads * per_thread});
     EXPECT_LE(server.accepted_connections(), std::size_t{threads});
+}
+
+// A connection the server closes after reading a POST, without a byte of
+// answer: libcurl would send the request again on a fresh connection if the
+// POST had gone out on a reused one.
+TestServer::Handler answer_gets_and_drop_posts(std::string response)
+{
+    return [response = std::move(response)](testing::Connection& connection) {
+        while (auto seen = connection.read_request()) {
+            if (seen->method != "GET" || !connection.write(response))
+                return;
+        }
+    };
+}
+
+std::size_t count_method(const std::vector<testing::SeenRequest>& seen, std::string_view method)
+{
+    return static_cast<std::size_t>(
+        std::ranges::count_if(seen, [method](const auto& request) { return request.method == method; }));
+}
+
+TEST_F(Transport, PostIsSentOnceWhenTheConnectionDiesUnanswered)
+{
+    TestServer server(answer_gets_and_drop_posts(http_response(200, "{}")));
+    // A GET first, so that an idle connection to the server is there to reuse.
+    ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/auth/me")).has_value());
+    json::OrderedValue body;
+    body["pdfId"] = "x";
+    for (const auto method : {"open", "register"}) {
+        const auto answer = send(with_json(request(client_for(server, "t"), Method::Post, std::string("/api/") + method), body));
+        ASSERT_FALSE(answer.has_value()) << method;
+        EXPECT_EQ(error_text(answer.error()), "could not reach the server");
+        // A GET in between puts a reusable connection back in the pool.
+        ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/auth/me")).has_value());
+    }
+    EXPECT_EQ(count_method(server.requests(), "POST"), 2u);
+}
+
+TEST_F(Transport, PostsInARowSucceedAndGetsStillShareAConnection)
+{
+    TestServer server(testing::answer_each(http_response(200, "{}")));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(send(request(client_for(server, "t"), Method::Post, "/api/pdf/x/seek")).has_value());
+    const auto connections_after_posts = server.accepted_connections();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/pdf/x/pages/1")).has_value());
+    EXPECT_EQ(count_method(server.requests(), "POST"), 3u);
+    EXPECT_LE(server.accepted_connections(), connections_after_posts + 1);
 }
 
 // ---- TLS -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 # byte array behind inkwarden::client::root_certificates().
 # Only the certificate blocks are kept; comments between them are dropped.
 set(pem "")
+list(LENGTH INPUTS input_count)
 foreach(input ${INPUTS})
   file(STRINGS ${input} lines)
   set(inside FALSE)
@@ -25,7 +26,7 @@ endif()
 # dashes and spaces, so each line fits in an ordinary string literal.
 string(REPLACE "\n" "\\n\"\n\"" body "${pem}")
 file(WRITE ${OUTPUT}.tmp
-"// Generated at build time from ${INPUTS}. Do not edit.
+"// Generated at build time from ${input_count} PEM files. Do not edit.
 #include \"client/root_certificates.hpp\"
 
 namespace inkwarden::client {
