@@ -110,9 +110,12 @@ test('the long document opens and is read page by page, by keyboard, by jump and
 
 test('a long reading against the strict server: 30 pages on, 30 back, a jump and a zoom change, nothing refused', async () => {
   const readsBefore = server.requests.length;
-  await session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
+  // The library lists its items afresh after the last reading closed.
+  await waitFor(() => session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
     const long = cards.findIndex((t) => /long|طولانی|400|Atlas|handbook/i.test(t.innerText));
-    cards[long].closest('article, li, div').querySelector('button').click();`);
+    if (long < 0) return false;
+    cards[long].closest('article, li, div').querySelector('button').click();
+    return true;`), { what: 'the long document in the library', timeout: 30000 });
   await waitFor(async () => (await shownPage()) === 'صفحه 1', { what: 'page 1', timeout: 30000 });
   const turnTo = async (key, page) => {
     await pressKey(key);
