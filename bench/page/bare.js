@@ -27,26 +27,25 @@
     results.floor.push((await b.onScreen(() => { counter.textContent = `${i + 2} / 400`; }, () => true)).ms);
   }
 
-  // Held pages: every image decoded ahead, a turn swaps the source.
+  // Held pages, as the reader holds them: the bytes of every page, and the
+  // next page decoded ahead during the pause before a turn swaps the source.
   for (const group of ['pages100', 'pages300']) {
     const names = list(group);
     if (names.length === 0) continue;
-    const held = await Promise.all(names.map(async (name) => {
+    const urls = await Promise.all(names.map(async (name) => {
       const bytes = await fetch(`bare://app/${name}`).then((r) => r.arrayBuffer());
-      const url = URL.createObjectURL(new Blob([bytes], { type: 'image/webp' }));
-      const image = new Image();
-      image.src = url;
-      await image.decode();
-      return { url, image };
+      return URL.createObjectURL(new Blob([bytes], { type: 'image/webp' }));
     }));
-    img.src = held[0].url;
-    await b.sleep(300);
+    img.src = urls[0];
+    await img.decode();
     results[group] = [];
-    for (let i = 1; i < held.length; i += 1) {
-      await b.sleep(200);
-      const { url } = held[i];
-      results[group].push((await b.onScreen(() => { img.src = url; }, () => b.shown(img) && img.src === url)).ms);
+    for (let i = 1; i < urls.length; i += 1) {
+      const ahead = new Image();
+      ahead.src = urls[i];
+      await Promise.all([ahead.decode(), b.sleep(300)]);
+      results[group].push((await b.onScreen(() => { img.src = urls[i]; }, () => b.shown(img) && img.src === urls[i])).ms);
     }
+    urls.forEach((url) => URL.revokeObjectURL(url));
   }
 
   // A page not held: bytes from the scheme, decoded, shown.

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIR [PAGE]\n", argv[0]);
         return 2;
     }
+    // The renderer the program chooses for itself, so both draw the same way.
+    if (!std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     gtk_init(&argc, &argv);
     load_folder(argv[1]);
     const std::string page = argc > 2 ? argv[2] : "index.html";

@@ -67,8 +67,14 @@ async function referenceDevice() {
   const long = library.items.find((item) => /Long Archive/.test(item.title));
   const open = () => api('POST', `/api/pdf/${long.id}/open`, { token, body: { deviceId: device.id } });
   let session = await open();
-  const page = (n, scale) => api('GET', `/api/pdf/${long.id}/pages/${n}?deviceId=${device.id}&sessionId=${session.sessionId}` +
+  const seek = (n) => api('POST', `/api/pdf/${long.id}/seek`, { token, body: { deviceId: device.id, sessionId: session.sessionId, page: n } });
+  const fetchPage = (n, scale) => api('GET', `/api/pdf/${long.id}/pages/${n}?deviceId=${device.id}&sessionId=${session.sessionId}` +
     `&scale=${scale}&focus=true`, { token });
+  // Pages are taken anywhere in the document: move the server's window first.
+  const page = async (n, scale) => {
+    await seek(n);
+    return fetchPage(n, scale);
+  };
   return {
     token, deviceId: device.id, documentId: long.id, window: session.window, pageCount: session.pageCount, page,
     get sessionId() { return session.sessionId; },
@@ -245,6 +251,10 @@ async function main() {
     let shadow = null;
 
     log('cold start');
+    // One start of each first, not counted: files into the page cache.
+    await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']);
+    await watchStart([program]);
+    await waitForExit(program);
     for (let i = 0; i < batches; i += 1) {
       add('startBare', await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']));
       add('startProgram', await watchStart([program]));
@@ -320,7 +330,9 @@ async function main() {
         if (read.failed) throw new Error(`reading through the program: ${read.failed}`);
         add(`serverProgram${delay}`, { ms: read.ms, connections: proxy.connections - before });
         await reference.reopen();
+        const curlBefore = proxy.connections;
         add(`serverCurl${delay}`, await curlLoop(reference, 1, 1, 50));
+        add(`curlConnections${delay}`, proxy.connections - curlBefore);
       }
     }
     // A held turn must not wait for the network.

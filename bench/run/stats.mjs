@@ -85,7 +85,7 @@ export function rows(r, { batches }) {
     const rtt = delay * 2;
     if (delay === 0) {
       const connections = program.map((p) => p.connections);
-      out.push(['5', 'TLS connections opened for 50 pages', connections.join(', '), '1', '', '≤ 1',
+      out.push(['5', 'TLS connections opened for 50 pages', connections.join(', '), `curl ${(r.curlConnections0 ?? []).join(', ')}`, '', '≤ 1',
         Math.max(...connections) <= 1 ? 'pass' : 'miss']);
     }
     ratioRow('5', `time per page from the server${rtt ? `, ${rtt} ms round trip` : ''}`,
