@@ -5,7 +5,6 @@
   const params = new URLSearchParams(location.search);
   const list = (name) => (params.get(name) || '').split(',').filter(Boolean);
   const reps = Number(params.get('reps') || 5);
-  document.documentElement.style.setProperty('--page-shadow', params.get('shadow') || 'none');
   const img = document.getElementById('page');
   const counter = document.getElementById('counter');
   const results = { done: true };

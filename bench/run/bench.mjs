@@ -242,13 +242,11 @@ async function main() {
     const bytesName = held.map((p) => name(3, p)).sort((a, b) => Math.abs(fs.statSync(path.join(work, a)).size - 500e3)
       - Math.abs(fs.statSync(path.join(work, b)).size - 500e3))[0];
     const bytesPage = Number(bytesName.match(/-(\d+)\./)[1]);
-    // The reference shows the pages with the program's own drop shadow, read from its page.
-    const bareQuery = (shadow) => new URLSearchParams({
-      reps: '5', bytes: bytesName, shadow,
+    const bareQuery = new URLSearchParams({
+      reps: '5', bytes: bytesName,
       pages100: held.map((p) => name(1, p)).join(','), pages300: held.slice(0, 7).map((p) => name(3, p)).join(','),
       far: farPages.map((p) => name(1, p)).join(','),
     }).toString();
-    let shadow = null;
 
     log('cold start');
     // One start of each first, not counted: files into the page cache.
@@ -284,7 +282,6 @@ async function main() {
         return { small, token };`));
       await openLongDocument();
       await goTo(1);
-      shadow ??= await session.execute(`return getComputedStyle(document.querySelector('img[alt]')).boxShadow`);
       add('idle100', await idleFrames());
       add('held100', await heldTurns(5, 800));
       for (const page of farPages) add('far', await goTo(page));
@@ -303,7 +300,7 @@ async function main() {
       await clickText('Close');
       await bodyHas('My Library');
       log(`batch ${batch + 1} of ${batches}: reference window`);
-      add('bare', await runBare(work, bareQuery(shadow)));
+      add('bare', await runBare(work, bareQuery));
     }
 
     log('reading from the server over TLS');
