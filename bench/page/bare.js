@@ -11,11 +11,17 @@
   const echo = (i) => window.webkit.messageHandlers.echo.postMessage({ command: 'get_server', args: { i } });
 
   await b.settle(10);
-  results.echo = await b.perCall(400, echo);
+  // Rounds of calls, their median: other work on the machine comes in bursts.
+  const rounds = async (count, call) => {
+    const times = [];
+    for (let i = 0; i < 5; i += 1) times.push(await b.perCall(count, call));
+    return times.sort((x, y) => x - y)[2];
+  };
+  results.echo = await rounds(200, echo);
   if (params.get('bytes')) {
     const url = `bare://app/${params.get('bytes')}`;
     await fetch(url).then((r) => r.arrayBuffer());
-    results.fetch = await b.perCall(20, () => fetch(url).then((r) => r.arrayBuffer()));
+    results.fetch = await rounds(10, () => fetch(url).then((r) => r.arrayBuffer()));
     results.fetchBytes = (await fetch(url).then((r) => r.arrayBuffer())).byteLength;
   }
 

@@ -277,8 +277,13 @@ async function main() {
       log(`batch ${batch + 1} of ${batches}: program`);
       await inPage('await window.inkBench.sleep(300);');
       add('command', await inPage(`const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
-        const small = await window.inkBench.perCall(400, () => post('get_server', {}));
-        const token = await window.inkBench.perCall(20, () => post('seek', { page: 1 }));
+        const rounds = async (count, call) => {
+          const times = [];
+          for (let i = 0; i < 5; i += 1) times.push(await window.inkBench.perCall(count, call));
+          return times.sort((x, y) => x - y)[2];
+        };
+        const small = await rounds(200, () => post('get_server', {}));
+        const token = await rounds(10, () => post('seek', { page: 1 }));
         return { small, token };`));
       await openLongDocument();
       await goTo(1);
@@ -295,7 +300,9 @@ async function main() {
         const get = () => fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
           body: JSON.stringify({ page, focus: false, scale: 3 }) }).then((r) => r.arrayBuffer());
         const bytes = (await get()).byteLength;
-        return { ms: await window.inkBench.perCall(20, get), bytes };`, [bytesPage]));
+        const times = [];
+        for (let i = 0; i < 5; i += 1) times.push(await window.inkBench.perCall(10, get));
+        return { ms: times.sort((x, y) => x - y)[2], bytes };`, [bytesPage]));
       await setScale(1);
       await clickText('Close');
       await bodyHas('My Library');

@@ -111,7 +111,7 @@ export function rows(r, { batches }) {
   for (const scale of [100, 300]) {
     const memory = r[`memory${scale}`]?.[0];
     if (!memory || memory.samples.length < 2) continue;
-    const used = memory.samples.slice(1);
+    const used = memory.samples;
     for (const part of ['program', 'web']) {
       const slope = linearSlope(used.map((s) => ({ x: s.page, y: s[part] })));
       const last = memory.samples.at(-1);
