@@ -137,6 +137,21 @@ async function prepareProgramPage() {
       const create = URL.createObjectURL.bind(URL), revoke = URL.revokeObjectURL.bind(URL);
       URL.createObjectURL = (o) => { const u = create(o); live.add(u); window.inkMostUrls = Math.max(window.inkMostUrls, live.size); return u; };
       URL.revokeObjectURL = (u) => { live.delete(u); revoke(u); };
+      // Each command call and page fetch, stamped, to show where a far jump's time goes.
+      window.inkCalls = [];
+      const pageFetch = window.fetch.bind(window);
+      window.fetch = async (url, init) => {
+        const call = { what: String(url).replace(/^.*\//, ''), start: performance.now() };
+        window.inkCalls.push(call);
+        try { return await pageFetch(url, init); } finally { call.end = performance.now(); }
+      };
+      const handler = window.webkit.messageHandlers.inkwarden;
+      const post = handler.postMessage.bind(handler);
+      handler.postMessage = async (message) => {
+        const call = { what: message && message.command, start: performance.now() };
+        window.inkCalls.push(call);
+        try { return await post(message); } finally { call.end = performance.now(); }
+      };
     } return true;`);
 }
 
@@ -162,9 +177,13 @@ async function goTo(page) {
   return inPage(`const [target] = args;
     const input = document.querySelector('input');
     input.value = String(target);
-    return window.inkBench.onScreen(
+    const from = performance.now();
+    window.inkCalls.length = 0;
+    const result = await window.inkBench.onScreen(
       () => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
-      () => { ${shownPage} return page === target; });`, [page]);
+      () => { ${shownPage} return page === target; });
+    result.calls = window.inkCalls.map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
+    return result;`, [page]);
 }
 
 async function setScale(scale) {

@@ -77,6 +77,19 @@ export function rows(r, { batches }) {
     out.push(['4', 'far jump to a page, 100 %', withSpread(values) + ' ms',
       `${withSpread(refs)} ms (bare decode+paint + one curl page)`, fixed(ratio), '≤ 1.3 ×, < 100 ms',
       ratio <= 1.3 && median(values) < 100 ? 'pass' : 'miss']);
+    // Where the time goes: each call the interface made after the key, as start→end ms.
+    const calls = new Map();
+    for (const jump of r.far) {
+      for (const call of jump.calls ?? []) {
+        if (call.start > jump.ms) continue;
+        const entry = calls.get(call.what) ?? { start: [], end: [] };
+        entry.start.push(call.start);
+        entry.end.push(call.end);
+        calls.set(call.what, entry);
+      }
+    }
+    const parts = [...calls].map(([what, e]) => `${what} ${fixed(median(e.start), 0)}→${fixed(median(e.end), 0)}`);
+    if (parts.length) out.push(['4', `  far jump: calls after the key (ms from the key, median): ${parts.join(', ')}`, '', '', '', '', 'info']);
   }
   for (const delay of [0, 20]) {
     const program = r[`serverProgram${delay}`];
