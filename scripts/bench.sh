@@ -5,7 +5,7 @@
 # prints one table. Takes some minutes; not part of the test run.
 #   INKWARDEN_BENCH_PORT     loopback port of the demo server's proxy (default 18790; the server takes the next one)
 #   INKWARDEN_BENCH_BATCHES  batches per figure (default 5)
-#   INKWARDEN_BENCH_READ_PAGES  pages read end to end for the memory figures (default 400, the longest demo document)
+#   INKWARDEN_BENCH_READ_PAGES  pages of the 1000-page document read for the memory figures (default all)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -14,10 +14,10 @@ build="${INKWARDEN_BENCH_BUILD_DIR:-$root/build/bench}"
 
 bash scripts/setup.sh >/dev/null
 # The program reads from the demo server over HTTPS, trusting the test authority.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKWARDEN_BUILD_TESTS=OFF -DINKWARDEN_TEST_CA=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKWARDEN_BUILD_TESTS=ON -DINKWARDEN_TEST_CA=ON \
   -DINKWARDEN_SERVER="https://127.0.0.1:$port" >/dev/null
 cmake --build "$build" -j"${INKWARDEN_JOBS:-$(nproc)}" --target inkwarden inkwarden-devserver \
-  inkwarden-bench-bare inkwarden-bench-curl inkwarden-bench-screen
+  inkwarden-bench-bare inkwarden-bench-curl inkwarden-bench-screen inkwarden-bench-pages
 
 export INKWARDEN_BUILD_DIR="$build" INKWARDEN_BENCH_PORT="$port" NODE_EXTRA_CA_CERTS="$build/test-ca/ca.crt"
 export INKWARDEN_BENCH_RAW="${INKWARDEN_BENCH_RAW:-$build/bench-raw.json}"

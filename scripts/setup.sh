@@ -13,6 +13,7 @@ packages=(
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core
   xvfb xauth webkit2gtk-driver xdg-utils desktop-file-utils imagemagick
+  valgrind
 )
 # Node.js may come from elsewhere on the machine; Debian's is used only when none is present.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -9,6 +9,8 @@ import { fileURLToPath } from 'node:url';
 import { installFakeBrowser } from '../../e2e/lib/desktop.mjs';
 import { instancesOf } from '../../e2e/lib/program.mjs';
 import { Session, startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
+import { coreHeap } from './heap.mjs';
+import { writeLongPdf } from './long-pdf.mjs';
 import { startProxy } from './proxy.mjs';
 import { formatTable, linearSlope, median, percentile, spread } from './stats.mjs';
 
@@ -16,7 +18,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.INKWARDEN_BUILD_DIR;
 const port = Number(process.env.INKWARDEN_BENCH_PORT);
 const batches = Number(process.env.INKWARDEN_BENCH_BATCHES || 5);
-const readPages = Number(process.env.INKWARDEN_BENCH_READ_PAGES || 400);
+const documentPages = 1000;
+const readPages = Math.min(documentPages, Number(process.env.INKWARDEN_BENCH_READ_PAGES || documentPages));
 const program = path.join(buildDir, 'bin', 'inkwarden');
 const bin = (name) => path.join(buildDir, 'bin', name);
 const caDir = path.join(buildDir, 'test-ca');
@@ -29,8 +32,12 @@ const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'
 
 async function startServer() {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-server-'));
+  // The server's library: one long document, read from end to end.
+  const docs = path.join(data, 'docs');
+  fs.mkdirSync(docs);
+  writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
   const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
-    ['--port', String(port + 1), '--data', data, '--rate-limit', '0',
+    ['--port', String(port + 1), '--data', path.join(data, 'state'), '--docs', docs, '--rate-limit', '0',
       '--tls-cert', path.join(caDir, 'localhost.crt'), '--tls-key', path.join(caDir, 'localhost.key')],
     { stdio: ['ignore', 'pipe', 'ignore'] });
   let output = '';
@@ -141,7 +148,7 @@ async function prepareProgramPage() {
       window.inkCalls = [];
       const pageFetch = window.fetch.bind(window);
       window.fetch = async (url, init) => {
-        const call = { what: String(url).replace(/^.*\//, ''), start: performance.now() };
+        const call = { what: String(url).split('/').pop(), start: performance.now() };
         window.inkCalls.push(call);
         try { return await pageFetch(url, init); } finally { call.end = performance.now(); }
       };
@@ -251,7 +258,7 @@ async function main() {
     log('reference device and page images');
     const reference = await referenceDevice();
     const held = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12];
-    const farPages = [120, 180, 240, 300, 360].filter((p) => p < reference.pageCount);
+    const farPages = [120, 300, 480, 660, 840].filter((p) => p < reference.pageCount);
     const name = (scale, page) => `p${Math.round(scale * 100)}-${page}.webp`;
     for (const scale of [1, 3]) {
       for (const page of held) fs.writeFileSync(path.join(work, name(scale, page)), await reference.page(page, scale));
@@ -385,6 +392,13 @@ async function main() {
     await session.delete();
     driver.stop();
     results.window = reference.window;
+
+    const pagesBench = path.join(buildDir, 'app', 'bench', 'inkwarden-bench-pages');
+    if (fs.existsSync(pagesBench)) {
+      log('core heap under massif over a 1000-page reading');
+      const heap = await coreHeap(pagesBench);
+      results.coreHeap = { snapshots: heap.snapshots, reading: heap.reading };
+    }
   } finally {
     server.kill('SIGTERM');
     proxy.close();

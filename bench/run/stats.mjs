@@ -134,6 +134,12 @@ export function rows(r, { batches }) {
     out.push(['8', `page images the interface held at most, ${scale} %`, String(memory.mostUrls), limit === null ? '' : `2 × window + 1 = ${limit}`,
       '', `≤ ${limit}`, limit !== null && memory.mostUrls <= limit ? 'pass' : 'miss']);
   }
+  if (r.coreHeap) {
+    const { reading } = r.coreHeap;
+    const growth = reading.at(-1) - reading[0];
+    out.push(['8', `core heap across a 1000-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
+      `${fixed(growth)} MB first→last`, '', '', 'no growth (< 1 MB)', Math.abs(growth) < 1 ? 'pass' : 'miss']);
+  }
   return out;
 }
 
