@@ -395,9 +395,10 @@ async function main() {
 
     const pagesBench = path.join(buildDir, 'app', 'bench', 'inkwarden-bench-pages');
     if (fs.existsSync(pagesBench)) {
-      log('core heap under massif over a 1000-page reading');
-      const heap = await coreHeap(pagesBench);
-      results.coreHeap = { snapshots: heap.snapshots, reading: heap.reading };
+      // Valgrind runs it some fifty times slower: a few hundred pages show a trend.
+      log('core heap under massif over a 300-page reading');
+      const heap = await coreHeap(pagesBench, 300);
+      results.coreHeap = { pages: heap.pages, reading: heap.reading };
     }
   } finally {
     server.kill('SIGTERM');

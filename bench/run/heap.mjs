@@ -6,11 +6,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-export function coreHeap(executable) {
+export function coreHeap(executable, pages) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-massif-')), 'massif.out');
   return new Promise((resolve, reject) => {
-    // One timing round, window 2: nearly all of the run is the 1000-page reading.
-    execFile('valgrind', ['--tool=massif', '--time-unit=ms', `--massif-out-file=${out}`, executable, '1', '2'],
+    // One timing round, window 2, then a reading of `pages` pages: most of the run.
+    execFile('valgrind', ['--tool=massif', '--time-unit=ms', `--massif-out-file=${out}`, executable, '1', '2', String(pages)],
       { timeout: 1800000, maxBuffer: 1 << 24 }, (error, stdout, stderr) => {
         if (error) {
           reject(new Error(`massif: ${error.message} ${stderr.slice(-2000)}`));
@@ -18,7 +18,7 @@ export function coreHeap(executable) {
         }
         const heap = [...fs.readFileSync(out, 'utf8').matchAll(/mem_heap_B=(\d+)/g)].map((m) => Number(m[1]) / 1e6);
         const reading = heap.slice(Math.floor(heap.length * 0.2));
-        resolve({ snapshots: heap.length, reading, output: stdout });
+        resolve({ pages, reading, output: stdout });
       });
   });
 }

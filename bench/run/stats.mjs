@@ -80,8 +80,11 @@ export function rows(r, { batches }) {
     // Where the time goes: each call the interface made after the key, as start→end ms.
     const calls = new Map();
     for (const jump of r.far) {
+      const seen = new Set();
       for (const call of jump.calls ?? []) {
-        if (call.start > jump.ms) continue;
+        // The first call of each kind, begun before the page reached the screen.
+        if (call.start > jump.ms || seen.has(call.what)) continue;
+        seen.add(call.what);
         const entry = calls.get(call.what) ?? { start: [], end: [] };
         entry.start.push(call.start);
         entry.end.push(call.end);
@@ -135,9 +138,9 @@ export function rows(r, { batches }) {
       '', `≤ ${limit}`, limit !== null && memory.mostUrls <= limit ? 'pass' : 'miss']);
   }
   if (r.coreHeap) {
-    const { reading } = r.coreHeap;
+    const { reading, pages } = r.coreHeap;
     const growth = reading.at(-1) - reading[0];
-    out.push(['8', `core heap across a 1000-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
+    out.push(['8', `core heap across a ${pages}-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
       `${fixed(growth)} MB first→last`, '', '', 'no growth (< 1 MB)', Math.abs(growth) < 1 ? 'pass' : 'miss']);
   }
   return out;
