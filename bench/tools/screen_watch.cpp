@@ -2,8 +2,8 @@
 // the window's area every millisecond or two, and prints one JSON line with
 // the times (ms after the launch) of the first change, of the first white
 // frame and how long white frames showed, of the first frame in the
-// interface's dark background, and of the last change before the screen, dark by then, stayed
-// still for QUIET ms. Then ends the program and waits for it.
+// interface's dark background, and of the last change before the screen,
+// dark by then, stayed still for QUIET ms. Then ends the program and waits for it.
 //   inkwarden-bench-screen WIDTH HEIGHT QUIET_MS -- COMMAND...
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
