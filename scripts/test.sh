@@ -27,6 +27,9 @@ cmake -S . -B build/test -G Ninja -DINKWARDEN_WERROR=ON -DINKWARDEN_TEST_CA=ON \
   -DINKWARDEN_SERVER="http://127.0.0.1:$e2e_port" >/dev/null
 cmake --build build/test -j"$jobs"
 
+step "benchmark scripts parse (the programs are built above; scripts/bench.sh runs them)"
+for script in bench/run/*.mjs bench/page/*.js; do node --check "$script"; done
+
 step "interface tests"
 (cd ui && npm test --silent)
 

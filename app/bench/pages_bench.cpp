@@ -2,7 +2,7 @@
 // same page fetched from a loopback HTTPS server (500 KB body), with the bare
 // client send() as the transport floor; then reads a 1000-page document from
 // end to end and reports what the open session holds.
-//   inkwarden-bench-pages [rounds] [window]
+//   inkwarden-bench-pages [rounds] [window] [pages read, at most 1000]
 #include "commands/bodies.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/server_client.hpp"
@@ -128,6 +128,9 @@ std::string pages_session(std::uint32_t page_count, std::uint32_t window) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const std::uint32_t window = argc > 2 ? static_cast<std::uint32_t>(std::max(0, std::atoi(argv[2]))) : 2;
+    const std::uint32_t read_pages =
+        argc > 3 ? std::clamp(static_cast<std::uint32_t>(std::max(1, std::atoi(argv[3]))), 1u, long_document)
+                 : long_document;
 
     const std::string page(page_size, 'p');
     const std::string page_answer = testing::http_response(200, page, {"Content-Type: image/webp"});
@@ -215,7 +218,7 @@ int main(int argc, char** argv) {
     Held most;
     std::size_t requests_before = server.requests().size();
     const auto start = Clock::now();
-    for (std::uint32_t p = 1; p <= long_document; ++p) {
+    for (std::uint32_t p = 1; p <= read_pages; ++p) {
         for (std::uint32_t q = p; q <= std::min(long_document, p + window); ++q) {
             if (!is_page_of(call(context, "get_page", page_args(q, q == p, "1")), page_size)) {
                 std::fprintf(stderr, "page %u failed\n", q);
@@ -233,7 +236,7 @@ int main(int argc, char** argv) {
     if (call(context, "close_session", "{}").kind != commands::Answer::Kind::Json) return 1;
     const Held closed = held(state);
 
-    std::printf("reading %u pages of %zu bytes from end to end, window %u\n", long_document, page_size, window);
+    std::printf("reading %u of %u pages of %zu bytes, window %u\n", read_pages, long_document, page_size, window);
     std::printf("  page requests sent                    %8zu (one per page)\n", requests);
     std::printf("  most pages held at once               %8zu (bound 2 x window + 1 = %u)\n", most.pages, 2 * window + 1);
     std::printf("  most page bytes held at once          %8zu\n", most.bytes);
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
     std::printf("  held after close_session              %8zu pages, %zu bytes\n", closed.pages, closed.bytes);
     std::printf("  resident memory after open / at end   %8ld / %ld KiB\n", rss_open, rss_end);
     std::printf("  reading time                          %8.2f s (%.3f ms per page)\n", seconds,
-                seconds * 1000 / long_document);
+                seconds * 1000 / read_pages);
 
     std::filesystem::remove_all(dir);
     return 0;

@@ -83,6 +83,9 @@ void DevServer::install_routes() {
   // Headers and body go out in separate writes; with Nagle on, the body's
   // last segment can wait for the client's delayed ACK (about 40 ms).
   s.set_tcp_nodelay(true);
+  // A reader fetches pages for as long as a document is open: keep its
+  // connection (and TLS session) instead of closing it after a few requests.
+  s.set_keep_alive_max_count(100000);
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     request_started = std::chrono::steady_clock::now();
     stall_if_asked(req);

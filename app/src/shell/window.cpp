@@ -50,6 +50,11 @@ void create_window(Shell& shell) {
                                               "user-content-manager", content.get(), "is-controlled-by-automation",
                                               shell.automation ? TRUE : FALSE, nullptr));
 
+    // The interface's own background from the first frame on: without it the
+    // view shows white until the page's style sheet has loaded and painted.
+    const GdkRGBA background{2 / 255.0, 6 / 255.0, 23 / 255.0, 1.0};
+    webkit_web_view_set_background_color(shell.view, &background);
+
     WebKitSettings* settings = webkit_web_view_get_settings(shell.view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -59,6 +64,11 @@ void create_window(Shell& shell) {
 
     GtkWidget* window = gtk_application_window_new(shell.application);
     gtk_widget_set_name(window, desktop::kWindowLabel);
+    // The toolkit paints the window before the view has a frame: in the same colour.
+    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), "window { background-color: #020617; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_window_set_title(GTK_WINDOW(window), desktop::kWindowTitle);
     gtk_window_set_default_size(GTK_WINDOW(window), desktop::kWindowWidth, desktop::kWindowHeight);
     GdkGeometry hints{};

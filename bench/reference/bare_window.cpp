@@ -1,0 +1,113 @@
+// The yardstick for the program in the same engine: a bare GTK 3 + WebKitGTK
+// 4.1 window of the program's size with an echo message handler (with reply),
+// a custom scheme serving the files of one folder from memory, and one page
+// from that folder. The page reports through the "report" handler; its JSON
+// is printed on standard output and the window quits after a "done" report.
+//   inkwarden-bench-bare DIR [PAGE]        (PAGE defaults to index.html)
+#include "desktop/identity.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<std::string, GBytes*> files; // name -> bytes, read once at start
+GtkWidget* window = nullptr;
+
+void load_folder(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        files[entry.path().filename().string()] = g_bytes_new(bytes.data(), bytes.size());
+    }
+}
+
+const char* type_of(const std::string& name) {
+    if (name.ends_with(".html")) return "text/html";
+    if (name.ends_with(".js")) return "text/javascript";
+    if (name.ends_with(".css")) return "text/css";
+    if (name.ends_with(".webp")) return "image/webp";
+    return "application/octet-stream";
+}
+
+// bare://app/NAME answers the file NAME from memory.
+void on_scheme(WebKitURISchemeRequest* request, gpointer) {
+    std::string name = webkit_uri_scheme_request_get_path(request);
+    if (name.starts_with("/")) name.erase(0, 1);
+    const auto found = files.find(name);
+    if (found == files.end()) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such file");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(found->second);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(found->second)));
+    webkit_uri_scheme_response_set_content_type(response, type_of(name));
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+    webkit_script_message_reply_return_value(reply, value);
+    return TRUE;
+}
+
+void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    char* json = jsc_value_to_json(webkit_javascript_result_get_js_value(result), 0);
+    std::printf("%s\n", json ? json : "null");
+    std::fflush(stdout);
+    const bool done = json && std::strstr(json, "\"done\":true") != nullptr;
+    g_free(json);
+    if (done) gtk_widget_destroy(window);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DIR [PAGE]\n", argv[0]);
+        return 2;
+    }
+    // The renderer the program chooses for itself, so both draw the same way.
+    if (!std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    gtk_init(&argc, &argv);
+    load_folder(argv[1]);
+    const std::string page = argc > 2 ? argv[2] : "index.html";
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "bare", on_scheme, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
+                                                                 "bare");
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(on_echo), nullptr);
+    webkit_user_content_manager_register_script_message_handler(content, "report");
+    g_signal_connect(content, "script-message-received::report", G_CALLBACK(on_report), nullptr);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, nullptr));
+    g_object_unref(content);
+
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), inkwarden::desktop::kWindowWidth,
+                                inkwarden::desktop::kWindowHeight);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ("bare://app/" + page).c_str());
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,414 @@
+// Runs every benchmark of the program against its references in one private
+// desktop session and prints one table. Started by scripts/bench.sh.
+import { execFile, spawn } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { installFakeBrowser } from '../../e2e/lib/desktop.mjs';
+import { instancesOf } from '../../e2e/lib/program.mjs';
+import { Session, startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
+import { coreHeap } from './heap.mjs';
+import { writeLongPdf } from './long-pdf.mjs';
+import { startProxy } from './proxy.mjs';
+import { formatTable, linearSlope, median, percentile, spread } from './stats.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const buildDir = process.env.INKWARDEN_BUILD_DIR;
+const port = Number(process.env.INKWARDEN_BENCH_PORT);
+const batches = Number(process.env.INKWARDEN_BENCH_BATCHES || 5);
+const documentPages = 1000;
+const readPages = Math.min(documentPages, Number(process.env.INKWARDEN_BENCH_READ_PAGES || documentPages));
+const program = path.join(buildDir, 'bin', 'inkwarden');
+const bin = (name) => path.join(buildDir, 'bin', name);
+const caDir = path.join(buildDir, 'test-ca');
+const base = `https://127.0.0.1:${port}`;
+const log = (line) => process.stderr.write(`${line}\n`);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'), 'utf8');
+
+// ---- the demo server over TLS, behind a counting proxy that can add latency ----
+
+async function startServer() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-server-'));
+  // The server's library: one long document, read from end to end.
+  const docs = path.join(data, 'docs');
+  fs.mkdirSync(docs);
+  writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
+  const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
+    ['--port', String(port + 1), '--data', path.join(data, 'state'), '--docs', docs, '--rate-limit', '0',
+      '--tls-cert', path.join(caDir, 'localhost.crt'), '--tls-key', path.join(caDir, 'localhost.key')],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  let output = '';
+  await new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      if (output.includes('listening on')) resolve();
+    });
+    child.on('exit', (code) => reject(new Error(`devserver exited with ${code}: ${output}`)));
+  });
+  return child;
+}
+
+// ---- the reference device: the same pages through the server's own API ----
+
+async function api(method, route, { token, body } = {}) {
+  const response = await fetch(base + route, {
+    method,
+    headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body ? { 'Content-Type': 'application/json' } : {}) },
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  if (!response.ok) throw new Error(`${method} ${route}: ${response.status} ${await response.text()}`);
+  const type = response.headers.get('content-type') || '';
+  return type.includes('json') ? response.json() : Buffer.from(await response.arrayBuffer());
+}
+
+async function referenceDevice() {
+  const { token } = await api('POST', '/api/auth/login', { body: { email: 'demo@inkwarden.test', password: 'inkwarden-demo' } });
+  const { publicKey } = crypto.generateKeyPairSync('rsa', { modulusLength: 2048 });
+  const device = await api('POST', '/api/devices/register', {
+    token, body: { name: 'benchmark', platform: 'linux', publicKey: publicKey.export({ type: 'spki', format: 'pem' }) },
+  });
+  const library = await api('GET', '/api/library?page=1', { token });
+  const long = library.items.find((item) => /Long Archive/.test(item.title));
+  const open = () => api('POST', `/api/pdf/${long.id}/open`, { token, body: { deviceId: device.id } });
+  let session = await open();
+  const seek = (n) => api('POST', `/api/pdf/${long.id}/seek`, { token, body: { deviceId: device.id, sessionId: session.sessionId, page: n } });
+  const fetchPage = (n, scale) => api('GET', `/api/pdf/${long.id}/pages/${n}?deviceId=${device.id}&sessionId=${session.sessionId}` +
+    `&scale=${scale}&focus=true`, { token });
+  // Pages are taken anywhere in the document: move the server's window first.
+  const page = async (n, scale) => {
+    await seek(n);
+    return fetchPage(n, scale);
+  };
+  return {
+    token, deviceId: device.id, documentId: long.id, window: session.window, pageCount: session.pageCount, page,
+    get sessionId() { return session.sessionId; },
+    async reopen() { session = await open(); },
+  };
+}
+
+function curlLoop(reference, scale, first, count) {
+  return new Promise((resolve, reject) => {
+    execFile(bin('inkwarden-bench-curl'), [base, path.join(caDir, 'ca.crt'), reference.token, reference.documentId,
+      reference.deviceId, reference.sessionId, String(scale), String(first), String(count)], (error, stdout, stderr) => {
+      if (error) reject(new Error(`curl loop: ${stderr}`));
+      else resolve(JSON.parse(stdout).ms);
+    });
+  });
+}
+
+// ---- the bare window and the screen watcher ----
+
+function runBare(dir, query) {
+  return new Promise((resolve, reject) => {
+    execFile(bin('inkwarden-bench-bare'), [dir, `bare.html?${query}`], { timeout: 180000 }, (error, stdout, stderr) => {
+      const line = stdout.trim().split('\n').pop();
+      if (error || !line) reject(new Error(`bare window: ${error?.message} ${stderr}`));
+      else resolve(JSON.parse(line));
+    });
+  });
+}
+
+function watchStart(command) {
+  return new Promise((resolve, reject) => {
+    execFile(bin('inkwarden-bench-screen'), ['1100', '800', '1200', '--', ...command], { timeout: 60000 },
+      (error, stdout) => (error ? reject(error) : resolve(JSON.parse(stdout))));
+  });
+}
+
+async function waitForExit(executable) {
+  await waitFor(() => instancesOf(executable).length === 0, { what: 'the program to end', timeout: 20000 });
+}
+
+// ---- the program, driven through WebDriver; figures taken inside its page ----
+
+let session;
+const inPage = (body, args = []) => session.executeAsync(
+  `const done = arguments[arguments.length - 1];
+   (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1)).then(done, (e) => done({ error: String(e && e.stack || e) }));`,
+  args).then((value) => {
+  if (value && typeof value === 'object' && 'error' in value && Object.keys(value).length === 1) throw new Error(value.error);
+  return value;
+});
+
+const shownPage = `const img = document.querySelector('img[alt]');
+  const page = img && window.inkBench.shown(img) ? Number((img.alt.match(/\\d+/) || [])[0]) : null;`;
+
+async function prepareProgramPage() {
+  await session.execute(`${measureSource}; return true;`);
+  // Every page image the interface holds is a blob address: count the live ones.
+  await session.execute(`if (!window.inkLiveUrls) {
+      const live = new Set(); window.inkLiveUrls = live; window.inkMostUrls = 0;
+      const create = URL.createObjectURL.bind(URL), revoke = URL.revokeObjectURL.bind(URL);
+      URL.createObjectURL = (o) => { const u = create(o); live.add(u); window.inkMostUrls = Math.max(window.inkMostUrls, live.size); return u; };
+      URL.revokeObjectURL = (u) => { live.delete(u); revoke(u); };
+      // Each command call and page fetch, stamped, to show where a far jump's time goes.
+      window.inkCalls = [];
+      const pageFetch = window.fetch.bind(window);
+      window.fetch = async (url, init) => {
+        const call = { what: String(url).split('/').pop(), start: performance.now() };
+        window.inkCalls.push(call);
+        try { return await pageFetch(url, init); } finally { call.end = performance.now(); }
+      };
+      const handler = window.webkit.messageHandlers.inkwarden;
+      const post = handler.postMessage.bind(handler);
+      handler.postMessage = async (message) => {
+        const call = { what: message && message.command, start: performance.now() };
+        window.inkCalls.push(call);
+        try { return await post(message); } finally { call.end = performance.now(); }
+      };
+    } return true;`);
+}
+
+async function clickText(text) {
+  await waitFor(() => session.execute(`const el = [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === arguments[0] && !b.disabled);
+    if (!el) return false; el.click(); return true;`, [text]), { what: `the button ${text}`, timeout: 30000 });
+}
+
+const bodyHas = (text) => waitFor(() => session.execute('return document.body.innerText.includes(arguments[0])', [text]),
+  { what: text, timeout: 30000 });
+
+async function currentPage() {
+  return waitFor(() => session.execute(`${shownPage} return page;`), { what: 'a page on show', timeout: 30000 });
+}
+
+async function openLongDocument() {
+  await session.execute(`const h = [...document.querySelectorAll('h2, h3')].find((e) => /Long Archive/.test(e.innerText));
+    h.closest('article, li, div').querySelector('button').click();`);
+  await currentPage();
+}
+
+async function goTo(page) {
+  return inPage(`const [target] = args;
+    const input = document.querySelector('input');
+    input.value = String(target);
+    const from = performance.now();
+    window.inkCalls.length = 0;
+    const result = await window.inkBench.onScreen(
+      () => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
+      () => { ${shownPage} return page === target; });
+    result.calls = window.inkCalls.map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
+    return result;`, [page]);
+}
+
+async function setScale(scale) {
+  await session.execute(`const select = document.querySelector('select');
+    select.value = String(arguments[0]); select.dispatchEvent(new Event('change', { bubbles: true }));`, [scale]);
+  await waitFor(() => session.execute(`const img = document.querySelector('img[alt]');
+    return img && window.inkBench.shown(img) && img.naturalWidth > arguments[0]`, [scale > 1.5 ? 2000 : 0]),
+  { what: `the page at scale ${scale}`, timeout: 60000 });
+}
+
+// Turns to held neighbours `count` times (each after `pause` ms, when the
+// neighbour has been fetched and decoded), recording every frame throughout.
+async function heldTurns(count, pause) {
+  return inPage(`const [count, pause] = args;
+    const b = window.inkBench;
+    const frames = b.recordFrames();
+    const turns = [];
+    for (let i = 0; i < count; i += 1) {
+      await b.sleep(pause);
+      ${shownPage}
+      const target = page + 1;
+      turns.push(await b.onScreen(
+        () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
+        () => { ${shownPage} return page === target; },
+        () => { ${shownPage} return page === null; }));
+    }
+    await b.sleep(pause);
+    return { turns, frames: frames.stop() };`, [count, pause]);
+}
+
+const idleFrames = () => inPage(`const f = window.inkBench.recordFrames(); await window.inkBench.sleep(2000); return f.stop();`);
+
+function memoryOf(pid) {
+  const rss = (p) => {
+    try {
+      return Number(fs.readFileSync(`/proc/${p}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]) / 1024;
+    } catch {
+      return 0;
+    }
+  };
+  const children = fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e)).filter((e) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${e}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return Number(fields[1]) === pid && stat.includes('(WebKitWebProces');
+    } catch {
+      return false;
+    }
+  });
+  return { program: rss(pid), web: children.reduce((sum, p) => sum + rss(p), 0) };
+}
+
+// ---- the run ----
+
+async function main() {
+  const proxy = await startProxy(port, port + 1);
+  const server = await startServer();
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
+  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html']) {
+    fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
+  }
+  const results = {};
+  const add = (key, value) => (results[key] ??= []).push(value);
+  try {
+    log('reference device and page images');
+    const reference = await referenceDevice();
+    const held = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12];
+    const farPages = [120, 300, 480, 660, 840].filter((p) => p < reference.pageCount);
+    const name = (scale, page) => `p${Math.round(scale * 100)}-${page}.webp`;
+    for (const scale of [1, 3]) {
+      for (const page of held) fs.writeFileSync(path.join(work, name(scale, page)), await reference.page(page, scale));
+    }
+    // The server renders these once here, so the program's far jumps cost what serving costs.
+    for (const page of farPages) fs.writeFileSync(path.join(work, name(1, page)), await reference.page(page, 1));
+    const bytesName = held.map((p) => name(3, p)).sort((a, b) => Math.abs(fs.statSync(path.join(work, a)).size - 500e3)
+      - Math.abs(fs.statSync(path.join(work, b)).size - 500e3))[0];
+    const bytesPage = Number(bytesName.match(/-(\d+)\./)[1]);
+    const bareQuery = new URLSearchParams({
+      reps: '5', bytes: bytesName,
+      pages100: held.map((p) => name(1, p)).join(','), pages300: held.slice(0, 7).map((p) => name(3, p)).join(','),
+      far: farPages.map((p) => name(1, p)).join(','),
+    }).toString();
+
+    log('cold start');
+    // One start of each first, not counted: files into the page cache.
+    await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']);
+    await watchStart([program]);
+    await waitForExit(program);
+    for (let i = 0; i < batches; i += 1) {
+      add('startBare', await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']));
+      add('startProgram', await watchStart([program]));
+      await waitForExit(program);
+    }
+
+    log('sign-in');
+    process.env.INKWARDEN_PROGRAM = program;
+    process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
+    installFakeBrowser();
+    const driver = await startDriver();
+    session = await Session.create(driver.url, { binary: program, args: ['--automation'] });
+    await session.send('POST', '/timeouts', { script: 600000 });
+    await session.setWindowRect(1100, 800);
+    await clickText('ورود در مرورگر');
+    await bodyHas('کتابخانه من');
+    await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
+    await bodyHas('My Library');
+    await prepareProgramPage();
+
+    for (let batch = 0; batch < batches; batch += 1) {
+      log(`batch ${batch + 1} of ${batches}: program`);
+      await inPage('await window.inkBench.sleep(300);');
+      add('command', await inPage(`const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
+        const rounds = async (count, call) => {
+          const times = [];
+          for (let i = 0; i < 5; i += 1) times.push(await window.inkBench.perCall(count, call));
+          return times.sort((x, y) => x - y)[2];
+        };
+        const small = await rounds(200, () => post('get_server', {}));
+        const token = await rounds(10, () => post('seek', { page: 1 }));
+        return { small, token };`));
+      await openLongDocument();
+      await goTo(1);
+      add('idle100', await idleFrames());
+      add('held100', await heldTurns(5, 800));
+      for (const page of farPages) add('far', await goTo(page));
+      await goTo(bytesPage);
+      await setScale(3);
+      await inPage('await window.inkBench.sleep(800);');
+      add('idle300', await idleFrames());
+      add('held300', await heldTurns(5, 1200));
+      await goTo(bytesPage);
+      add('fetch', await inPage(`const [page] = args;
+        const get = () => fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ page, focus: false, scale: 3 }) }).then((r) => r.arrayBuffer());
+        const bytes = (await get()).byteLength;
+        const times = [];
+        for (let i = 0; i < 5; i += 1) times.push(await window.inkBench.perCall(10, get));
+        return { ms: times.sort((x, y) => x - y)[2], bytes };`, [bytesPage]));
+      await setScale(1);
+      await clickText('Close');
+      await bodyHas('My Library');
+      log(`batch ${batch + 1} of ${batches}: reference window`);
+      add('bare', await runBare(work, bareQuery));
+    }
+
+    log('reading from the server over TLS');
+    const readFromServer = () => inPage(`const [id] = args;
+      const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
+      const opened = await post('open_pdf', { pdfId: id });
+      if (!opened.ok) return { failed: opened.error };
+      const ms = [];
+      for (let page = 1; page <= 50; page += 1) {
+        const start = performance.now();
+        const r = await fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ page, focus: true, scale: 1 }) });
+        await r.arrayBuffer();
+        if (r.status !== 200) return { failed: await r.text() };
+        ms.push(performance.now() - start);
+      }
+      await post('close_session', {});
+      return { ms };`, [reference.documentId]);
+    for (const delay of [0, 20]) {
+      proxy.delay = delay;
+      for (let i = 0; i < 3; i += 1) {
+        const before = proxy.connections;
+        const read = await readFromServer();
+        if (read.failed) throw new Error(`reading through the program: ${read.failed}`);
+        add(`serverProgram${delay}`, { ms: read.ms, connections: proxy.connections - before });
+        await reference.reopen();
+        const curlBefore = proxy.connections;
+        add(`serverCurl${delay}`, await curlLoop(reference, 1, 1, 50));
+        add(`curlConnections${delay}`, proxy.connections - curlBefore);
+      }
+    }
+    // A held turn must not wait for the network.
+    proxy.delay = 20;
+    await openLongDocument();
+    await goTo(1);
+    add('heldDelay', await heldTurns(5, 1000));
+    proxy.delay = 0;
+
+    log(`memory over ${readPages} pages`);
+    const [pid] = instancesOf(program).map(Number);
+    for (const scale of [1, 3]) {
+      await setScale(scale);
+      await goTo(1);
+      await session.execute('window.inkMostUrls = window.inkLiveUrls.size; return true;');
+      const samples = [];
+      for (let page = 1; page < readPages; page += 1) {
+        await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
+          await b.onScreen(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
+            () => { ${shownPage} return page === target; });`);
+        if ((page + 1) % 50 === 0) samples.push({ page: page + 1, ...memoryOf(pid) });
+      }
+      const mostUrls = await session.execute('return window.inkMostUrls');
+      add(`memory${scale * 100}`, { samples, mostUrls });
+    }
+    await clickText('Close');
+    await session.delete();
+    driver.stop();
+    results.window = reference.window;
+
+    const pagesBench = path.join(buildDir, 'app', 'bench', 'inkwarden-bench-pages');
+    if (fs.existsSync(pagesBench)) {
+      // Valgrind runs it some fifty times slower: a few hundred pages show a trend.
+      log('core heap under massif over a 300-page reading');
+      const heap = await coreHeap(pagesBench, 300);
+      results.coreHeap = { pages: heap.pages, reading: heap.reading };
+    }
+  } finally {
+    server.kill('SIGTERM');
+    proxy.close();
+    fs.writeFileSync(process.env.INKWARDEN_BENCH_RAW || path.join(work, 'raw.json'), JSON.stringify(results, null, 1));
+  }
+  process.stdout.write(formatTable(results, { batches }));
+}
+
+main().then(() => process.exit(0), (error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,154 @@
+// Figures from the raw results: one value per batch, the median over the
+// batches with their spread, each against its reference and its bar.
+export const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+export const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+};
+
+export const spread = (values) => [Math.min(...values), Math.max(...values)];
+
+// Least-squares slope of y over x.
+export function linearSlope(points) {
+  const n = points.length;
+  const mx = points.reduce((s, p) => s + p.x, 0) / n;
+  const my = points.reduce((s, p) => s + p.y, 0) / n;
+  const sxx = points.reduce((s, p) => s + (p.x - mx) ** 2, 0);
+  const sxy = points.reduce((s, p) => s + (p.x - mx) * (p.y - my), 0);
+  return sxx === 0 ? 0 : sxy / sxx;
+}
+
+const fixed = (v, digits = 2) => (Number.isFinite(v) ? v.toFixed(digits) : '-');
+const withSpread = (values, digits = 2) =>
+  values.length === 0 ? '-' : `${fixed(median(values), digits)} [${fixed(Math.min(...values), digits)}–${fixed(Math.max(...values), digits)}]`;
+
+// Splits a flat list into `parts` equal runs (one per batch).
+const perBatch = (list, parts) => {
+  const size = Math.floor(list.length / parts);
+  return Array.from({ length: parts }, (_, i) => list.slice(i * size, (i + 1) * size));
+};
+
+export function rows(r, { batches }) {
+  const out = [];
+  const ratioRow = (bar, figure, values, refs, limit, unit = 'ms') => {
+    const ratio = median(values) / median(refs);
+    out.push([bar, figure, withSpread(values) + ` ${unit}`, withSpread(refs) + ` ${unit}`, fixed(ratio),
+      `≤ ${limit} ×`, ratio <= limit ? 'pass' : 'miss']);
+  };
+  const bare = r.bare ?? [];
+  const floor = bare.map((b) => median(b.floor));
+
+  if (r.command) {
+    const small = r.command.map((c) => c.small);
+    ratioRow('1', 'small command (get_server) through the handler', small, bare.map((b) => b.echo), 1.5);
+    const above = r.command.map((c) => c.token - c.small);
+    out.push(['1', 'command reading the token (seek, no document), above get_server', withSpread(above) + ' ms',
+      withSpread(small) + ' ms', fixed(median(r.command.map((c) => c.token)) / median(small)), '≤ +2 ms',
+      median(above) <= 2 ? 'pass' : 'miss']);
+  }
+  if (r.fetch) {
+    const kb = Math.round(r.fetch[0].bytes / 1000);
+    ratioRow('2', `held page into the page (${kb} KB)`, r.fetch.map((f) => f.ms), bare.map((b) => b.fetch), 1.5);
+  }
+  const heldRow = (bar, figure, runs, pageSwaps) => {
+    if (!runs) return;
+    const values = runs.map((h) => median(h.turns.map((t) => t.ms)));
+    const blank = runs.some((h) => h.turns.some((t) => t.blank));
+    const ok = median(values) <= median(floor) + 16.7 && !blank;
+    out.push([bar, `${figure}${blank ? ' (blank frame seen)' : ''}`, `${withSpread(values)} ms`,
+      `floor ${withSpread(floor)} ms`, fixed(median(values) / median(floor)), '≤ floor + 16.7 ms, no blank', ok ? 'pass' : 'miss']);
+    if (pageSwaps) {
+      out.push([bar, '  bare window: swap to a decoded page, same look', withSpread(pageSwaps) + ' ms', '', '', '', 'info']);
+    }
+  };
+  heldRow('3', 'turn to a held page, 100 %', r.held100, bare.map((b) => median(b.pages100)));
+  heldRow('3', 'turn to a held page, 300 %', r.held300, bare.map((b) => median(b.pages300)));
+
+  const curl0 = (r.serverCurl0 ?? []).map((ms) => median(ms));
+  if (r.far) {
+    const values = perBatch(r.far.map((f) => f.ms), batches).map(median);
+    const refs = bare.map((b) => median(b.far) + (curl0.length ? median(curl0) : 0));
+    const ratio = median(values) / median(refs);
+    out.push(['4', 'far jump to a page, 100 %', withSpread(values) + ' ms',
+      `${withSpread(refs)} ms (bare decode+paint + one curl page)`, fixed(ratio), '≤ 1.3 ×, < 100 ms',
+      ratio <= 1.3 && median(values) < 100 ? 'pass' : 'miss']);
+    // Where the time goes: each call the interface made after the key, as start→end ms.
+    const calls = new Map();
+    for (const jump of r.far) {
+      const seen = new Set();
+      for (const call of jump.calls ?? []) {
+        // The first call of each kind, begun before the page reached the screen.
+        if (call.start > jump.ms || seen.has(call.what)) continue;
+        seen.add(call.what);
+        const entry = calls.get(call.what) ?? { start: [], end: [] };
+        entry.start.push(call.start);
+        entry.end.push(call.end);
+        calls.set(call.what, entry);
+      }
+    }
+    const parts = [...calls].map(([what, e]) => `${what} ${fixed(median(e.start), 0)}→${fixed(median(e.end), 0)}`);
+    if (parts.length) out.push(['4', `  far jump: calls after the key (ms from the key, median): ${parts.join(', ')}`, '', '', '', '', 'info']);
+  }
+  for (const delay of [0, 20]) {
+    const program = r[`serverProgram${delay}`];
+    const curl = r[`serverCurl${delay}`];
+    if (!program || !curl) continue;
+    const rtt = delay * 2;
+    if (delay === 0) {
+      const connections = program.map((p) => p.connections);
+      out.push(['5', 'TLS connections opened for 50 pages', connections.join(', '), `curl ${(r.curlConnections0 ?? []).join(', ')}`, '', '≤ 1',
+        Math.max(...connections) <= 1 ? 'pass' : 'miss']);
+    }
+    ratioRow('5', `time per page from the server${rtt ? `, ${rtt} ms round trip` : ''}`,
+      program.map((p) => median(p.ms)), curl.map((ms) => median(ms)), 1.15);
+  }
+  heldRow('5', 'turn to a held page at a 40 ms round trip, 100 %', r.heldDelay);
+
+  if (r.startProgram && r.startBare) {
+    ratioRow('6', 'cold start to the settled first screen', r.startProgram.map((s) => s.settled),
+      r.startBare.map((s) => s.settled), 1.15);
+    const white = r.startProgram.map((s) => s.whiteMs);
+    out.push(['6', 'white frames before the interface\'s background', withSpread(white, 0) + ' ms',
+      `bare ${withSpread(r.startBare.map((s) => s.whiteMs), 0)} ms`, '', '0 ms', Math.max(...white) === 0 ? 'pass' : 'miss']);
+  }
+  for (const scale of [100, 300]) {
+    const turns = r[`held${scale}`];
+    const idle = r[`idle${scale}`];
+    if (!turns || !idle) continue;
+    ratioRow('7', `frame interval p95 while turning and fetching, ${scale} %`, turns.map((h) => percentile(h.frames, 95)),
+      idle.map((f) => percentile(f, 95)), 1.25);
+  }
+  const limit = r.window !== undefined ? 2 * r.window + 1 : null;
+  for (const scale of [100, 300]) {
+    const memory = r[`memory${scale}`]?.[0];
+    if (!memory || memory.samples.length < 2) continue;
+    const used = memory.samples;
+    for (const part of ['program', 'web']) {
+      const slope = linearSlope(used.map((s) => ({ x: s.page, y: s[part] })));
+      const last = memory.samples.at(-1);
+      out.push(['8', `memory slope, ${part === 'web' ? 'web process' : 'program'}, ${scale} % (${memory.samples[0][part].toFixed(0)}→${last[part].toFixed(0)} MB at page ${last.page})`,
+        `${fixed(slope, 3)} MB/page`, '', '', '< 0.1 MB/page', slope < 0.1 ? 'pass' : 'miss']);
+    }
+    out.push(['8', `page images the interface held at most, ${scale} %`, String(memory.mostUrls), limit === null ? '' : `2 × window + 1 = ${limit}`,
+      '', `≤ ${limit}`, limit !== null && memory.mostUrls <= limit ? 'pass' : 'miss']);
+  }
+  if (r.coreHeap) {
+    const { reading, pages } = r.coreHeap;
+    const growth = reading.at(-1) - reading[0];
+    out.push(['8', `core heap across a ${pages}-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
+      `${fixed(growth)} MB first→last`, '', '', 'no growth (< 1 MB)', Math.abs(growth) < 1 ? 'pass' : 'miss']);
+  }
+  return out;
+}
+
+export function formatTable(results, options) {
+  const header = ['bar', 'figure', 'program: median [min–max]', 'reference', 'ratio', 'bar', 'result'];
+  const body = rows(results, options);
+  const lines = [header, header.map(() => '---'), ...body].map((cells) => `| ${cells.join(' | ')} |`);
+  return `${lines.join('\n')}\n`;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds what the benchmarks need, then runs every benchmark of the program in
+# its real engine against reference programs measured in the same run, in a
+# private D-Bus session with a virtual display and an unlocked keyring, and
+# prints one table. Takes some minutes; not part of the test run.
+#   INKWARDEN_BENCH_PORT     loopback port of the demo server's proxy (default 18790; the server takes the next one)
+#   INKWARDEN_BENCH_BATCHES  batches per figure (default 5)
+#   INKWARDEN_BENCH_READ_PAGES  pages of the 1000-page document read for the memory figures (default all)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+port="${INKWARDEN_BENCH_PORT:-18790}"
+build="${INKWARDEN_BENCH_BUILD_DIR:-$root/build/bench}"
+
+bash scripts/setup.sh >/dev/null
+# The program reads from the demo server over HTTPS, trusting the test authority.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKWARDEN_BUILD_TESTS=ON -DINKWARDEN_TEST_CA=ON \
+  -DINKWARDEN_SERVER="https://127.0.0.1:$port" >/dev/null
+cmake --build "$build" -j"${INKWARDEN_JOBS:-$(nproc)}" --target inkwarden inkwarden-devserver \
+  inkwarden-bench-bare inkwarden-bench-curl inkwarden-bench-screen inkwarden-bench-pages
+
+export INKWARDEN_BUILD_DIR="$build" INKWARDEN_BENCH_PORT="$port" NODE_EXTRA_CA_CERTS="$build/test-ca/ca.crt"
+export INKWARDEN_BENCH_RAW="${INKWARDEN_BENCH_RAW:-$build/bench-raw.json}"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(git rev-parse --short HEAD)"
+dbus-run-session -- xvfb-run -a -s "-screen 0 1400x1000x24" \
+  bash e2e/lib/desktop-session.sh node bench/run/bench.mjs
