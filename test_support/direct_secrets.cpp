@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-
 namespace inkwarden::keyring::testing {
 namespace {
 
-const SecretSchema& other_schema()
-{
+const SecretSchema& other_schema() {
     static const SecretSchema schema = [] {
         SecretSchema s{};
         s.name = "org.example.KeyringTest";
@@ -24,10 +22,8 @@ const SecretSchema& other_schema()
     return schema;
 }
 
-glib::GHashTablePtr attributes_for(const std::string& name)
-{
-    glib::GHashTablePtr table(
-        g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+glib::GHashTablePtr attributes_for(const std::string& name) {
+    glib::GHashTablePtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
     g_hash_table_insert(table.get(), g_strdup("service"), g_strndup(service_name.data(), service_name.size()));
     g_hash_table_insert(table.get(), g_strdup("username"), g_strdup(name.c_str()));
     return table;
@@ -35,8 +31,7 @@ glib::GHashTablePtr attributes_for(const std::string& name)
 
 // A proxy of its own for every call: libsecret's shared one would keep a
 // transfer session that a restarted keyring no longer knows.
-glib::GObjectPtr<SecretService> open_service()
-{
+glib::GObjectPtr<SecretService> open_service() {
     g_autoptr(GError) error = nullptr;
     glib::GObjectPtr<SecretService> service(
         secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
@@ -46,29 +41,24 @@ glib::GObjectPtr<SecretService> open_service()
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name)
-{
+std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name) {
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
-    if (!service)
-        return std::nullopt;
+    if (!service) return std::nullopt;
     g_autoptr(GError) error = nullptr;
     g_autoptr(SecretValue) value =
         secret_service_lookup_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
     EXPECT_EQ(error, nullptr) << error->message;
-    if (!value)
-        return std::nullopt;
+    if (!value) return std::nullopt;
     gsize length = 0;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value, &length));
     return std::vector<std::uint8_t>(bytes, bytes + length);
 }
 
-std::size_t count_directly(std::string_view name)
-{
+std::size_t count_directly(std::string_view name) {
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
-    if (!service)
-        return 0;
+    if (!service) return 0;
     g_autoptr(GError) error = nullptr;
     glib::GObjectListPtr items(secret_service_search_sync(service.get(), &other_schema(), attributes.get(),
                                                           SECRET_SEARCH_ALL, nullptr, &error));
@@ -76,26 +66,22 @@ std::size_t count_directly(std::string_view name)
     return g_list_length(items.get());
 }
 
-void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes, const char* content_type)
-{
+void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes, const char* content_type) {
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
-    if (!service)
-        return;
-    g_autoptr(SecretValue) value = secret_value_new(reinterpret_cast<const gchar*>(bytes.data()),
-                                                    static_cast<gssize>(bytes.size()), content_type);
+    if (!service) return;
+    g_autoptr(SecretValue) value =
+        secret_value_new(reinterpret_cast<const gchar*>(bytes.data()), static_cast<gssize>(bytes.size()), content_type);
     g_autoptr(GError) error = nullptr;
     EXPECT_TRUE(secret_service_store_sync(service.get(), &other_schema(), attributes.get(), nullptr,
                                           "planted by a test", value, nullptr, &error));
     EXPECT_EQ(error, nullptr) << error->message;
 }
 
-void clear_directly(std::string_view name)
-{
+void clear_directly(std::string_view name) {
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
-    if (!service)
-        return;
+    if (!service) return;
     g_autoptr(GError) error = nullptr;
     secret_service_clear_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
     EXPECT_EQ(error, nullptr) << error->message;

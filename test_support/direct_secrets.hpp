@@ -19,8 +19,7 @@ std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name);
 // How many items match the pair.
 std::size_t count_directly(std::string_view name);
 
-void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes,
-                    const char* content_type);
+void store_directly(std::string_view name, const std::vector<std::uint8_t>& bytes, const char* content_type);
 
 void clear_directly(std::string_view name);
 

@@ -10,64 +10,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> variable(const char* name)
-{
+std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr)
-        return std::nullopt;
+    if (value == nullptr) return std::nullopt;
     return std::string(value);
 }
 
 // The temporary directory, with links resolved; /tmp when none can be found.
-fs::path temp_root()
-{
+fs::path temp_root() {
     std::error_code error;
     fs::path root = fs::temp_directory_path(error);
-    if (error)
-        root = "/tmp";
+    if (error) root = "/tmp";
     const fs::path resolved = fs::weakly_canonical(root, error);
     return error ? root : resolved;
 }
 
 // Strictly inside the temporary directory, after resolving links and "..".
-bool is_inside_temp(const std::string& path)
-{
+bool is_inside_temp(const std::string& path) {
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
-    if (error || !resolved.is_absolute())
-        return false;
+    if (error || !resolved.is_absolute()) return false;
     const fs::path root = temp_root();
     const auto relative = resolved.lexically_relative(root);
     return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
 
-std::optional<std::string> check_directory(const char* name, const std::optional<std::string>& value)
-{
-    if (!value || value->empty())
-        return std::string(name) + " is not set";
-    if (!is_inside_temp(*value))
-        return std::string(name) + "=" + *value + " is not a temporary directory";
+std::optional<std::string> check_directory(const char* name, const std::optional<std::string>& value) {
+    if (!value || value->empty()) return std::string(name) + " is not set";
+    if (!is_inside_temp(*value)) return std::string(name) + "=" + *value + " is not a temporary directory";
     return std::nullopt;
 }
 
 } // namespace
 
-SessionEnvironment session_environment()
-{
+SessionEnvironment session_environment() {
     return {variable("HOME"), variable("XDG_RUNTIME_DIR"), variable("XDG_CONFIG_HOME"),
             variable("DBUS_SESSION_BUS_ADDRESS"), variable("INKWARDEN_TEST_SESSION_BUS")};
 }
 
-std::optional<std::string> why_not_private(const SessionEnvironment& environment)
-{
-    if (auto home = check_directory("HOME", environment.home))
-        return home;
+std::optional<std::string> why_not_private(const SessionEnvironment& environment) {
+    if (auto home = check_directory("HOME", environment.home)) return home;
     // The standard session bus lives in XDG_RUNTIME_DIR, where GIO looks for
     // one when no address is given.
-    if (auto runtime = check_directory("XDG_RUNTIME_DIR", environment.runtime_dir))
-        return runtime;
-    if (auto config = check_directory("XDG_CONFIG_HOME", environment.config_home))
-        return config;
+    if (auto runtime = check_directory("XDG_RUNTIME_DIR", environment.runtime_dir)) return runtime;
+    if (auto config = check_directory("XDG_CONFIG_HOME", environment.config_home)) return config;
 
     if (!environment.harness_bus || environment.harness_bus->empty())
         return std::string("INKWARDEN_TEST_SESSION_BUS is not set: no private session was started");
@@ -82,13 +68,11 @@ std::optional<std::string> why_not_private(const SessionEnvironment& environment
     // The private bus listens in the temporary directory; a user's own bus
     // (unix:path=/run/user/UID/bus) does not.
     if (environment.bus_address->find(temp_root().string() + "/") == std::string::npos)
-        return "DBUS_SESSION_BUS_ADDRESS=" + *environment.bus_address +
-               " does not listen in the temporary directory";
+        return "DBUS_SESSION_BUS_ADDRESS=" + *environment.bus_address + " does not listen in the temporary directory";
     return std::nullopt;
 }
 
-void require_private_session()
-{
+void require_private_session() {
     if (const auto reason = why_not_private(session_environment())) {
         std::fprintf(stderr,
                      "refusing to run outside a private keyring session: %s\n"

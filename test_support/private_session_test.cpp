@@ -12,10 +12,7 @@ namespace {
 const std::string tmp = std::filesystem::weakly_canonical(std::filesystem::temp_directory_path()).string();
 const std::string bus = "unix:path=" + tmp + "/dbus-AbCd,guid=0123";
 
-SessionEnvironment private_one()
-{
-    return {tmp + "/w/home", tmp + "/w/runtime", tmp + "/w/config", bus, bus};
-}
+SessionEnvironment private_one() { return {tmp + "/w/home", tmp + "/w/runtime", tmp + "/w/config", bus, bus}; }
 
 struct Case {
     const char* name;
@@ -27,8 +24,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class WhyNotPrivate : public ::testing::TestWithParam<Case> {};
 
-TEST_P(WhyNotPrivate, JudgesTheEnvironment)
-{
+TEST_P(WhyNotPrivate, JudgesTheEnvironment) {
     SessionEnvironment environment = private_one();
     GetParam().change(environment);
     const auto reason = why_not_private(environment);
@@ -59,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                  e.harness_bus.reset();
              },
              "INKWARDEN_TEST_SESSION_BUS"},
-        Case{"BusOtherThanTheHarnesss",
-             [](SessionEnvironment& e) { e.bus_address = "unix:path=/run/user/1000/bus"; },
+        Case{"BusOtherThanTheHarnesss", [](SessionEnvironment& e) { e.bus_address = "unix:path=/run/user/1000/bus"; },
              "not the bus the test harness started"},
         Case{"HarnessNamedTheUsersBus",
              [](SessionEnvironment& e) { e.bus_address = e.harness_bus = "unix:path=/run/user/1000/bus"; },

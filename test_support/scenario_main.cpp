@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     inkwarden::testing::require_private_session();
     ::testing::InitGoogleTest(&argc, argv);
 
@@ -19,23 +18,20 @@ int main(int argc, char** argv)
         std::string_view suite;
     };
     constexpr Scenario scenarios[] = {
-        {"with-keyring", "WithKeyring"},
-        {"locked", "LockedKeyring"},
-        {"unlock-once", "UnlockOnce"},
-        {"no-service", "NoSecretService"},
-        {"no-bus", "NoSessionBus"},
+        {"with-keyring", "WithKeyring"},   {"locked", "LockedKeyring"}, {"unlock-once", "UnlockOnce"},
+        {"no-service", "NoSecretService"}, {"no-bus", "NoSessionBus"},
     };
     const Scenario* chosen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         for (const auto& scenario : scenarios)
-            if (arg == std::string("--scenario=").append(scenario.name))
-                chosen = &scenario;
+            if (arg == std::string("--scenario=").append(scenario.name)) chosen = &scenario;
     }
     if (chosen == nullptr) {
-        std::fputs("usage: run_with_keyring.sh or run_without_keyring.sh runs this program with\n"
-                   "  --scenario=with-keyring|locked|unlock-once|no-service|no-bus [--gtest_filter=SUITE.TEST]\n",
-                   stderr);
+        std::fputs(
+            "usage: run_with_keyring.sh or run_without_keyring.sh runs this program with\n"
+            "  --scenario=with-keyring|locked|unlock-once|no-service|no-bus [--gtest_filter=SUITE.TEST]\n",
+            stderr);
         return 2;
     }
     // Only the scenario's own suite may run; a narrower filter within it is kept.

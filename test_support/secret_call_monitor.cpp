@@ -1,6 +1,5 @@
 #include "secret_call_monitor.hpp"
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +14,7 @@ constexpr const char* marker_alias = "inkwarden-test-marker";
 
 } // namespace
 
-SecretCallMonitor::SecretCallMonitor()
-{
+SecretCallMonitor::SecretCallMonitor() {
     g_autoptr(GError) error = nullptr;
     g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!address) {
@@ -35,31 +33,25 @@ SecretCallMonitor::SecretCallMonitor()
     }
     filter_ = g_dbus_connection_add_filter(connection_, &SecretCallMonitor::on_message, this, nullptr);
 
-    const gchar* rules[] = {
-        "type='method_call',interface='org.freedesktop.Secret.Collection',member='CreateItem'",
-        "type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'",
-        "type='method_call',interface='org.freedesktop.Secret.Service',member='ReadAlias',"
-        "arg0='inkwarden-test-marker'",
-        nullptr};
+    const gchar* rules[] = {"type='method_call',interface='org.freedesktop.Secret.Collection',member='CreateItem'",
+                            "type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'",
+                            "type='method_call',interface='org.freedesktop.Secret.Service',member='ReadAlias',"
+                            "arg0='inkwarden-test-marker'",
+                            nullptr};
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
-        "BecomeMonitor", g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, &error);
-    if (!reply)
-        ADD_FAILURE() << error->message;
+        "BecomeMonitor", g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (!reply) ADD_FAILURE() << error->message;
 }
 
-SecretCallMonitor::~SecretCallMonitor()
-{
-    if (!connection_)
-        return;
+SecretCallMonitor::~SecretCallMonitor() {
+    if (!connection_) return;
     g_dbus_connection_remove_filter(connection_, filter_);
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
     g_object_unref(connection_);
 }
 
-std::vector<std::string> SecretCallMonitor::content_types(std::string_view entry_name, std::size_t count)
-{
+std::vector<std::string> SecretCallMonitor::content_types(std::string_view entry_name, std::size_t count) {
     std::vector<std::string> types;
     std::unique_lock lock(mutex_);
     // The monitored copy of a call can arrive after the call's own reply;
@@ -74,8 +66,7 @@ std::vector<std::string> SecretCallMonitor::content_types(std::string_view entry
     return types;
 }
 
-std::size_t SecretCallMonitor::unlock_calls()
-{
+std::size_t SecretCallMonitor::unlock_calls() {
     // The marker goes out on GIO's shared session connection, the one
     // libsecret sends the program's calls on, so it follows them in order.
     g_autoptr(GError) error = nullptr;
@@ -85,17 +76,14 @@ std::size_t SecretCallMonitor::unlock_calls()
         return 0;
     }
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
-        "ReadAlias", g_variant_new("(s)", marker_alias), nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr,
-        &error);
-    if (!reply)
-        ADD_FAILURE() << error->message;
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
+        g_variant_new("(s)", marker_alias), nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
+    if (!reply) ADD_FAILURE() << error->message;
 
     std::unique_lock lock(mutex_);
     const std::size_t wanted = ++markers_sent_;
     seen_changed_.wait(lock, [&] {
-        return static_cast<std::size_t>(std::ranges::count(seen_, std::string("ReadAlias"), &Seen::member)) >=
-               wanted;
+        return static_cast<std::size_t>(std::ranges::count(seen_, std::string("ReadAlias"), &Seen::member)) >= wanted;
     });
     return static_cast<std::size_t>(std::ranges::count(seen_, std::string("Unlock"), &Seen::member));
 }
@@ -104,10 +92,8 @@ std::size_t SecretCallMonitor::unlock_calls()
 // so that GDBus does not answer them itself; replies to this connection's
 // own calls pass.
 GDBusMessage* SecretCallMonitor::on_message(GDBusConnection*, GDBusMessage* message, gboolean incoming,
-                                            gpointer self) noexcept
-{
-    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
-        return message;
+                                            gpointer self) noexcept {
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
     try {
         static_cast<SecretCallMonitor*>(self)->record(message);
     } catch (...) {
@@ -117,22 +103,18 @@ GDBusMessage* SecretCallMonitor::on_message(GDBusConnection*, GDBusMessage* mess
     return nullptr;
 }
 
-void SecretCallMonitor::record(GDBusMessage* message)
-{
+void SecretCallMonitor::record(GDBusMessage* message) {
     const char* member = g_dbus_message_get_member(message);
-    if (member == nullptr)
-        return;
+    if (member == nullptr) return;
     Seen seen{member, {}, {}};
     if (seen.member == "CreateItem") {
         GVariant* body = g_dbus_message_get_body(message);
-        if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(a{sv}(oayays)b)")))
-            return;
+        if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(a{sv}(oayays)b)"))) return;
         g_autoptr(GVariant) properties = g_variant_get_child_value(body, 0);
-        g_autoptr(GVariant) attributes = g_variant_lookup_value(
-            properties, "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}"));
+        g_autoptr(GVariant) attributes =
+            g_variant_lookup_value(properties, "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}"));
         const gchar* username = nullptr;
-        if (!attributes || !g_variant_lookup(attributes, "username", "&s", &username))
-            return;
+        if (!attributes || !g_variant_lookup(attributes, "username", "&s", &username)) return;
         g_autoptr(GVariant) secret = g_variant_get_child_value(body, 1);
         g_autoptr(GVariant) content_type = g_variant_get_child_value(secret, 3);
         seen.entry_name = username;

@@ -39,8 +39,7 @@ private:
         std::string entry_name;
         std::string content_type;
     };
-    static GDBusMessage* on_message(GDBusConnection*, GDBusMessage* message, gboolean incoming,
-                                    gpointer self) noexcept;
+    static GDBusMessage* on_message(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer self) noexcept;
     void record(GDBusMessage* message);
 
     std::mutex mutex_;

@@ -20,12 +20,10 @@ using namespace inkwarden;
 
 const std::string token(43, 'K');
 
-void BM_LoadToken(benchmark::State& state)
-{
+void BM_LoadToken(benchmark::State& state) {
     for (auto _ : state) {
         auto loaded = keyring::load_token();
-        if (loaded != token)
-            state.SkipWithError("the token was not read back");
+        if (loaded != token) state.SkipWithError("the token was not read back");
         benchmark::DoNotOptimize(loaded);
     }
 }
@@ -33,8 +31,7 @@ BENCHMARK(BM_LoadToken)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A proxy and transfer session of its own, then a search that loads the
 // secret through item proxies.
-void BM_LoadTokenFreshProxyPerRead(benchmark::State& state)
-{
+void BM_LoadTokenFreshProxyPerRead(benchmark::State& state) {
     glib::GHashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
     g_hash_table_insert(attributes.get(), const_cast<char*>("service"),
                         const_cast<char*>(keyring::service_name.data()));
@@ -45,16 +42,14 @@ void BM_LoadTokenFreshProxyPerRead(benchmark::State& state)
         glib::GObjectListPtr items(secret_service_search_sync(
             service.get(), &keyring::entry_schema(), attributes.get(),
             static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, nullptr));
-        if (!items)
-            state.SkipWithError("the token was not found");
+        if (!items) state.SkipWithError("the token was not found");
         benchmark::DoNotOptimize(items);
     }
 }
 BENCHMARK(BM_LoadTokenFreshProxyPerRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of any keyring call: one message to the daemon and its answer.
-void BM_BusRoundTripToTheKeyring(benchmark::State& state)
-{
+void BM_BusRoundTripToTheKeyring(benchmark::State& state) {
     glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     for (auto _ : state) {
         GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets",
@@ -70,8 +65,7 @@ BENCHMARK(BM_BusRoundTripToTheKeyring)->Unit(benchmark::kMillisecond)->UseRealTi
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     inkwarden::testing::require_private_session();
     if (auto stored = inkwarden::keyring::store_token(token); !stored) {
         std::fprintf(stderr, "could not store the token: %s\n", stored.error().c_str());

@@ -3,15 +3,16 @@
 // client send() as the transport floor; then reads a 1000-page document from
 // end to end and reports what the open session holds.
 //   inkwarden-bench-pages [rounds] [window] [pages read, at most 1000]
+#include "client/send.hpp"
 #include "commands/bodies.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/server_client.hpp"
-#include "client/send.hpp"
+#include "interleaved_medians.hpp"
 #include "settings/settings.hpp"
 #include "state/app_state.hpp"
-#include "interleaved_medians.hpp"
 #include "test_server.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +26,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,8 +86,8 @@ commands::Answer call(commands::Context& context, std::string_view name, const s
 }
 
 std::string page_args(std::uint32_t page, bool focus, const char* scale) {
-    return R"({"page":)" + std::to_string(page) + R"(,"focus":)" + (focus ? "true" : "false") + R"(,"scale":)" +
-           scale + "}";
+    return R"({"page":)" + std::to_string(page) + R"(,"focus":)" + (focus ? "true" : "false") + R"(,"scale":)" + scale +
+           "}";
 }
 
 bool is_page_of(const commands::Answer& answer, std::size_t size) {
@@ -98,7 +98,8 @@ long status_kib(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::char_traits<char>::length(field), nullptr, 10);
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::char_traits<char>::length(field), nullptr, 10);
     return -1;
 }
 
@@ -196,7 +197,8 @@ int main(int argc, char** argv) {
         return copy.size() == page_size && copy[page_size / 2] == 'p';
     };
     const auto connections_before = server.accepted_connections();
-    const auto m = bench::interleaved_medians(rounds, {cached, fetched, bare_send, client_only, cached_body, bare_copy});
+    const auto m =
+        bench::interleaved_medians(rounds, {cached, fetched, bare_send, client_only, cached_body, bare_copy});
     const auto connections = server.accepted_connections() - connections_before;
 
     std::printf("get_page through dispatch, %zu-byte page, HTTPS on loopback, median of %d\n", page_size, rounds);
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
 
     std::printf("reading %u of %u pages of %zu bytes, window %u\n", read_pages, long_document, page_size, window);
     std::printf("  page requests sent                    %8zu (one per page)\n", requests);
-    std::printf("  most pages held at once               %8zu (bound 2 x window + 1 = %u)\n", most.pages, 2 * window + 1);
+    std::printf("  most pages held at once               %8zu (bound 2 x window + 1 = %u)\n", most.pages,
+                2 * window + 1);
     std::printf("  most page bytes held at once          %8zu\n", most.bytes);
     std::printf("  held at the last page                 %8zu pages, %zu bytes\n", end.pages, end.bytes);
     std::printf("  held after close_session              %8zu pages, %zu bytes\n", closed.pages, closed.bytes);

@@ -35,9 +35,9 @@ std::string json_string(const std::string& text) {
 std::string describe(const Url& url) {
     namespace u = inkwarden::url;
     const std::pair<const char*, std::string> attributes[] = {
-        {"href", u::href(url)},         {"protocol", u::protocol(url)}, {"username", url.username},
-        {"password", url.password},     {"host", u::host(url)},         {"hostname", u::hostname(url)},
-        {"port", u::port(url)},         {"pathname", u::pathname(url)}, {"search", u::search(url)},
+        {"href", u::href(url)},     {"protocol", u::protocol(url)}, {"username", url.username},
+        {"password", url.password}, {"host", u::host(url)},         {"hostname", u::hostname(url)},
+        {"port", u::port(url)},     {"pathname", u::pathname(url)}, {"search", u::search(url)},
         {"hash", u::hash(url)},
     };
     std::string out = "{";

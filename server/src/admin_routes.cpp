@@ -10,26 +10,24 @@ namespace {
 using Change = std::expected<Device, Refusal> (Registry::*)(std::string_view);
 
 httplib::Server::Handler admin_change(ServerContext& context, Change change, const char* verb) {
-  return [&context, change, verb](const httplib::Request& req, httplib::Response& res) {
-    if (!is_loopback_address(req.remote_addr)) {
-      return send_refusal(res, Refusal{403, "Admin requests are accepted from this machine only"});
-    }
-    const auto id = uuid_param(req.matches[1].str(), "The device id");
-    if (!id) return send_refusal(res, id.error());
-    const auto device = (context.registry.*change)(*id);
-    if (!device) return send_refusal(res, device.error());
-    if (context.log) context.log(std::string("device ") + device->id + " " + verb);
-    send_json(res, 200, Json{{"id", device->id}, {"status", device_status_name(device->status)}});
-  };
+    return [&context, change, verb](const httplib::Request& req, httplib::Response& res) {
+        if (!is_loopback_address(req.remote_addr)) {
+            return send_refusal(res, Refusal{403, "Admin requests are accepted from this machine only"});
+        }
+        const auto id = uuid_param(req.matches[1].str(), "The device id");
+        if (!id) return send_refusal(res, id.error());
+        const auto device = (context.registry.*change)(*id);
+        if (!device) return send_refusal(res, device.error());
+        if (context.log) context.log(std::string("device ") + device->id + " " + verb);
+        send_json(res, 200, Json{{"id", device->id}, {"status", device_status_name(device->status)}});
+    };
 }
 
-}  // namespace
+} // namespace
 
 void add_admin_routes(httplib::Server& server, ServerContext& context) {
-  server.Post(R"(/admin/devices/([^/]+)/approve)",
-              admin_change(context, &Registry::approve_device, "approved"));
-  server.Post(R"(/admin/devices/([^/]+)/revoke)",
-              admin_change(context, &Registry::revoke_device, "revoked"));
+    server.Post(R"(/admin/devices/([^/]+)/approve)", admin_change(context, &Registry::approve_device, "approved"));
+    server.Post(R"(/admin/devices/([^/]+)/revoke)", admin_change(context, &Registry::revoke_device, "revoked"));
 }
 
-}  // namespace devserver
+} // namespace devserver

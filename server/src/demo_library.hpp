@@ -13,7 +13,7 @@ namespace devserver {
 
 // Generates whatever is missing under data_dir/demo-library and returns the
 // catalogue. `now` dates the expiry of the documents that expire later.
-std::expected<Library, std::string> prepare_demo_library(
-    const std::filesystem::path& data_dir, std::chrono::system_clock::time_point now);
+std::expected<Library, std::string> prepare_demo_library(const std::filesystem::path& data_dir,
+                                                         std::chrono::system_clock::time_point now);
 
-}  // namespace devserver
+} // namespace devserver

@@ -17,46 +17,43 @@
 namespace devserver {
 
 // The demo library (generated when needed) or the PDF files of --docs.
-std::expected<Library, std::string> load_library(const Options& options,
-                                                 std::chrono::system_clock::time_point now);
+std::expected<Library, std::string> load_library(const Options& options, std::chrono::system_clock::time_point now);
 
 class DevServer {
- public:
-  // Fails when the TLS certificate or key cannot be loaded.
-  static std::expected<std::unique_ptr<DevServer>, std::string> create(const Options& options,
-                                                                       Library library,
-                                                                       LogSink log);
-  ~DevServer();
-  DevServer(const DevServer&) = delete;
-  DevServer& operator=(const DevServer&) = delete;
+public:
+    // Fails when the TLS certificate or key cannot be loaded.
+    static std::expected<std::unique_ptr<DevServer>, std::string> create(const Options& options, Library library,
+                                                                         LogSink log);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
 
-  // Binds the configured host and port; answers the port actually bound.
-  std::expected<int, std::string> bind();
-  // Serves until stop(); call after bind().
-  bool run();
-  // Safe from any thread, also before run() has started serving.
-  void stop();
+    // Binds the configured host and port; answers the port actually bound.
+    std::expected<int, std::string> bind();
+    // Serves until stop(); call after bind().
+    bool run();
+    // Safe from any thread, also before run() has started serving.
+    void stop();
 
-  // e.g. "http://127.0.0.1:8787"
-  std::string base_url() const;
+    // e.g. "http://127.0.0.1:8787"
+    std::string base_url() const;
 
- private:
-  DevServer(const Options& options, Library library, LogSink log,
-            std::unique_ptr<httplib::Server> server);
-  void install_routes();
-  // Holds a request for the stalled page until stop().
-  void stall_if_asked(const httplib::Request& req);
+private:
+    DevServer(const Options& options, Library library, LogSink log, std::unique_ptr<httplib::Server> server);
+    void install_routes();
+    // Holds a request for the stalled page until stop().
+    void stall_if_asked(const httplib::Request& req);
 
-  ServerContext context_;
-  std::unique_ptr<httplib::Server> server_;
-  int port_ = 0;
-  // httplib's stop() does nothing until the listen loop runs; these close the
-  // gap between run() starting and the loop taking over.
-  std::atomic<bool> run_started_{false};
-  std::atomic<bool> run_finished_{false};
-  std::atomic<bool> stop_requested_{false};
-  std::mutex stall_mutex_;
-  std::condition_variable stall_released_;
+    ServerContext context_;
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    // httplib's stop() does nothing until the listen loop runs; these close the
+    // gap between run() starting and the loop taking over.
+    std::atomic<bool> run_started_{false};
+    std::atomic<bool> run_finished_{false};
+    std::atomic<bool> stop_requested_{false};
+    std::mutex stall_mutex_;
+    std::condition_variable stall_released_;
 };
 
-}  // namespace devserver
+} // namespace devserver

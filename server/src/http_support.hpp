@@ -37,15 +37,13 @@ std::expected<std::string, Refusal> string_member(const Json& object, const char
 std::expected<unsigned, Refusal> unsigned_member(const Json& object, const char* name);
 
 // A query parameter given at most once: nothing when absent, 400 when repeated.
-std::expected<std::optional<std::string>, Refusal> query_param(const httplib::Request& req,
-                                                               const char* name);
+std::expected<std::optional<std::string>, Refusal> query_param(const httplib::Request& req, const char* name);
 // Decimal digits only, 1 to 4294967295.
 std::optional<unsigned> parse_positive(std::string_view text);
 
 std::expected<std::string, Refusal> uuid_param(std::string_view text, const char* what);
 
-using UserHandler =
-    std::function<void(const httplib::Request&, httplib::Response&, const User& user)>;
+using UserHandler = std::function<void(const httplib::Request&, httplib::Response&, const User& user)>;
 
 // Applies the rate limit (per token, or per address for callers without a
 // valid one) and requires a valid bearer token.
@@ -53,4 +51,4 @@ httplib::Server::Handler with_user(ServerContext& context, UserHandler handler);
 // Applies the rate limit per address only.
 httplib::Server::Handler rate_limited(ServerContext& context, httplib::Server::Handler handler);
 
-}  // namespace devserver
+} // namespace devserver

@@ -30,4 +30,4 @@ std::optional<std::string> canonical_uuid(std::string_view text);
 // values and tokens.
 bool is_base64url_43(std::string_view text);
 
-}  // namespace devserver
+} // namespace devserver

@@ -15,14 +15,14 @@ namespace devserver {
 enum class Delivery { Pages, File };
 
 struct Document {
-  std::string id;  // lower-case hyphenated UUID
-  std::string title;
-  std::optional<std::string> description;
-  Delivery delivery = Delivery::Pages;
-  bool allow_offline = false;
-  bool expired = false;
-  std::optional<std::string> expires_at;
-  std::filesystem::path pdf;
+    std::string id; // lower-case hyphenated UUID
+    std::string title;
+    std::optional<std::string> description;
+    Delivery delivery = Delivery::Pages;
+    bool allow_offline = false;
+    bool expired = false;
+    std::optional<std::string> expires_at;
+    std::filesystem::path pdf;
 };
 
 using Library = std::vector<Document>;
@@ -39,4 +39,4 @@ const Document* find_document(const Library& library, std::string_view canonical
 // The LibraryItem record.
 nlohmann::ordered_json library_item_json(const Document& document);
 
-}  // namespace devserver
+} // namespace devserver

@@ -6,26 +6,26 @@
 namespace devserver {
 
 void add_library_routes(httplib::Server& server, ServerContext& context) {
-  server.Get("/api/library", with_user(context, [&context](const httplib::Request& req,
-                                                           httplib::Response& res, const User&) {
-    const auto page_text = query_param(req, "page");
-    if (!page_text) return send_refusal(res, page_text.error());
-    const auto page = *page_text ? parse_positive(**page_text) : std::optional<unsigned>(1);
-    if (!page) return send_refusal(res, Refusal{400, "\"page\" must be a whole number from 1"});
+    server.Get("/api/library",
+               with_user(context, [&context](const httplib::Request& req, httplib::Response& res, const User&) {
+                   const auto page_text = query_param(req, "page");
+                   if (!page_text) return send_refusal(res, page_text.error());
+                   const auto page = *page_text ? parse_positive(**page_text) : std::optional<unsigned>(1);
+                   if (!page) return send_refusal(res, Refusal{400, "\"page\" must be a whole number from 1"});
 
-    const std::size_t total = context.library.size();
-    const std::size_t first = static_cast<std::size_t>(*page - 1) * library_page_size;
-    Json items = Json::array();
-    for (std::size_t i = first; i < total && i < first + library_page_size; ++i) {
-      items.push_back(library_item_json(context.library[i]));
-    }
-    send_json(res, 200,
-              Json{{"items", std::move(items)},
-                   {"meta", Json{{"page", *page},
-                                 {"limit", library_page_size},
-                                 {"total", total},
-                                 {"totalPages", (total + library_page_size - 1) / library_page_size}}}});
-  }));
+                   const std::size_t total = context.library.size();
+                   const std::size_t first = static_cast<std::size_t>(*page - 1) * library_page_size;
+                   Json items = Json::array();
+                   for (std::size_t i = first; i < total && i < first + library_page_size; ++i) {
+                       items.push_back(library_item_json(context.library[i]));
+                   }
+                   send_json(res, 200,
+                             Json{{"items", std::move(items)},
+                                  {"meta", Json{{"page", *page},
+                                                {"limit", library_page_size},
+                                                {"total", total},
+                                                {"totalPages", (total + library_page_size - 1) / library_page_size}}}});
+               }));
 }
 
-}  // namespace devserver
+} // namespace devserver

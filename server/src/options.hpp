@@ -14,25 +14,25 @@
 namespace devserver {
 
 struct Options {
-  std::string host = "127.0.0.1";
-  int port = 8787;  // 0 lets the system pick a free port
-  std::filesystem::path data_dir;
-  std::optional<std::filesystem::path> docs_dir;
-  std::vector<User> users;  // empty: the demo user
-  bool hold_devices = false;
-  unsigned window = 2;
-  unsigned rate_limit = 100;  // requests per second per token or address; 0 = off
-  std::optional<unsigned> stall_page;  // this page of every document is held until the server stops
-  std::filesystem::path tls_cert;
-  std::filesystem::path tls_key;
-  bool help = false;
+    std::string host = "127.0.0.1";
+    int port = 8787; // 0 lets the system pick a free port
+    std::filesystem::path data_dir;
+    std::optional<std::filesystem::path> docs_dir;
+    std::vector<User> users; // empty: the demo user
+    bool hold_devices = false;
+    unsigned window = 2;
+    unsigned rate_limit = 100;          // requests per second per token or address; 0 = off
+    std::optional<unsigned> stall_page; // this page of every document is held until the server stops
+    std::filesystem::path tls_cert;
+    std::filesystem::path tls_key;
+    bool help = false;
 };
 
 std::string usage_text();
 
 // Parses the arguments after the program name. Defaults not given on the
 // command line (the data directory) come from the environment passed in.
-std::expected<Options, std::string> parse_options(std::span<const std::string_view> args,
-                                                  const char* xdg_data_home, const char* home);
+std::expected<Options, std::string> parse_options(std::span<const std::string_view> args, const char* xdg_data_home,
+                                                  const char* home);
 
-}  // namespace devserver
+} // namespace devserver

@@ -12,16 +12,16 @@ using PopplerDocument = struct _PopplerDocument;
 namespace devserver {
 
 struct GObjectUnref {
-  void operator()(void* object) const;
+    void operator()(void* object) const;
 };
 using PdfHandle = std::unique_ptr<PopplerDocument, GObjectUnref>;
 
 // Pixels in memory order B, G, R, unused (cairo's RGB24 on little-endian).
 struct Bitmap {
-  int width = 0;
-  int height = 0;
-  int stride = 0;
-  std::vector<unsigned char> bgrx;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<unsigned char> bgrx;
 };
 
 std::expected<PdfHandle, std::string> open_pdf(const std::filesystem::path& file);
@@ -32,7 +32,6 @@ unsigned pdf_page_count(PopplerDocument* document);
 // white. Very large pages are scaled down to stay inside WebP's 16383-pixel
 // limit and a bounded pixel count. A PopplerDocument is not safe to render from
 // two threads at once; callers serialise per document.
-std::expected<Bitmap, std::string> render_pdf_page(PopplerDocument* document, unsigned page,
-                                                   double scale);
+std::expected<Bitmap, std::string> render_pdf_page(PopplerDocument* document, unsigned page, double scale);
 
-}  // namespace devserver
+} // namespace devserver

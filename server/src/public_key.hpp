@@ -9,4 +9,4 @@ namespace devserver {
 // RSA key.
 bool is_rsa_public_key_pem(std::string_view pem);
 
-}  // namespace devserver
+} // namespace devserver

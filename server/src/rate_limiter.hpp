@@ -10,23 +10,23 @@
 namespace devserver {
 
 class RateLimiter {
- public:
-  using Clock = std::chrono::steady_clock;
+public:
+    using Clock = std::chrono::steady_clock;
 
-  explicit RateLimiter(unsigned per_second);  // 0: every request is allowed
+    explicit RateLimiter(unsigned per_second); // 0: every request is allowed
 
-  bool allow(const std::string& key, Clock::time_point now);
+    bool allow(const std::string& key, Clock::time_point now);
 
- private:
-  struct Bucket {
-    double tokens;
-    Clock::time_point updated;
-  };
-  void forget_idle(Clock::time_point now);
+private:
+    struct Bucket {
+        double tokens;
+        Clock::time_point updated;
+    };
+    void forget_idle(Clock::time_point now);
 
-  const double rate_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Bucket> buckets_;
+    const double rate_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
 };
 
-}  // namespace devserver
+} // namespace devserver

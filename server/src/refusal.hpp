@@ -7,8 +7,8 @@
 namespace devserver {
 
 struct Refusal {
-  int status;
-  std::string message;
+    int status;
+    std::string message;
 };
 
-}  // namespace devserver
+} // namespace devserver

@@ -14,4 +14,4 @@ void add_library_routes(httplib::Server& server, ServerContext& context);
 void add_document_routes(httplib::Server& server, ServerContext& context);
 void add_admin_routes(httplib::Server& server, ServerContext& context);
 
-}  // namespace devserver
+} // namespace devserver

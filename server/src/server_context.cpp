@@ -6,11 +6,11 @@ namespace {
 constexpr std::size_t render_cache_bytes = 128u << 20;
 
 std::vector<User> accounts(const Options& options) {
-  if (options.users.empty()) return {demo_user()};
-  return options.users;
+    if (options.users.empty()) return {demo_user()};
+    return options.users;
 }
 
-}  // namespace
+} // namespace
 
 ServerContext::ServerContext(const Options& options_, Library library_, LogSink log_)
     : options(options_),
@@ -20,4 +20,4 @@ ServerContext::ServerContext(const Options& options_, Library library_, LogSink 
       limiter(options_.rate_limit),
       log(std::move(log_)) {}
 
-}  // namespace devserver
+} // namespace devserver

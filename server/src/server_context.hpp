@@ -15,14 +15,14 @@ namespace devserver {
 using LogSink = std::function<void(const std::string& line)>;
 
 struct ServerContext {
-  ServerContext(const Options& options, Library library, LogSink log);
+    ServerContext(const Options& options, Library library, LogSink log);
 
-  Options options;
-  Library library;
-  Registry registry;
-  PageRenderer renderer;
-  RateLimiter limiter;
-  LogSink log;  // may be empty
+    Options options;
+    Library library;
+    Registry registry;
+    PageRenderer renderer;
+    RateLimiter limiter;
+    LogSink log; // may be empty
 };
 
-}  // namespace devserver
+} // namespace devserver

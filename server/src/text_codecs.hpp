@@ -16,4 +16,4 @@ std::string html_escape(std::string_view text);
 // percent escape, makes the whole body unusable (nothing).
 std::optional<std::map<std::string, std::string>> parse_form(std::string_view body);
 
-}  // namespace devserver
+} // namespace devserver

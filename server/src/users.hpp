@@ -12,11 +12,11 @@
 namespace devserver {
 
 struct User {
-  std::string id;
-  std::string email;
-  std::string name;
-  std::string role;
-  std::string password;
+    std::string id;
+    std::string email;
+    std::string name;
+    std::string role;
+    std::string password;
 };
 
 inline constexpr std::string_view demo_email = "demo@inkwarden.test";
@@ -29,10 +29,9 @@ std::expected<User, std::string> parse_user(std::string_view spec);
 
 // Case-insensitive e-mail match and a password compare whose time does not
 // depend on where the texts differ.
-std::optional<User> check_password(std::span<const User> users, std::string_view email,
-                                   std::string_view password);
+std::optional<User> check_password(std::span<const User> users, std::string_view email, std::string_view password);
 
 // The SessionUser record.
 nlohmann::ordered_json session_user_json(const User& user);
 
-}  // namespace devserver
+} // namespace devserver

@@ -10,4 +10,4 @@ namespace devserver {
 // Lossy WebP of a rendered page (quality 0–100).
 std::expected<std::string, std::string> encode_webp(const Bitmap& bitmap, int quality = 80);
 
-}  // namespace devserver
+} // namespace devserver

@@ -1,7 +1,7 @@
 #include "assets/asset_table.hpp"
 
-#include <array>
 #include <brotli/decode.h>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -23,10 +23,11 @@ std::optional<std::vector<unsigned char>> decompress(const unsigned char* data, 
     for (;;) {
         std::size_t available_out = chunk.size();
         std::uint8_t* next_out = chunk.data();
-        const auto result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out,
-                                                          &next_out, nullptr);
+        const auto result =
+            BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
         out.insert(out.end(), chunk.data(), next_out);
-        if (result == BROTLI_DECODER_RESULT_SUCCESS) return available_in == 0 ? std::optional(std::move(out)) : std::nullopt;
+        if (result == BROTLI_DECODER_RESULT_SUCCESS)
+            return available_in == 0 ? std::optional(std::move(out)) : std::nullopt;
         if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) return std::nullopt;
     }
 }

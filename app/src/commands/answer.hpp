@@ -11,8 +11,8 @@ namespace inkwarden::commands {
 struct Answer {
     enum class Kind { Json, Bytes, Failure };
     Kind kind = Kind::Json;
-    std::string text;                 // JSON text, or the failure message
-    std::vector<std::uint8_t> bytes;  // raw page bytes
+    std::string text;                // JSON text, or the failure message
+    std::vector<std::uint8_t> bytes; // raw page bytes
 
     static Answer json(std::string json_text) { return {Kind::Json, std::move(json_text), {}}; }
     static Answer null() { return json("null"); }

@@ -56,7 +56,8 @@ std::expected<std::vector<ArgValue>, std::string> extract_arguments(std::string_
         }
         auto value = convert(*member, wanted.type);
         if (!value) {
-            return std::unexpected(prefix + "argument " + std::string(wanted.name) + " must be " + type_name(wanted.type));
+            return std::unexpected(prefix + "argument " + std::string(wanted.name) + " must be " +
+                                   type_name(wanted.type));
         }
         values.push_back(std::move(*value));
     }

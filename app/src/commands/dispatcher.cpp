@@ -29,19 +29,29 @@ const std::vector<Command>& command_table() {
         {"start_browser_login", Runs::Worker, {}, [](Context& c, const auto&) { return start_browser_login(c); }},
         {"take_pending_auth", Runs::Worker, {}, [](Context& c, const auto&) { return take_pending_auth(c); }},
         {"take_pending_link", Runs::Worker, {}, [](Context& c, const auto&) { return take_pending_link(c); }},
-        {"login", Runs::Worker, {{"email", ArgType::String}, {"password", ArgType::String}},
+        {"login",
+         Runs::Worker,
+         {{"email", ArgType::String}, {"password", ArgType::String}},
          [](Context& c, const auto& a) { return login(c, std::get<std::string>(a[0]), std::get<std::string>(a[1])); }},
         {"logout", Runs::Worker, {}, [](Context& c, const auto&) { return logout(c); }},
         {"me", Runs::Worker, {}, [](Context& c, const auto&) { return me(c); }},
-        {"library", Runs::Worker, {{"page", ArgType::U32}},
+        {"library",
+         Runs::Worker,
+         {{"page", ArgType::U32}},
          [](Context& c, const auto& a) { return library(c, std::get<std::uint32_t>(a[0])); }},
-        {"open_pdf", Runs::Worker, {{"pdfId", ArgType::String}},
+        {"open_pdf",
+         Runs::Worker,
+         {{"pdfId", ArgType::String}},
          [](Context& c, const auto& a) { return open_pdf(c, std::get<std::string>(a[0])); }},
-        {"get_page", Runs::Worker, {{"page", ArgType::U32}, {"focus", ArgType::Bool}, {"scale", ArgType::F32}},
+        {"get_page",
+         Runs::Worker,
+         {{"page", ArgType::U32}, {"focus", ArgType::Bool}, {"scale", ArgType::F32}},
          [](Context& c, const auto& a) {
              return get_page(c, std::get<std::uint32_t>(a[0]), std::get<bool>(a[1]), std::get<float>(a[2]));
          }},
-        {"seek", Runs::Worker, {{"page", ArgType::U32}},
+        {"seek",
+         Runs::Worker,
+         {{"page", ArgType::U32}},
          [](Context& c, const auto& a) { return seek(c, std::get<std::uint32_t>(a[0])); }},
         {"close_session", Runs::Worker, {}, [](Context& c, const auto&) { return close_session(c); }},
     };
@@ -62,9 +72,7 @@ Answer run_body(const Command& command, Context& context, const std::vector<ArgV
 
 } // namespace
 
-std::string unknown_command_message(std::string_view name) {
-    return "command " + std::string(name) + " not found";
-}
+std::string unknown_command_message(std::string_view name) { return "command " + std::string(name) + " not found"; }
 
 bool dispatch(Context& context, std::string_view name, std::string_view args_json, Reply reply) {
     for (const auto& command : command_table()) {

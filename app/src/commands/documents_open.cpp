@@ -43,8 +43,8 @@ Answer open_pdf(Context& context, const std::string& pdf_id) {
     if (!pages) return Answer::failure(file_delivery_text);
 
     // Later requests name the document as the server did, not as asked.
-    inner->session = session::make_session(pages->id, std::move(*device_id), pages->session_id,
-                                           pages->page_count, pages->window);
+    inner->session =
+        session::make_session(pages->id, std::move(*device_id), pages->session_id, pages->page_count, pages->window);
     return Answer::json(client::encode(*pages));
 }
 

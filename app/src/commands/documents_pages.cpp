@@ -70,8 +70,8 @@ Answer seek(Context& context, std::uint32_t page) {
 
     // Any page may be sought, the current one included: the server's session
     // moves only when it is told.
-    const auto sought = client::seek_page(*client, open.document_id, open.device_id, page, open.session_id,
-                                          send_options(context));
+    const auto sought =
+        client::seek_page(*client, open.document_id, open.device_id, page, open.session_id, send_options(context));
     if (!sought) return Answer::failure(document_request_error(sought.error()));
     session::finish_seek(open, page);
     return Answer::null();

@@ -7,9 +7,9 @@
 #include "json/writer.hpp"
 #include "state/app_state.hpp"
 
-#include <array>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <array>
 
 namespace inkwarden::commands {
 

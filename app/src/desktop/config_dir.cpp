@@ -2,12 +2,12 @@
 
 #include "desktop/identity.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace inkwarden::desktop {
 
@@ -47,7 +47,8 @@ std::expected<void, std::string> make_config_dir(const std::filesystem::path& di
     if (error) return std::unexpected(dir.string() + ": " + error.message());
     // create_directories accepts an existing non-directory at the last step
     // on some library versions; insist on a directory.
-    if (!std::filesystem::is_directory(dir, error)) return std::unexpected(dir.string() + ": " + std::strerror(ENOTDIR));
+    if (!std::filesystem::is_directory(dir, error))
+        return std::unexpected(dir.string() + ": " + std::strerror(ENOTDIR));
     return {};
 }
 

@@ -3,9 +3,9 @@
 #include "desktop/identity.hpp"
 #include "glib/owned.hpp"
 
-#include <fstream>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <fstream>
 #include <memory>
 
 namespace inkwarden::desktop {
@@ -48,7 +48,8 @@ bool installed_entry_runs(const std::filesystem::path& path, const std::filesyst
     const glib::GCharPtr command_line(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
     gint argc = 0;
     gchar** argv = nullptr;
-    if (!declares_scheme || !command_line || !g_shell_parse_argv(command_line.get(), &argc, &argv, nullptr)) return false;
+    if (!declares_scheme || !command_line || !g_shell_parse_argv(command_line.get(), &argc, &argv, nullptr))
+        return false;
     const glib::GCharPtr resolved(g_find_program_in_path(argv[0]));
     g_strfreev(argv);
     return resolved && std::filesystem::equivalent(resolved.get(), executable, error);

@@ -14,8 +14,8 @@ inline constexpr std::string_view fallback_device_name = "Desktop";
 
 // Where the host name comes from; tests point both elsewhere.
 struct NameSource {
-    std::string program = "hostname";              // looked up on PATH unless it holds a "/"
-    std::filesystem::path file = "/etc/hostname";  // read when the program gives no usable output
+    std::string program = "hostname";             // looked up on PATH unless it holds a "/"
+    std::filesystem::path file = "/etc/hostname"; // read when the program gives no usable output
 };
 
 // The program's standard output when it ran and the output is UTF-8 (even

@@ -9,8 +9,8 @@
 
 #include "client/api_client.hpp"
 #include "client/send.hpp"
-#include "enrolment/device_store.hpp"
 #include "enrolment/device_name.hpp"
+#include "enrolment/device_store.hpp"
 
 namespace inkwarden::enrolment {
 
@@ -19,14 +19,12 @@ namespace inkwarden::enrolment {
 // and the settings record go to `store`.
 // `server_address` is the configured address text, compared with and written
 // to the settings file byte for byte.
-std::expected<std::string, std::string> ensure_device(const DeviceStore& store,
-                                                      const client::ApiClient& client,
+std::expected<std::string, std::string> ensure_device(const DeviceStore& store, const client::ApiClient& client,
                                                       std::string_view server_address,
                                                       const client::SendOptions& options = {});
 
 // The same with the device name taken from `name_source`, for tests.
-std::expected<std::string, std::string> ensure_device(const DeviceStore& store,
-                                                      const client::ApiClient& client,
+std::expected<std::string, std::string> ensure_device(const DeviceStore& store, const client::ApiClient& client,
                                                       std::string_view server_address,
                                                       const client::SendOptions& options,
                                                       const NameSource& name_source);

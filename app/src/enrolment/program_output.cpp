@@ -1,11 +1,11 @@
 #include "enrolment/program_output.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <utility>
 
@@ -22,10 +22,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const noexcept { return fd_; }
-    void reset() noexcept
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    void reset() noexcept {
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
 
@@ -36,10 +34,8 @@ private:
 class FileActions {
 public:
     FileActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-    ~FileActions()
-    {
-        if (ok_)
-            ::posix_spawn_file_actions_destroy(&actions_);
+    ~FileActions() {
+        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
     }
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
@@ -57,8 +53,7 @@ private:
 class Child {
 public:
     Child(pid_t pid, FileDescriptor& output) noexcept : pid_(pid), output_(output) {}
-    ~Child()
-    {
+    ~Child() {
         output_.reset();
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -74,18 +69,17 @@ private:
 
 } // namespace
 
-std::optional<std::string> program_output(const std::string& program)
-{
+std::optional<std::string> program_output(const std::string& program) {
     // Close-on-exec, so that children started by other threads meanwhile do
     // not inherit the write end and keep the pipe open.
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return std::nullopt;
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     FileDescriptor read_end(ends[0]);
     FileDescriptor write_end(ends[1]);
 
     FileActions actions;
-    if (!actions.ok() || ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+    if (!actions.ok() ||
+        ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
         ::posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO) != 0 ||
         ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0)
         return std::nullopt;
@@ -93,8 +87,7 @@ std::optional<std::string> program_output(const std::string& program)
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = 0;
     // glibc reports a program that cannot be executed as an error here.
-    if (::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv, environ) != 0)
-        return std::nullopt;
+    if (::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv, environ) != 0) return std::nullopt;
     const Child child(pid, read_end);
     write_end.reset();
 

@@ -20,25 +20,21 @@ struct Connection {
 
 // Lives until the process ends; never destroyed, so that no proxy is torn
 // down while another static's destructor might still use it.
-Connection& connection()
-{
+Connection& connection() {
     static auto* instance = new Connection();
     return *instance;
 }
 
 // The unique name now owning the Secret Service's bus name, or "" when
 // nobody does (a provider may still be started by activation).
-std::string current_owner(GDBusConnection* bus)
-{
+std::string current_owner(GDBusConnection* bus) {
     glib::GErrorPtr ignored;
     GError* raw = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-        g_variant_new("(s)", secrets_bus_name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-        &raw);
+        g_variant_new("(s)", secrets_bus_name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
     ignored.reset(raw);
-    if (!reply)
-        return {};
+    if (!reply) return {};
     const gchar* name = nullptr;
     g_variant_get(reply, "(&s)", &name);
     std::string owner = name ? name : "";
@@ -46,23 +42,17 @@ std::string current_owner(GDBusConnection* bus)
     return owner;
 }
 
-std::string bus_failure(GError* error)
-{
-    if (error == nullptr || error->message == nullptr)
-        return no_access("the session bus cannot be reached");
+std::string bus_failure(GError* error) {
+    if (error == nullptr || error->message == nullptr) return no_access("the session bus cannot be reached");
     g_dbus_error_strip_remote_error(error);
     return no_access(error->message);
 }
 
 } // namespace
 
-bool Lease::take_unlock_turn()
-{
-    return !std::exchange(*unlock_asked_, true);
-}
+bool Lease::take_unlock_turn() { return !std::exchange(*unlock_asked_, true); }
 
-std::expected<Lease, std::string> lease_connection()
-{
+std::expected<Lease, std::string> lease_connection() {
     Connection& shared = connection();
     std::unique_lock hold(shared.mutex);
 
@@ -70,8 +60,7 @@ std::expected<Lease, std::string> lease_connection()
     // GIO's shared session connection, the one libsecret's proxies use.
     glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     glib::GErrorPtr error(raw);
-    if (!bus)
-        return std::unexpected(bus_failure(error.get()));
+    if (!bus) return std::unexpected(bus_failure(error.get()));
 
     std::string owner = current_owner(bus.get());
     if (!shared.service || owner.empty() || owner != shared.owner) {
@@ -79,8 +68,7 @@ std::expected<Lease, std::string> lease_connection()
         // one) without a session yet: opening the session is the first call
         // that needs a provider, and its failure belongs to the operation.
         raw = nullptr;
-        ServicePtr service(
-            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw));
+        ServicePtr service(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw));
         error.reset(raw);
         if (!service) {
             shared.service.reset();

@@ -5,26 +5,16 @@
 
 namespace inkwarden::keyring {
 
-std::string no_access(std::string_view detail)
-{
-    return std::string(no_access_prefix).append(detail);
-}
+std::string no_access(std::string_view detail) { return std::string(no_access_prefix).append(detail); }
 
-std::string platform_failure(std::string_view detail)
-{
-    return std::string(platform_failure_prefix).append(detail);
-}
+std::string platform_failure(std::string_view detail) { return std::string(platform_failure_prefix).append(detail); }
 
-bool is_access_failure(const GError& error)
-{
-    if (error.domain == SECRET_ERROR)
-        return error.code == SECRET_ERROR_IS_LOCKED;
-    if (error.domain == G_IO_ERROR)
-        return error.code == G_IO_ERROR_CLOSED; // the bus connection went away
-    if (error.domain != G_DBUS_ERROR)
-        return false;
+bool is_access_failure(const GError& error) {
+    if (error.domain == SECRET_ERROR) return error.code == SECRET_ERROR_IS_LOCKED;
+    if (error.domain == G_IO_ERROR) return error.code == G_IO_ERROR_CLOSED; // the bus connection went away
+    if (error.domain != G_DBUS_ERROR) return false;
     switch (error.code) {
-    case G_DBUS_ERROR_SERVICE_UNKNOWN:  // no provider, none can be activated
+    case G_DBUS_ERROR_SERVICE_UNKNOWN: // no provider, none can be activated
     case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
     case G_DBUS_ERROR_NO_SERVER:
     case G_DBUS_ERROR_DISCONNECTED:
@@ -42,15 +32,12 @@ bool is_access_failure(const GError& error)
     case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
     case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
     case G_DBUS_ERROR_SPAWN_FILE_INVALID:
-    case G_DBUS_ERROR_SPAWN_NO_MEMORY:
-        return true;
-    default:
-        return false;
+    case G_DBUS_ERROR_SPAWN_NO_MEMORY: return true;
+    default: return false;
     }
 }
 
-std::string describe(const GError& error)
-{
+std::string describe(const GError& error) {
     g_autoptr(GError) copy = g_error_copy(&error);
     g_dbus_error_strip_remote_error(copy);
     const std::string_view message = copy->message ? copy->message : "";

@@ -12,52 +12,42 @@ namespace {
 // refused write) comes from the write, so a desktop without a Secret Service
 // provider gets the keychain_error text.
 template <typename Write>
-std::expected<void, std::string> store(std::string_view name, Write&& write_secret)
-{
+std::expected<void, std::string> store(std::string_view name, Write&& write_secret) {
     auto entry = keyring_entry(name);
-    if (!entry)
-        return std::unexpected(std::move(entry.error()));
-    if (auto written = write_secret(*entry); !written)
-        return std::unexpected(keychain_error(written.error()));
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (auto written = write_secret(*entry); !written) return std::unexpected(keychain_error(written.error()));
     return {};
 }
 
 } // namespace
 
-std::optional<std::string> load_token()
-{
+std::optional<std::string> load_token() {
     auto entry = keyring_entry(token_entry);
-    if (!entry)
-        return std::nullopt;
+    if (!entry) return std::nullopt;
     auto text = read_text(*entry);
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     return std::move(*text);
 }
 
-std::expected<void, std::string> store_token(std::string_view token)
-{
+std::expected<void, std::string> store_token(std::string_view token) {
     return store(token_entry, [token](KeyringEntry& entry) { return write_text(entry, token); });
 }
 
-void clear_token()
-{
-    if (auto entry = keyring_entry(token_entry))
-        (void)delete_entry(*entry);
+void clear_token() {
+    if (auto entry = keyring_entry(token_entry)) (void)delete_entry(*entry);
 }
 
-std::expected<void, std::string> store_device_key(std::span<const std::uint8_t> key)
-{
+std::expected<void, std::string> store_device_key(std::span<const std::uint8_t> key) {
     return store(device_key_entry, [key](KeyringEntry& entry) { return write_bytes(entry, key); });
 }
 
-std::string keychain_error(std::string_view description)
-{
+std::string keychain_error(std::string_view description) {
     return std::string("Could not use the system keychain (")
         .append(description)
         .append(").")
-        .append(" Inkwarden keeps your sign-in in the system keyring; install and start one "
-                "(for example gnome-keyring or KWallet) and try again.");
+        .append(
+            " Inkwarden keeps your sign-in in the system keyring; install and start one "
+            "(for example gnome-keyring or KWallet) and try again.");
 }
 
 } // namespace inkwarden::keyring

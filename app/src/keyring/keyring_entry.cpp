@@ -11,8 +11,7 @@
 namespace inkwarden::keyring {
 namespace {
 
-SecretSchema make_entry_schema()
-{
+SecretSchema make_entry_schema() {
     SecretSchema schema{};
     schema.name = "com.inkwarden.desktop.Entry";
     // libsecret records the schema name on every item it stores; without
@@ -33,47 +32,35 @@ using StrvPtr = std::unique_ptr<gchar*, StrvFree>;
 
 // The attributes point into `entry` and the service name (a string literal,
 // so NUL-terminated); they live no longer than one call.
-AttributesPtr attributes_of(const KeyringEntry& entry)
-{
+AttributesPtr attributes_of(const KeyringEntry& entry) {
     AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
-    g_hash_table_insert(attributes.get(), const_cast<char*>("service"),
-                        const_cast<char*>(service_name.data()));
-    g_hash_table_insert(attributes.get(), const_cast<char*>("username"),
-                        const_cast<char*>(entry.name.c_str()));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service_name.data()));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("username"), const_cast<char*>(entry.name.c_str()));
     return attributes;
 }
 
-std::string failure_of(const GError* error, std::string_view fallback)
-{
+std::string failure_of(const GError* error, std::string_view fallback) {
     return error ? describe(*error) : platform_failure(fallback);
 }
 
-std::string locked_failure()
-{
-    return no_access("the secret's collection is locked");
-}
+std::string locked_failure() { return no_access("the secret's collection is locked"); }
 
 // UTF-8 as the standard defines it, where U+0000 is a character; GLib's
 // validator stops at a zero byte, so the text is checked piece by piece.
-bool is_utf8(const char* text, std::size_t length)
-{
+bool is_utf8(const char* text, std::size_t length) {
     const char* end = text + length;
     while (text < end) {
         const gchar* stop = nullptr;
-        if (g_utf8_validate_len(text, static_cast<gsize>(end - text), &stop))
-            return true;
-        if (*stop != '\0')
-            return false;
+        if (g_utf8_validate_len(text, static_cast<gsize>(end - text), &stop)) return true;
+        if (*stop != '\0') return false;
         text = stop + 1;
     }
     return true;
 }
 
-std::vector<std::string> strings_of(gchar** strings)
-{
+std::vector<std::string> strings_of(gchar** strings) {
     std::vector<std::string> out;
-    for (gchar** at = strings; at && *at; ++at)
-        out.emplace_back(*at);
+    for (gchar** at = strings; at && *at; ++at) out.emplace_back(*at);
     return out;
 }
 
@@ -85,92 +72,75 @@ struct Found {
     std::vector<std::string> locked;
 };
 
-std::expected<Found, std::string> find_items(KeyringEntry& entry)
-{
+std::expected<Found, std::string> find_items(KeyringEntry& entry) {
     const auto attributes = attributes_of(entry);
     GError* raw = nullptr;
     gchar** unlocked = nullptr;
     gchar** locked = nullptr;
-    const bool found = secret_service_search_for_dbus_paths_sync(
-        entry.connection.service(), &entry_schema(), attributes.get(), nullptr, &unlocked, &locked, &raw);
+    const bool found = secret_service_search_for_dbus_paths_sync(entry.connection.service(), &entry_schema(),
+                                                                 attributes.get(), nullptr, &unlocked, &locked, &raw);
     const glib::GErrorPtr error(raw);
     const StrvPtr unlocked_owned(unlocked);
     const StrvPtr locked_owned(locked);
-    if (!found)
-        return std::unexpected(failure_of(error.get(), "the search failed"));
+    if (!found) return std::unexpected(failure_of(error.get(), "the search failed"));
     return Found{strings_of(unlocked), strings_of(locked)};
 }
 
 // Asks the keyring to unlock the locked items, once per process (the first
 // caller's turn); gives back the paths that are unlocked afterwards.
 std::expected<std::vector<std::string>, std::string> unlock_once(KeyringEntry& entry,
-                                                                 const std::vector<std::string>& locked)
-{
-    if (locked.empty() || !entry.connection.take_unlock_turn())
-        return std::vector<std::string>{};
+                                                                 const std::vector<std::string>& locked) {
+    if (locked.empty() || !entry.connection.take_unlock_turn()) return std::vector<std::string>{};
     std::vector<const gchar*> paths;
-    for (const auto& path : locked)
-        paths.push_back(path.c_str());
+    for (const auto& path : locked) paths.push_back(path.c_str());
     paths.push_back(nullptr);
     GError* raw = nullptr;
     gchar** unlocked = nullptr;
     // May show the keyring's own prompt and waits for its answer; a
     // dismissed prompt unlocks nothing.
-    secret_service_unlock_dbus_paths_sync(entry.connection.service(), paths.data(), nullptr, &unlocked,
-                                          &raw);
+    secret_service_unlock_dbus_paths_sync(entry.connection.service(), paths.data(), nullptr, &unlocked, &raw);
     const glib::GErrorPtr error(raw);
     const StrvPtr unlocked_owned(unlocked);
-    if (error)
-        return std::unexpected(describe(*error));
+    if (error) return std::unexpected(describe(*error));
     return strings_of(unlocked);
 }
 
-std::expected<void, std::string> write(KeyringEntry& entry, SecretValuePtr value)
-{
+std::expected<void, std::string> write(KeyringEntry& entry, SecretValuePtr value) {
     const auto attributes = attributes_of(entry);
     const std::string label = std::string(service_name) + " " + entry.name;
     GError* raw = nullptr;
     // A null collection is the user's default collection. An item with the
     // same attributes there is replaced.
-    const bool stored = secret_service_store_sync(entry.connection.service(), &entry_schema(),
-                                                  attributes.get(), nullptr, label.c_str(), value.get(),
-                                                  nullptr, &raw);
+    const bool stored = secret_service_store_sync(entry.connection.service(), &entry_schema(), attributes.get(),
+                                                  nullptr, label.c_str(), value.get(), nullptr, &raw);
     const glib::GErrorPtr error(raw);
-    if (!stored)
-        return std::unexpected(failure_of(error.get(), "the secret was not stored"));
+    if (!stored) return std::unexpected(failure_of(error.get(), "the secret was not stored"));
     return {};
 }
 
 } // namespace
 
-const SecretSchema& entry_schema()
-{
+const SecretSchema& entry_schema() {
     static const SecretSchema schema = make_entry_schema();
     return schema;
 }
 
-std::expected<KeyringEntry, std::string> keyring_entry(std::string_view name)
-{
+std::expected<KeyringEntry, std::string> keyring_entry(std::string_view name) {
     auto connection = lease_connection();
-    if (!connection)
-        return std::unexpected(std::move(connection.error()));
+    if (!connection) return std::unexpected(std::move(connection.error()));
     return KeyringEntry{std::string(name), std::move(*connection)};
 }
 
-std::expected<std::string, std::string> read_text(KeyringEntry& entry)
-{
+std::expected<std::string, std::string> read_text(KeyringEntry& entry) {
     auto found = find_items(entry);
-    if (!found)
-        return std::unexpected(std::move(found.error()));
+    if (!found) return std::unexpected(std::move(found.error()));
     std::string path;
     if (!found->unlocked.empty()) {
         path = found->unlocked.front();
     } else if (!found->locked.empty()) {
         auto unlocked = unlock_once(entry, found->locked);
-        if (!unlocked)
-            return std::unexpected(std::move(unlocked.error()));
-        if (unlocked->empty())
-            return std::unexpected(locked_failure());
+        if (!unlocked) return std::unexpected(std::move(unlocked.error()));
+        if (unlocked->empty()) return std::unexpected(locked_failure());
         path = unlocked->front();
     } else {
         return std::unexpected(std::string(no_entry_text));
@@ -180,39 +150,31 @@ std::expected<std::string, std::string> read_text(KeyringEntry& entry)
     SecretValuePtr value(
         secret_service_get_secret_for_dbus_path_sync(entry.connection.service(), path.c_str(), nullptr, &raw));
     const glib::GErrorPtr error(raw);
-    if (!value)
-        return std::unexpected(failure_of(error.get(), "the secret was not loaded"));
+    if (!value) return std::unexpected(failure_of(error.get(), "the secret was not loaded"));
 
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
-    if (!is_utf8(bytes, length))
-        return std::unexpected(std::string(not_utf8_text));
+    if (!is_utf8(bytes, length)) return std::unexpected(std::string(not_utf8_text));
     return std::string(bytes, length);
 }
 
-std::expected<void, std::string> write_text(KeyringEntry& entry, std::string_view text)
-{
+std::expected<void, std::string> write_text(KeyringEntry& entry, std::string_view text) {
     return write(entry, make_secret_value(text, "text/plain"));
 }
 
-std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<const std::uint8_t> bytes)
-{
+std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<const std::uint8_t> bytes) {
     const std::span<const char> chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return write(entry, make_secret_value(chars, "application/octet-stream"));
 }
 
-std::expected<void, std::string> delete_entry(KeyringEntry& entry)
-{
+std::expected<void, std::string> delete_entry(KeyringEntry& entry) {
     auto found = find_items(entry);
-    if (!found)
-        return std::unexpected(std::move(found.error()));
-    if (found->unlocked.empty() && found->locked.empty())
-        return std::unexpected(std::string(no_entry_text));
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (found->unlocked.empty() && found->locked.empty()) return std::unexpected(std::string(no_entry_text));
 
     std::vector<std::string> deletable = std::move(found->unlocked);
     auto unlocked = unlock_once(entry, found->locked);
-    if (!unlocked)
-        return std::unexpected(std::move(unlocked.error()));
+    if (!unlocked) return std::unexpected(std::move(unlocked.error()));
     const bool some_stay_locked = unlocked->size() < found->locked.size();
     deletable.insert(deletable.end(), unlocked->begin(), unlocked->end());
 
@@ -221,11 +183,9 @@ std::expected<void, std::string> delete_entry(KeyringEntry& entry)
         const bool deleted =
             secret_service_delete_item_dbus_path_sync(entry.connection.service(), path.c_str(), nullptr, &raw);
         const glib::GErrorPtr error(raw);
-        if (!deleted)
-            return std::unexpected(failure_of(error.get(), "the secret was not deleted"));
+        if (!deleted) return std::unexpected(failure_of(error.get(), "the secret was not deleted"));
     }
-    if (some_stay_locked)
-        return std::unexpected(locked_failure());
+    if (some_stay_locked) return std::unexpected(locked_failure());
     return {};
 }
 

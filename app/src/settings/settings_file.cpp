@@ -1,9 +1,9 @@
 #include "settings/settings.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 namespace inkwarden::settings {
 namespace {
@@ -18,9 +18,7 @@ struct FileDescriptor {
     }
 };
 
-std::string os_error(int error) {
-    return std::generic_category().message(error);
-}
+std::string os_error(int error) { return std::generic_category().message(error); }
 
 } // namespace
 

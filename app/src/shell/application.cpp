@@ -5,16 +5,16 @@
 #include "desktop/config_dir.hpp"
 #include "desktop/identity.hpp"
 #include "desktop/scheme_registration.hpp"
-#include "shell/build_info.hpp"
 #include "glib/owned.hpp"
-#include "stores/system_stores.hpp"
+#include "shell/build_info.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
+#include "stores/system_stores.hpp"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <unistd.h>
 
 namespace inkwarden::shell {
 
@@ -45,7 +45,9 @@ std::vector<std::string> user_arguments(GApplicationCommandLine* command_line) {
 commands::Services make_services(Shell& shell) {
     commands::Services services;
     services.spawn = run_on_worker;
-    services.emit = [&shell](const std::string& event, const std::string& payload) { emit_event(shell, event, payload); };
+    services.emit = [&shell](const std::string& event, const std::string& payload) {
+        emit_event(shell, event, payload);
+    };
     services.bring_to_front = [&shell] { run_on_main([&shell] { bring_to_front(shell); }); };
     services.open_uri = [](const std::string& uri) -> std::expected<void, std::string> {
         GError* raw_error = nullptr;
@@ -71,7 +73,8 @@ void setup(Shell& shell, const std::vector<std::string>& arguments) {
 
     const auto executable = desktop::running_executable();
     if (!executable) fatal(executable.error());
-    if (auto registered = desktop::register_url_scheme(g_get_user_data_dir(), desktop::system_data_dirs(), *executable); !registered) {
+    if (auto registered = desktop::register_url_scheme(g_get_user_data_dir(), desktop::system_data_dirs(), *executable);
+        !registered) {
         fatal(registered.error());
     }
 

@@ -8,8 +8,9 @@ namespace inkwarden::shell {
 // Delivers an event as a DOM event the page listens for. The payload is JSON
 // text, which is also a valid script expression.
 void emit_event(Shell&, const std::string& event, const std::string& payload_json) {
-    std::string script = "window.dispatchEvent(new CustomEvent(\"inkwarden-event\",{detail:{event:" +
-                         nlohmann::json(event).dump() + ",payload:" + payload_json + "}}));";
+    std::string script =
+        "window.dispatchEvent(new CustomEvent(\"inkwarden-event\",{detail:{event:" + nlohmann::json(event).dump() +
+        ",payload:" + payload_json + "}}));";
     run_on_main([script = std::move(script)] {
         if (!shell().view) return;
         webkit_web_view_evaluate_javascript(shell().view, script.c_str(), static_cast<gssize>(script.size()), nullptr,

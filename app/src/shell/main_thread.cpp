@@ -1,8 +1,8 @@
 #include "shell/main_thread.hpp"
 
+#include <glib.h>
 #include <atomic>
 #include <condition_variable>
-#include <glib.h>
 #include <memory>
 #include <mutex>
 
@@ -49,9 +49,7 @@ void run_in_pool(gpointer data, gpointer) {
     if (--r.count == 0) r.idle.notify_all();
 }
 
-GThreadPool* make_pool(int max_threads) {
-    return g_thread_pool_new(run_in_pool, nullptr, max_threads, FALSE, nullptr);
-}
+GThreadPool* make_pool(int max_threads) { return g_thread_pool_new(run_in_pool, nullptr, max_threads, FALSE, nullptr); }
 
 void push(GThreadPool* pool, Task task) {
     Running& r = running();

@@ -61,7 +61,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
     }
     reply.content_type = asset->content_type;
     reply.body.reset(g_bytes_new(asset->body.data(), asset->body.size()));
-    if (asset->content_security_policy) reply.headers.emplace_back("Content-Security-Policy", *asset->content_security_policy);
+    if (asset->content_security_policy)
+        reply.headers.emplace_back("Content-Security-Policy", *asset->content_security_policy);
     reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
     finish(request, std::move(reply));
 }

@@ -5,12 +5,12 @@
 #include "commands/dispatcher.hpp"
 #include "state/app_state.hpp"
 
-#include <chrono>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
-#include <webkit2/webkit2.h>
 
 namespace inkwarden::shell {
 

@@ -7,8 +7,7 @@
 
 namespace inkwarden::keyring {
 
-commands::TokenStore keyring_token_store()
-{
+commands::TokenStore keyring_token_store() {
     return {
         .load = [] { return load_token(); },
         .store = [](std::string_view token) { return store_token(token); },
@@ -16,14 +15,14 @@ commands::TokenStore keyring_token_store()
     };
 }
 
-enrolment::DeviceStore system_device_store(std::filesystem::path settings_path)
-{
+enrolment::DeviceStore system_device_store(std::filesystem::path settings_path) {
     return {
         .store_key = [](std::span<const std::uint8_t> key) { return store_device_key(key); },
         .load_settings = [settings_path] { return settings::load_settings(settings_path); },
-        .save_settings = [settings_path](const settings::Settings& record) {
-            return settings::save_settings(settings_path, record);
-        },
+        .save_settings =
+            [settings_path](const settings::Settings& record) {
+                return settings::save_settings(settings_path, record);
+            },
     };
 }
 

@@ -4,19 +4,19 @@
 #include "commands/bodies.hpp"
 #include "commands/links.hpp"
 #include "keyring/keyring.hpp"
-#include "stores/system_stores.hpp"
 #include "private_session.hpp"
 #include "session/document_session.hpp"
 #include "state/app_state.hpp"
+#include "stores/system_stores.hpp"
 #include "temp_dir.hpp"
 #include "test_server.hpp"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 
 namespace inkwarden::commands {
 namespace {
@@ -121,9 +121,9 @@ struct Refusal {
 
 TEST_F(Fixture, MeFailingOtherwiseKeepsTheToken) {
     ASSERT_TRUE(keyring::store_token(kToken).has_value());
-    for (const Refusal& r : {Refusal{403, R"({"message":"Forbidden"})", "Forbidden"},
-                             Refusal{500, "<html>oops</html>", "Request failed"},
-                             Refusal{200, "<html>not json</html>", "unexpected answer from the server"}}) {
+    for (const Refusal& r :
+         {Refusal{403, R"({"message":"Forbidden"})", "Forbidden"}, Refusal{500, "<html>oops</html>", "Request failed"},
+          Refusal{200, "<html>not json</html>", "unexpected answer from the server"}}) {
         SCOPED_TRACE(r.status);
         fake.set("/api/auth/me", r.status, r.body);
         const auto answer = me(context);

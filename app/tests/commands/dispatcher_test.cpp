@@ -1,8 +1,8 @@
 #include "commands/dispatcher.hpp"
 #include "state/app_state.hpp"
 
-#include <future>
 #include <gtest/gtest.h>
+#include <future>
 #include <thread>
 
 namespace inkwarden::commands {
@@ -23,7 +23,8 @@ struct Harness {
     std::optional<Answer> call(std::string_view name, std::string_view args) {
         auto answer = std::make_shared<std::promise<Answer>>();
         auto future = answer->get_future();
-        if (!dispatch(context, name, args, [answer](Answer a) { answer->set_value(std::move(a)); })) return std::nullopt;
+        if (!dispatch(context, name, args, [answer](Answer a) { answer->set_value(std::move(a)); }))
+            return std::nullopt;
         return future.get();
     }
 };
@@ -36,8 +37,8 @@ struct ArgCase {
     const char* name;
     const char* command;
     const char* args;
-    bool refused;                 // by the shell, before the body runs
-    const char* names_argument;   // the argument the refusal must name
+    bool refused;               // by the shell, before the body runs
+    const char* names_argument; // the argument the refusal must name
 };
 
 class ArgumentTyping : public testing::TestWithParam<ArgCase> {};
@@ -56,24 +57,23 @@ TEST_P(ArgumentTyping, RefusesBeforeTheBodyRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentTyping,
-    testing::Values(
-        ArgCase{"u32_fraction", "seek", R"({"page":1.5})", true, "page"},
-        ArgCase{"u32_negative", "seek", R"({"page":-1})", true, "page"},
-        ArgCase{"u32_too_large", "seek", R"({"page":4294967296})", true, "page"},
-        ArgCase{"u32_largest", "seek", R"({"page":4294967295})", false, ""},
-        ArgCase{"u32_zero_reaches_body", "seek", R"({"page":0})", false, ""},
-        ArgCase{"u32_string", "seek", R"({"page":"3"})", true, "page"},
-        ArgCase{"u32_bool", "seek", R"({"page":true})", true, "page"},
-        ArgCase{"u32_null", "seek", R"({"page":null})", true, "page"},
-        ArgCase{"missing", "seek", R"({})", true, "page"},
-        ArgCase{"no_object", "seek", R"([1])", true, "seek"},
-        ArgCase{"extra_members_ignored", "seek", R"({"page":2,"other":"x"})", false, ""},
-        ArgCase{"string_missing", "open_pdf", R"({})", true, "pdfId"},
-        ArgCase{"string_as_number", "open_pdf", R"({"pdfId":5})", true, "pdfId"},
-        ArgCase{"bool_as_number", "get_page", R"({"page":1,"focus":1,"scale":1})", true, "focus"},
-        ArgCase{"float_as_string", "get_page", R"({"page":1,"focus":true,"scale":"1"})", true, "scale"},
-        ArgCase{"float_any_number", "get_page", R"({"page":1,"focus":false,"scale":1.5})", false, ""},
-        ArgCase{"second_string_missing", "login", R"({"email":"a"})", true, "password"}),
+    testing::Values(ArgCase{"u32_fraction", "seek", R"({"page":1.5})", true, "page"},
+                    ArgCase{"u32_negative", "seek", R"({"page":-1})", true, "page"},
+                    ArgCase{"u32_too_large", "seek", R"({"page":4294967296})", true, "page"},
+                    ArgCase{"u32_largest", "seek", R"({"page":4294967295})", false, ""},
+                    ArgCase{"u32_zero_reaches_body", "seek", R"({"page":0})", false, ""},
+                    ArgCase{"u32_string", "seek", R"({"page":"3"})", true, "page"},
+                    ArgCase{"u32_bool", "seek", R"({"page":true})", true, "page"},
+                    ArgCase{"u32_null", "seek", R"({"page":null})", true, "page"},
+                    ArgCase{"missing", "seek", R"({})", true, "page"},
+                    ArgCase{"no_object", "seek", R"([1])", true, "seek"},
+                    ArgCase{"extra_members_ignored", "seek", R"({"page":2,"other":"x"})", false, ""},
+                    ArgCase{"string_missing", "open_pdf", R"({})", true, "pdfId"},
+                    ArgCase{"string_as_number", "open_pdf", R"({"pdfId":5})", true, "pdfId"},
+                    ArgCase{"bool_as_number", "get_page", R"({"page":1,"focus":1,"scale":1})", true, "focus"},
+                    ArgCase{"float_as_string", "get_page", R"({"page":1,"focus":true,"scale":"1"})", true, "scale"},
+                    ArgCase{"float_any_number", "get_page", R"({"page":1,"focus":false,"scale":1.5})", false, ""},
+                    ArgCase{"second_string_missing", "login", R"({"email":"a"})", true, "password"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, NamesAreExactAndCaseSensitive) {
@@ -87,9 +87,9 @@ TEST(Dispatch, NamesAreExactAndCaseSensitive) {
 
 TEST(Dispatch, EveryCommandOfTheTableIsKnown) {
     Harness harness;
-    for (const char* name : {"get_server", "restart_app", "start_browser_login", "take_pending_auth",
-                             "take_pending_link", "login", "logout", "me", "library", "open_pdf", "get_page",
-                             "seek", "close_session"}) {
+    for (const char* name :
+         {"get_server", "restart_app", "start_browser_login", "take_pending_auth", "take_pending_link", "login",
+          "logout", "me", "library", "open_pdf", "get_page", "seek", "close_session"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(harness.call(name, "{}").has_value());
     }

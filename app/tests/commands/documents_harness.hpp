@@ -107,8 +107,8 @@ public:
     Answer seek(std::uint32_t page) { return call("seek", R"({"page":)" + std::to_string(page) + "}"); }
 
     static std::string page_args(std::uint32_t page, bool focus = false, std::string_view scale = "1") {
-        return R"({"page":)" + std::to_string(page) + R"(,"focus":)" + (focus ? "true" : "false") +
-               R"(,"scale":)" + std::string(scale) + "}";
+        return R"({"page":)" + std::to_string(page) + R"(,"focus":)" + (focus ? "true" : "false") + R"(,"scale":)" +
+               std::string(scale) + "}";
     }
 
     AppState& state() { return state_; }
@@ -171,8 +171,9 @@ inline Reply json_reply(int status, std::string_view body) {
 }
 
 inline std::string pages_session_json(std::string_view id, std::uint32_t page_count, std::uint32_t window) {
-    return R"({"delivery":"PAGES","id":")" + std::string(id) + R"(","title":"Title","sessionId":"session-1","pageCount":)" +
-           std::to_string(page_count) + R"(,"window":)" + std::to_string(window) + R"(,"watermark":"wm"})";
+    return R"({"delivery":"PAGES","id":")" + std::string(id) +
+           R"(","title":"Title","sessionId":"session-1","pageCount":)" + std::to_string(page_count) + R"(,"window":)" +
+           std::to_string(window) + R"(,"watermark":"wm"})";
 }
 
 // The value of one query member as the request wrote it.

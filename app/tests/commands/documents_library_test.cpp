@@ -85,11 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"items":[{"id":"a","title":"t","delivery":"PAGES","allowOffline":"true",)"
                     R"("availability":"AVAILABLE"}],"meta":{"page":1,"limit":20,"total":1,"totalPages":1}})",
                     "unexpected answer from the server"},
-        FailureCase{"one_bad_item_among_good_ones", 200,
-                    R"({"items":[{"id":"a","title":"t","delivery":"PAGES","allowOffline":true,"availability":"AVAILABLE"},)"
-                    R"({"id":"b","title":null,"delivery":"PAGES","allowOffline":true,"availability":"AVAILABLE"}],)"
-                    R"("meta":{"page":1,"limit":20,"total":2,"totalPages":1}})",
-                    "unexpected answer from the server"},
+        FailureCase{
+            "one_bad_item_among_good_ones", 200,
+            R"({"items":[{"id":"a","title":"t","delivery":"PAGES","allowOffline":true,"availability":"AVAILABLE"},)"
+            R"({"id":"b","title":null,"delivery":"PAGES","allowOffline":true,"availability":"AVAILABLE"}],)"
+            R"("meta":{"page":1,"limit":20,"total":2,"totalPages":1}})",
+            "unexpected answer from the server"},
         FailureCase{"negative_total", 200, R"({"items":[],"meta":{"page":1,"limit":20,"total":-1,"totalPages":1}})",
                     "unexpected answer from the server"},
         FailureCase{"fractional_page", 200, R"({"items":[],"meta":{"page":1.5,"limit":20,"total":1,"totalPages":1}})",

@@ -29,23 +29,23 @@ TEST_P(OpenIdentifier, OnlyTheHyphenatedFormIsSentAsGiven) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OpenIdentifier,
-    ::testing::Values(IdCase{"lower_case", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f", true},
-                      IdCase{"upper_case_kept", "3F2B8C1E-5D4A-4E7B-9C0D-1A2B3C4D5E6F", true},
-                      IdCase{"mixed_case_kept", "3f2B8c1E-5d4A-4e7B-9c0D-1a2B3c4D5e6F", true},
-                      IdCase{"all_zero", "00000000-0000-0000-0000-000000000000", true},
-                      IdCase{"any_version_and_variant", "ffffffff-ffff-ffff-ffff-ffffffffffff", true},
-                      IdCase{"thirty_two_digits", "3f2b8c1e5d4a4e7b9c0d1a2b3c4d5e6f", false},
-                      IdCase{"braced", "{3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f}", false},
-                      IdCase{"urn", "urn:uuid:3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f", false},
-                      IdCase{"thirty_five", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6", false},
-                      IdCase{"thirty_seven", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f0", false},
-                      IdCase{"non_hex_digit", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6g", false},
-                      IdCase{"hyphens_moved", "3f2b8c1e5-d4a-4e7b-9c0d-1a2b3c4d5e6f", false},
-                      IdCase{"path_characters", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c/../..", false},
-                      IdCase{"empty", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, OpenIdentifier,
+                         ::testing::Values(IdCase{"lower_case", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f", true},
+                                           IdCase{"upper_case_kept", "3F2B8C1E-5D4A-4E7B-9C0D-1A2B3C4D5E6F", true},
+                                           IdCase{"mixed_case_kept", "3f2B8c1E-5d4A-4e7B-9c0D-1a2B3c4D5e6F", true},
+                                           IdCase{"all_zero", "00000000-0000-0000-0000-000000000000", true},
+                                           IdCase{"any_version_and_variant", "ffffffff-ffff-ffff-ffff-ffffffffffff",
+                                                  true},
+                                           IdCase{"thirty_two_digits", "3f2b8c1e5d4a4e7b9c0d1a2b3c4d5e6f", false},
+                                           IdCase{"braced", "{3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f}", false},
+                                           IdCase{"urn", "urn:uuid:3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f", false},
+                                           IdCase{"thirty_five", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6", false},
+                                           IdCase{"thirty_seven", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f0", false},
+                                           IdCase{"non_hex_digit", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6g", false},
+                                           IdCase{"hyphens_moved", "3f2b8c1e5-d4a-4e7b-9c0d-1a2b3c4d5e6f", false},
+                                           IdCase{"path_characters", "3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c/../..", false},
+                                           IdCase{"empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Open, SendsTheDeviceAndAnswersThePagesSessionWithoutExtras) {
     DocumentServer server([](const SeenRequest&) {
@@ -249,7 +249,8 @@ TEST(Open, AnotherOpenReplacesTheSessionAndWipesItsPages) {
 
 TEST(CloseSession, EndsTheDocumentAndWipesEveryCachedPage) {
     DocumentServer server([](const SeenRequest& r) {
-        if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, std::string(1000 + requested_page(r), 'x'))};
+        if (is_page_request(r))
+            return Reply{inkwarden::testing::http_response(200, std::string(1000 + requested_page(r), 'x'))};
         return reading_server(r);
     });
     Harness harness(server.address());

@@ -27,7 +27,9 @@ struct Reading {
 Step get(std::uint32_t page, bool focus, const char* scale, const char* expected, bool sends) {
     return {"get_page", page, focus, scale, expected, sends};
 }
-Step seek_to(std::uint32_t page, const char* expected, bool sends) { return {"seek", page, false, "1", expected, sends}; }
+Step seek_to(std::uint32_t page, const char* expected, bool sends) {
+    return {"seek", page, false, "1", expected, sends};
+}
 
 class PageWindow : public ::testing::TestWithParam<Reading> {};
 
@@ -51,11 +53,15 @@ TEST_P(PageWindow, FollowsTheReading) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PageWindow,
     ::testing::Values(
-        Reading{"window_zero_serves_only_the_current_page", 5, 0,
+        Reading{"window_zero_serves_only_the_current_page",
+                5,
+                0,
                 {get(1, true, "1", "page 1 at 1", true), get(2, false, "1", far_text, false),
                  get(2, true, "1", far_text, false), seek_to(2, "null", true), get(2, true, "1", "page 2 at 1", true),
                  get(1, false, "1", far_text, false)}},
-        Reading{"window_two_from_page_one_then_seek_to_four", 10, 2,
+        Reading{"window_two_from_page_one_then_seek_to_four",
+                10,
+                2,
                 {get(3, false, "1", "page 3 at 1", true), get(4, false, "1", far_text, false),
                  get(1, false, "1", "page 1 at 1", true), seek_to(4, "null", true),
                  get(3, false, "1", "page 3 at 1", false), get(2, false, "1", "page 2 at 1", true),
@@ -63,35 +69,53 @@ INSTANTIATE_TEST_SUITE_P(
                  // page 1 was dropped by the seek; the focus moved to 6
                  get(1, false, "1", far_text, false), get(8, false, "1", "page 8 at 1", true),
                  get(3, false, "1", far_text, false)}},
-        Reading{"first_and_last_page_bound_the_document", 3, 5,
+        Reading{"first_and_last_page_bound_the_document",
+                3,
+                5,
                 {get(0, false, "1", no_page_text, false), get(4, false, "1", no_page_text, false),
                  get(4294967295, true, "1", no_page_text, false), get(3, false, "1", "page 3 at 1", true),
                  seek_to(0, no_page_text, false), seek_to(4, no_page_text, false), seek_to(3, "null", true)}},
-        Reading{"empty_document_has_no_pages", 0, 2,
+        Reading{"empty_document_has_no_pages",
+                0,
+                2,
                 {get(1, true, "1", no_page_text, false), seek_to(1, no_page_text, false)}},
-        Reading{"scale_change_empties_the_cache", 10, 2,
+        Reading{"scale_change_empties_the_cache",
+                10,
+                2,
                 {get(1, true, "1", "page 1 at 1", true), get(2, false, "1", "page 2 at 1", true),
                  get(3, false, "1", "page 3 at 1", true), get(2, false, "1.5", "page 2 at 1.5", true),
                  get(2, false, "1.5", "page 2 at 1.5", false), get(1, false, "1.5", "page 1 at 1.5", true),
                  get(3, false, "1.5", "page 3 at 1.5", true), get(3, false, "1.5", "page 3 at 1.5", false)}},
-        Reading{"scale_change_empties_the_cache_even_when_the_fetch_fails", 10, 2,
+        Reading{"scale_change_empties_the_cache_even_when_the_fetch_fails",
+                10,
+                2,
                 {get(1, true, "1", "page 1 at 1", true), get(2, false, "1", "page 2 at 1", true),
                  get(5, false, "2", far_text, false), get(1, false, "2", "page 1 at 2", true),
                  get(2, false, "1", "page 2 at 1", true), get(0, false, "3", no_page_text, false),
                  get(2, false, "1", "page 2 at 1", false)}},
-        Reading{"scale_within_float_epsilon_is_no_change", 10, 2,
+        Reading{"scale_within_float_epsilon_is_no_change",
+                10,
+                2,
                 {get(1, true, "1", "page 1 at 1", true), get(1, true, "1.0000001", "page 1 at 1", false),
                  get(1, true, "0.99999995", "page 1 at 1", false)}},
-        Reading{"focus_on_a_cached_page_moves_without_a_request", 10, 2,
+        Reading{"focus_on_a_cached_page_moves_without_a_request",
+                10,
+                2,
                 {get(1, true, "1", "page 1 at 1", true), get(3, false, "1", "page 3 at 1", true),
                  get(3, true, "1", "page 3 at 1", false), get(5, false, "1", "page 5 at 1", true),
                  get(1, false, "1", "page 1 at 1", false), get(6, false, "1", far_text, false)}},
-        Reading{"unfocused_fetches_never_move", 10, 2,
+        Reading{"unfocused_fetches_never_move",
+                10,
+                2,
                 {get(3, false, "1", "page 3 at 1", true), get(5, false, "1", far_text, false),
                  get(2, false, "1", "page 2 at 1", true), get(4, false, "1", far_text, false)}},
-        Reading{"seek_to_the_current_page_is_still_sent", 5, 1,
+        Reading{"seek_to_the_current_page_is_still_sent",
+                5,
+                1,
                 {seek_to(1, "null", true), seek_to(1, "null", true), get(2, false, "1", "page 2 at 1", true)}},
-        Reading{"seek_reaches_any_page", 1000, 1,
+        Reading{"seek_reaches_any_page",
+                1000,
+                1,
                 {seek_to(1000, "null", true), get(999, false, "1", "page 999 at 1", true),
                  get(1, false, "1", far_text, false)}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -126,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NoServerAddress,
                          ::testing::Values(NoClientCase{"library", "library", R"({"page":1})"},
                                            NoClientCase{"open_pdf", "open_pdf",
                                                         R"({"pdfId":"3f2b8c1e-5d4a-4e7b-9c0d-1a2b3c4d5e6f"})"},
-                                           NoClientCase{"get_page", "get_page",
-                                                        R"({"page":1,"focus":true,"scale":1})"},
+                                           NoClientCase{"get_page", "get_page", R"({"page":1,"focus":true,"scale":1})"},
                                            NoClientCase{"seek", "seek", R"({"page":1})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -188,8 +211,9 @@ TEST_P(RefusalWhileReading, KeepsTheSession) {
     std::mutex mutex;
     DocumentServer server([&](const SeenRequest& r) {
         std::lock_guard guard(mutex);
-        const bool target = (is_page_request(r) && requested_page(r) == c.page) ||
-                            (is_seek_request(r) && r.body.find("\"page\":" + std::to_string(c.page)) != std::string::npos);
+        const bool target =
+            (is_page_request(r) && requested_page(r) == c.page) ||
+            (is_seek_request(r) && r.body.find("\"page\":" + std::to_string(c.page)) != std::string::npos);
         if (target && refuse) return json_reply(c.status, c.body);
         return reading_server(r);
     });
@@ -226,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BrokenBodyCase {
     const char* name;
-    bool cut;     // the server hangs up half-way; otherwise it stalls past the time limit
+    bool cut; // the server hangs up half-way; otherwise it stalls past the time limit
 };
 
 class BrokenPageBody : public ::testing::TestWithParam<BrokenBodyCase> {};

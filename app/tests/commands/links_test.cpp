@@ -1,6 +1,6 @@
+#include "commands/links.hpp"
 #include "commands/bodies.hpp"
 #include "commands/link_forms.hpp"
-#include "commands/links.hpp"
 #include "state/app_state.hpp"
 
 #include <gtest/gtest.h>
@@ -34,43 +34,41 @@ TEST_P(ReadLinkTest, AcceptsOnlyTheTwoExactForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ReadLinkTest,
-    testing::Values(
-        LinkCase{"plain", std::string("inkwarden://open?pdf=") + kId, true},
-        LinkCase{"upper_case_id", "inkwarden://open?pdf=0F0E0D0C-0B0A-4908-8706-050403020100", true},
-        LinkCase{"slash_path", std::string("inkwarden://open/?pdf=") + kId, true},
-        LinkCase{"upper_case_scheme", std::string("INKWARDEN://open?pdf=") + kId, true},
-        LinkCase{"upper_case_host", std::string("inkwarden://OPEN?pdf=") + kId, false},
-        LinkCase{"other_path", std::string("inkwarden://open/x?pdf=") + kId, false},
-        LinkCase{"port", std::string("inkwarden://open:1?pdf=") + kId, false},
-        LinkCase{"user", std::string("inkwarden://u@open?pdf=") + kId, false},
-        LinkCase{"fragment", std::string("inkwarden://open?pdf=") + kId + "#x", false},
-        LinkCase{"empty_fragment", std::string("inkwarden://open?pdf=") + kId + "#", false},
-        LinkCase{"second_pair", std::string("inkwarden://open?pdf=") + kId + "&x=1", false},
-        LinkCase{"no_hyphens", "inkwarden://open?pdf=0f0e0d0c0b0a49088706050403020100", false},
-        LinkCase{"braces", std::string("inkwarden://open?pdf={") + kId + "}", false},
-        LinkCase{"urn", std::string("inkwarden://open?pdf=urn:uuid:") + kId, false},
-        LinkCase{"not_hex", "inkwarden://open?pdf=0f0e0d0c-0b0a-4908-8706-05040302010g", false},
-        LinkCase{"other_key", std::string("inkwarden://open?id=") + kId, false},
-        LinkCase{"other_scheme", std::string("https://open?pdf=") + kId, false},
-        LinkCase{"no_query", "inkwarden://open", false},
-        LinkCase{"opaque", std::string("inkwarden:open?pdf=") + kId, false}),
+    testing::Values(LinkCase{"plain", std::string("inkwarden://open?pdf=") + kId, true},
+                    LinkCase{"upper_case_id", "inkwarden://open?pdf=0F0E0D0C-0B0A-4908-8706-050403020100", true},
+                    LinkCase{"slash_path", std::string("inkwarden://open/?pdf=") + kId, true},
+                    LinkCase{"upper_case_scheme", std::string("INKWARDEN://open?pdf=") + kId, true},
+                    LinkCase{"upper_case_host", std::string("inkwarden://OPEN?pdf=") + kId, false},
+                    LinkCase{"other_path", std::string("inkwarden://open/x?pdf=") + kId, false},
+                    LinkCase{"port", std::string("inkwarden://open:1?pdf=") + kId, false},
+                    LinkCase{"user", std::string("inkwarden://u@open?pdf=") + kId, false},
+                    LinkCase{"fragment", std::string("inkwarden://open?pdf=") + kId + "#x", false},
+                    LinkCase{"empty_fragment", std::string("inkwarden://open?pdf=") + kId + "#", false},
+                    LinkCase{"second_pair", std::string("inkwarden://open?pdf=") + kId + "&x=1", false},
+                    LinkCase{"no_hyphens", "inkwarden://open?pdf=0f0e0d0c0b0a49088706050403020100", false},
+                    LinkCase{"braces", std::string("inkwarden://open?pdf={") + kId + "}", false},
+                    LinkCase{"urn", std::string("inkwarden://open?pdf=urn:uuid:") + kId, false},
+                    LinkCase{"not_hex", "inkwarden://open?pdf=0f0e0d0c-0b0a-4908-8706-05040302010g", false},
+                    LinkCase{"other_key", std::string("inkwarden://open?id=") + kId, false},
+                    LinkCase{"other_scheme", std::string("https://open?pdf=") + kId, false},
+                    LinkCase{"no_query", "inkwarden://open", false},
+                    LinkCase{"opaque", std::string("inkwarden:open?pdf=") + kId, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SignIns, ReadLinkTest,
-    testing::Values(
-        LinkCase{"token_then_state", "inkwarden://auth?token=" + kToken + "&state=" + kState, true},
-        LinkCase{"state_then_token", "inkwarden://auth?state=" + kState + "&token=" + kToken, true},
-        LinkCase{"slash_path", "inkwarden://auth/?token=" + kToken + "&state=" + kState, true},
-        LinkCase{"token_twice", "inkwarden://auth?token=" + kToken + "&token=" + kToken, false},
-        LinkCase{"third_pair", "inkwarden://auth?token=" + kToken + "&state=" + kState + "&x=y", false},
-        LinkCase{"value_42", "inkwarden://auth?token=" + kToken.substr(1) + "&state=" + kState, false},
-        LinkCase{"value_44", "inkwarden://auth?token=" + kToken + "T&state=" + kState, false},
-        LinkCase{"equals_sign", "inkwarden://auth?token=" + kToken.substr(1) + "=&state=" + kState, false},
-        LinkCase{"plus_sign", "inkwarden://auth?token=" + kToken.substr(1) + "+&state=" + kState, false},
-        LinkCase{"upper_host", "inkwarden://AUTH?token=" + kToken + "&state=" + kState, false},
-        LinkCase{"port", "inkwarden://auth:80?token=" + kToken + "&state=" + kState, false},
-        LinkCase{"fragment", "inkwarden://auth?token=" + kToken + "&state=" + kState + "#f", false}),
+    testing::Values(LinkCase{"token_then_state", "inkwarden://auth?token=" + kToken + "&state=" + kState, true},
+                    LinkCase{"state_then_token", "inkwarden://auth?state=" + kState + "&token=" + kToken, true},
+                    LinkCase{"slash_path", "inkwarden://auth/?token=" + kToken + "&state=" + kState, true},
+                    LinkCase{"token_twice", "inkwarden://auth?token=" + kToken + "&token=" + kToken, false},
+                    LinkCase{"third_pair", "inkwarden://auth?token=" + kToken + "&state=" + kState + "&x=y", false},
+                    LinkCase{"value_42", "inkwarden://auth?token=" + kToken.substr(1) + "&state=" + kState, false},
+                    LinkCase{"value_44", "inkwarden://auth?token=" + kToken + "T&state=" + kState, false},
+                    LinkCase{"equals_sign", "inkwarden://auth?token=" + kToken.substr(1) + "=&state=" + kState, false},
+                    LinkCase{"plus_sign", "inkwarden://auth?token=" + kToken.substr(1) + "+&state=" + kState, false},
+                    LinkCase{"upper_host", "inkwarden://AUTH?token=" + kToken + "&state=" + kState, false},
+                    LinkCase{"port", "inkwarden://auth:80?token=" + kToken + "&state=" + kState, false},
+                    LinkCase{"fragment", "inkwarden://auth?token=" + kToken + "&state=" + kState + "#f", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadLink, ALinkOfMoreThan200BytesIsDroppedEvenIfWellFormed) {
@@ -97,7 +95,8 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "inkwarden-locale-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         dir_ = pattern;
-        const std::string command = "localedef -i en_US -f ISO-8859-1 '" + (dir_ / "latin1").string() + "' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i en_US -f ISO-8859-1 '" + (dir_ / "latin1").string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return;
         ::setenv("LOCPATH", dir_.c_str(), 1);
         active_ = std::setlocale(LC_CTYPE, "latin1") != nullptr;
@@ -171,9 +170,9 @@ TEST(HandleLink, DroppedLinksChangeNothingAndDoNotRaiseTheWindow) {
         auto inner = r.state.inner.lock();
         inner->sign_in_state = kState;
     }
-    for (const std::string& link : {std::string("inkwarden://OPEN?pdf=") + kId,
-                                    "inkwarden://auth?token=" + kToken + "&token=" + kToken,
-                                    std::string(300, 'x'), std::string()}) {
+    for (const std::string& link :
+         {std::string("inkwarden://OPEN?pdf=") + kId, "inkwarden://auth?token=" + kToken + "&token=" + kToken,
+          std::string(300, 'x'), std::string()}) {
         handle_link(r.context, link);
     }
     EXPECT_EQ(r.raised, 0);
@@ -195,7 +194,8 @@ TEST(HandleLink, ASignInLinkWithTheWrongStateFailsAndUsesTheStateUp) {
     const std::string failure =
         "\"That sign-in link was not started from this app. Press the sign-in button here and try again.\"";
     ASSERT_EQ(r.events.size(), 2u);
-    for (const auto& event : r.events) EXPECT_EQ(event, (std::pair<std::string, std::string>{"sign-in-failed", failure}));
+    for (const auto& event : r.events)
+        EXPECT_EQ(event, (std::pair<std::string, std::string>{"sign-in-failed", failure}));
     EXPECT_EQ(r.raised, 2);
 }
 

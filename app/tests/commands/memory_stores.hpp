@@ -44,10 +44,11 @@ public:
                 token_ = std::string(token);
                 return {};
             },
-            .clear = [this] {
-                std::lock_guard guard(mutex_);
-                token_.reset();
-            },
+            .clear =
+                [this] {
+                    std::lock_guard guard(mutex_);
+                    token_.reset();
+                },
         };
     }
 
@@ -79,9 +80,10 @@ inline enrolment::DeviceStore file_device_store(const std::filesystem::path& set
             return {};
         },
         .load_settings = [settings_path] { return settings::load_settings(settings_path); },
-        .save_settings = [settings_path](const settings::Settings& record) {
-            return settings::save_settings(settings_path, record);
-        },
+        .save_settings =
+            [settings_path](const settings::Settings& record) {
+                return settings::save_settings(settings_path, record);
+            },
     };
 }
 

@@ -1,11 +1,11 @@
 #include "desktop/config_dir.hpp"
 #include "desktop/scheme_registration.hpp"
 
-#include <fstream>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <unistd.h>
+#include <fstream>
+#include <sstream>
 
 namespace inkwarden::desktop {
 namespace {
@@ -32,13 +32,12 @@ TEST_P(ConfigDirTest, ResolvesLikeTheXdgRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigDirTest,
-    testing::Values(
-        ConfigDirCase{"absolute_xdg", "/tmp/cfg", "/home/u", "/tmp/cfg/com.inkwarden.desktop"},
-        ConfigDirCase{"relative_xdg_ignored", "cfg", "/home/u", "/home/u/.config/com.inkwarden.desktop"},
-        ConfigDirCase{"empty_xdg_ignored", "", "/home/u", "/home/u/.config/com.inkwarden.desktop"},
-        ConfigDirCase{"no_xdg", std::nullopt, "/home/u", "/home/u/.config/com.inkwarden.desktop"},
-        ConfigDirCase{"nothing_usable", "rel", std::nullopt, std::nullopt},
-        ConfigDirCase{"empty_home", std::nullopt, "", std::nullopt}),
+    testing::Values(ConfigDirCase{"absolute_xdg", "/tmp/cfg", "/home/u", "/tmp/cfg/com.inkwarden.desktop"},
+                    ConfigDirCase{"relative_xdg_ignored", "cfg", "/home/u", "/home/u/.config/com.inkwarden.desktop"},
+                    ConfigDirCase{"empty_xdg_ignored", "", "/home/u", "/home/u/.config/com.inkwarden.desktop"},
+                    ConfigDirCase{"no_xdg", std::nullopt, "/home/u", "/home/u/.config/com.inkwarden.desktop"},
+                    ConfigDirCase{"nothing_usable", "rel", std::nullopt, std::nullopt},
+                    ConfigDirCase{"empty_home", std::nullopt, "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::filesystem::path temp_dir() {
@@ -77,16 +76,15 @@ TEST_P(ExecLineTest, EscapesThePathSoItStaysOneArgument) {
     EXPECT_NE(entry.find(std::string("\nExec=") + c.exec_value + " %u\n"), std::string::npos) << entry;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExecLineTest,
-    testing::Values(ExecCase{"plain", "/opt/inkwarden/inkwarden", "/opt/inkwarden/inkwarden"},
-                    ExecCase{"space", "/opt/my apps/inkwarden", "\"/opt/my apps/inkwarden\""},
-                    ExecCase{"field_code", "/opt/%u/inkwarden", "/opt/%%u/inkwarden"},
-                    ExecCase{"quote_and_dollar", "/opt/a\"$b/x", "\"/opt/a\\\\\"\\\\$b/x\""},
-                    ExecCase{"backslash", "/opt/a\\b/x", "\"/opt/a\\\\\\\\b/x\""},
-                    ExecCase{"newline", "/opt/a\nExec=evil/x", "\"/opt/a\\nExec=evil/x\""},
-                    ExecCase{"semicolon_and_backtick", "/opt/a;`b`", "\"/opt/a;\\\\`b\\\\`\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ExecLineTest,
+                         testing::Values(ExecCase{"plain", "/opt/inkwarden/inkwarden", "/opt/inkwarden/inkwarden"},
+                                         ExecCase{"space", "/opt/my apps/inkwarden", "\"/opt/my apps/inkwarden\""},
+                                         ExecCase{"field_code", "/opt/%u/inkwarden", "/opt/%%u/inkwarden"},
+                                         ExecCase{"quote_and_dollar", "/opt/a\"$b/x", "\"/opt/a\\\\\"\\\\$b/x\""},
+                                         ExecCase{"backslash", "/opt/a\\b/x", "\"/opt/a\\\\\\\\b/x\""},
+                                         ExecCase{"newline", "/opt/a\nExec=evil/x", "\"/opt/a\\nExec=evil/x\""},
+                                         ExecCase{"semicolon_and_backtick", "/opt/a;`b`", "\"/opt/a;\\\\`b\\\\`\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DesktopEntry, DeclaresTheSchemeHandler) {
     const auto entry = desktop_entry("/usr/bin/inkwarden");

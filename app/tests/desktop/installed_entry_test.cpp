@@ -6,11 +6,11 @@
 #include "desktop/identity.hpp"
 #include "desktop/scheme_registration.hpp"
 
-#include <cstdlib>
-#include <fstream>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 
 namespace inkwarden::desktop {
 namespace {

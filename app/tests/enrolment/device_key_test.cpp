@@ -17,8 +17,7 @@ using testing::pem_layout_problem;
 using testing::private_key_facts;
 using testing::public_key_facts;
 
-TEST(DeviceKey, PrivateKeyInfoAndMatchingPublicKeyPem)
-{
+TEST(DeviceKey, PrivateKeyInfoAndMatchingPublicKeyPem) {
     const auto keys = make_device_key_pair();
     ASSERT_TRUE(keys.has_value()) << keys.error();
 
@@ -31,8 +30,7 @@ TEST(DeviceKey, PrivateKeyInfoAndMatchingPublicKeyPem)
     EXPECT_EQ(public_key_facts(keys->public_key_pem), private_facts);
 }
 
-TEST(DeviceKey, EveryPairIsNew)
-{
+TEST(DeviceKey, EveryPairIsNew) {
     const auto first = make_device_key_pair();
     const auto second = make_device_key_pair();
     ASSERT_TRUE(first && second);
@@ -46,13 +44,11 @@ struct Release {
 };
 std::vector<Release> releases;
 
-void record_release(const std::uint8_t* data, std::size_t size)
-{
+void record_release(const std::uint8_t* data, std::size_t size) {
     releases.push_back({size, std::all_of(data, data + size, [](std::uint8_t b) { return b == 0; })});
 }
 
-TEST(DeviceKey, PrivateKeyBytesAreZeroedWhenReleased)
-{
+TEST(DeviceKey, PrivateKeyBytesAreZeroedWhenReleased) {
     releases.clear();
     std::size_t der_size = 0;
     session::set_release_observer(record_release);

@@ -17,11 +17,9 @@ namespace fs = std::filesystem;
 using inkwarden::testing::TempDir;
 using inkwarden::testing::write_file;
 
-std::string repeat(const std::string& text, int times)
-{
+std::string repeat(const std::string& text, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
+    for (int i = 0; i < times; ++i) out += text;
     return out;
 }
 
@@ -30,12 +28,10 @@ const std::string mixed = "ж界😀";
 
 // A shell script that prints `output` byte for byte and then runs `tail`.
 void write_program(const fs::path& program, const fs::path& output_file, const std::string& output,
-                   const std::string& tail, bool executable)
-{
+                   const std::string& tail, bool executable) {
     write_file(output_file, output);
     write_file(program, "#!/bin/sh\ncat '" + output_file.string() + "'\n" + tail + "\n");
-    if (executable)
-        fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+    if (executable) fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
 }
 
 struct NameCase {
@@ -43,12 +39,11 @@ struct NameCase {
     std::optional<std::string> output; // what the program prints; none: there is no such program
     std::optional<std::string> file;   // the host name file; none: it does not exist
     std::string expected;
-    std::string tail = "";             // more script after the printing
+    std::string tail = ""; // more script after the printing
     bool executable = true;
 };
 
-TEST(DeviceName, FromProgramOrFile)
-{
+TEST(DeviceName, FromProgramOrFile) {
     const NameCase cases[] = {
         {"program output, file ignored", "workstation-7\n", "from-file\n", "workstation-7"},
         {"only a line feed gives the fallback without reading the file", "\n", "from-file\n", "Desktop"},
@@ -79,15 +74,13 @@ TEST(DeviceName, FromProgramOrFile)
             source.program = (dir.path() / "hostname").string();
             write_program(source.program, dir.path() / "output", *c.output, c.tail, c.executable);
         }
-        if (c.file)
-            write_file(source.file, *c.file);
+        if (c.file) write_file(source.file, *c.file);
         EXPECT_EQ(device_name(source), c.expected);
     }
 }
 
 // A bare program name is looked up on PATH, as "hostname" is.
-TEST(DeviceName, FindsTheProgramOnThePath)
-{
+TEST(DeviceName, FindsTheProgramOnThePath) {
     const TempDir dir;
     write_program(dir.path() / "hostname", dir.path() / "output", "on-the-path\n", "", true);
     const char* saved = std::getenv("PATH");

@@ -8,23 +8,20 @@ namespace inkwarden::enrolment::testing {
 using inkwarden::testing::Connection;
 using inkwarden::testing::http_response;
 
-std::string device_page(std::uint32_t page, const Devices& devices, std::uint32_t total_pages)
-{
+std::string device_page(std::uint32_t page, const Devices& devices, std::uint32_t total_pages) {
     std::string items;
     for (const auto& [id, status] : devices) {
-        if (!items.empty())
-            items += ',';
+        if (!items.empty()) items += ',';
         items += R"({"id":")" + id + R"(","name":"a machine","status":")" + status + R"("})";
     }
     const std::string body = R"({"items":[)" + items + R"(],"meta":{"page":)" + std::to_string(page) +
-                             R"(,"limit":100,"total":)" + std::to_string(devices.size()) +
-                             R"(,"totalPages":)" + std::to_string(total_pages) + "}}";
+                             R"(,"limit":100,"total":)" + std::to_string(devices.size()) + R"(,"totalPages":)" +
+                             std::to_string(total_pages) + "}}";
     return http_response(200, body, {"Content-Type: application/json"});
 }
 
 inkwarden::testing::TestServer::Handler device_server(std::function<std::string(std::uint32_t page)> list,
-                                                      std::string registration)
-{
+                                                      std::string registration) {
     return [list = std::move(list), registration = std::move(registration)](Connection& connection) {
         while (auto request = connection.read_request()) {
             constexpr std::string_view list_prefix = "/api/devices?page=";
@@ -38,8 +35,7 @@ inkwarden::testing::TestServer::Handler device_server(std::function<std::string(
             } else if (request->method == "POST" && target == "/api/devices/register") {
                 answer = registration;
             }
-            if (!connection.write(answer))
-                return;
+            if (!connection.write(answer)) return;
         }
     };
 }

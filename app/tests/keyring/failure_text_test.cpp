@@ -12,8 +12,7 @@
 namespace inkwarden::keyring {
 namespace {
 
-TEST(KeychainError, WrapsTheDescriptionInTheSignInText)
-{
+TEST(KeychainError, WrapsTheDescriptionInTheSignInText) {
     EXPECT_EQ(keychain_error("Couldn't access platform secure storage: no bus"),
               "Could not use the system keychain (Couldn't access platform secure storage: no bus)."
               " Inkwarden keeps your sign-in in the system keyring; install and start one "
@@ -28,15 +27,11 @@ struct ErrorCase {
     std::string expected;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class Describe : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(Describe, SortsErrorsIntoAccessAndPlatformFailures)
-{
+TEST_P(Describe, SortsErrorsIntoAccessAndPlatformFailures) {
     const auto& c = GetParam();
     g_autoptr(GError) error = g_error_new_literal(c.domain, c.code, c.message);
     EXPECT_EQ(describe(*error), c.expected);
@@ -59,18 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Couldn't access platform secure storage: locked"},
         ErrorCase{"ProtocolError", SECRET_ERROR, SECRET_ERROR_PROTOCOL, "bad reply",
                   "Platform secure storage failure: bad reply"},
-        ErrorCase{"ProviderFails", G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "boom",
-                  "Platform secure storage failure: boom"},
+        ErrorCase{"ProviderFails", G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "boom", "Platform secure storage failure: boom"},
         ErrorCase{"NoReply", G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY, "timed out",
                   "Platform secure storage failure: timed out"},
-        ErrorCase{"OtherIoError", G_IO_ERROR, G_IO_ERROR_FAILED, "io",
-                  "Platform secure storage failure: io"}),
+        ErrorCase{"OtherIoError", G_IO_ERROR, G_IO_ERROR_FAILED, "io", "Platform secure storage failure: io"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Describe, DropsTheRemoteErrorName)
-{
-    g_autoptr(GError) error =
-        g_dbus_error_new_for_dbus_error("org.freedesktop.Secret.Error.Weird", "it broke");
+TEST(Describe, DropsTheRemoteErrorName) {
+    g_autoptr(GError) error = g_dbus_error_new_for_dbus_error("org.freedesktop.Secret.Error.Weird", "it broke");
     EXPECT_EQ(describe(*error), "Platform secure storage failure: it broke");
 }
 

@@ -25,10 +25,7 @@ using testing::count_directly;
 using testing::lookup_directly;
 using testing::store_directly;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A stand-in for a DER private key: zero bytes, bytes that are not UTF-8,
 // and an embedded run of zeros at the end.
@@ -42,28 +39,22 @@ const std::string keychain_suffix =
 
 // The description inside a keychain_error text, or the whole text when it is
 // not one.
-std::string inside_keychain_error(const std::string& text)
-{
+std::string inside_keychain_error(const std::string& text) {
     if (text.starts_with(keychain_prefix) && text.ends_with(keychain_suffix))
-        return text.substr(keychain_prefix.size(),
-                           text.size() - keychain_prefix.size() - keychain_suffix.size());
+        return text.substr(keychain_prefix.size(), text.size() - keychain_prefix.size() - keychain_suffix.size());
     ADD_FAILURE() << "not a keychain_error text: " << text;
     return text;
 }
 
-std::expected<std::string, std::string> read_token_entry()
-{
+std::expected<std::string, std::string> read_token_entry() {
     auto entry = keyring_entry(token_entry);
-    if (!entry)
-        return std::unexpected(entry.error());
+    if (!entry) return std::unexpected(entry.error());
     return read_text(*entry);
 }
 
-std::expected<void, std::string> delete_token_entry()
-{
+std::expected<void, std::string> delete_token_entry() {
     auto entry = keyring_entry(token_entry);
-    if (!entry)
-        return std::unexpected(entry.error());
+    if (!entry) return std::unexpected(entry.error());
     return delete_entry(*entry);
 }
 
@@ -72,21 +63,18 @@ std::expected<void, std::string> delete_token_entry()
 
 class WithKeyring : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         clear_directly(token_entry);
         clear_directly(device_key_entry);
     }
 };
 
-TEST_F(WithKeyring, NothingStoredLoadsEmpty)
-{
+TEST_F(WithKeyring, NothingStoredLoadsEmpty) {
     EXPECT_EQ(load_token(), std::nullopt);
     EXPECT_EQ(read_token_entry(), std::unexpected(std::string(no_entry_text)));
 }
 
-TEST_F(WithKeyring, TokenRoundTripKeepsEveryCharacter)
-{
+TEST_F(WithKeyring, TokenRoundTripKeepsEveryCharacter) {
     const std::string token = "Zeichen-ä-€-𝄞-توکن-\t-end";
     ASSERT_TRUE(store_token(token).has_value());
     EXPECT_EQ(load_token(), token);
@@ -95,22 +83,19 @@ TEST_F(WithKeyring, TokenRoundTripKeepsEveryCharacter)
     EXPECT_EQ(lookup_directly(token_entry), bytes_of(token));
 }
 
-TEST_F(WithKeyring, StoringReplacesTheToken)
-{
+TEST_F(WithKeyring, StoringReplacesTheToken) {
     ASSERT_TRUE(store_token("first").has_value());
     ASSERT_TRUE(store_token("second").has_value());
     EXPECT_EQ(load_token(), "second");
     EXPECT_EQ(count_directly(token_entry), 1u);
 }
 
-TEST_F(WithKeyring, TokenWrittenElsewhereIsFoundByServiceAndName)
-{
+TEST_F(WithKeyring, TokenWrittenElsewhereIsFoundByServiceAndName) {
     store_directly(token_entry, bytes_of("planted"), "text/plain");
     EXPECT_EQ(load_token(), "planted");
 }
 
-TEST_F(WithKeyring, SecretThatIsNotUtf8LoadsEmpty)
-{
+TEST_F(WithKeyring, SecretThatIsNotUtf8LoadsEmpty) {
     store_directly(token_entry, {'a', 0xff, 'b'}, "text/plain");
     EXPECT_EQ(read_token_entry(), std::unexpected(std::string(not_utf8_text)));
     EXPECT_EQ(load_token(), std::nullopt);
@@ -120,8 +105,7 @@ TEST_F(WithKeyring, SecretThatIsNotUtf8LoadsEmpty)
     EXPECT_EQ(load_token(), std::string("a\0b", 3));
 }
 
-TEST_F(WithKeyring, DeviceKeyIsStoredAsRawBytes)
-{
+TEST_F(WithKeyring, DeviceKeyIsStoredAsRawBytes) {
     ASSERT_TRUE(store_device_key(device_key).has_value());
     EXPECT_EQ(lookup_directly(device_key_entry), device_key);
 
@@ -132,19 +116,16 @@ TEST_F(WithKeyring, DeviceKeyIsStoredAsRawBytes)
     EXPECT_EQ(load_token(), std::nullopt); // a separate entry from the token
 }
 
-TEST_F(WithKeyring, TokenIsSentAsTextAndTheKeyAsBytes)
-{
+TEST_F(WithKeyring, TokenIsSentAsTextAndTheKeyAsBytes) {
     testing::SecretCallMonitor monitor;
     ASSERT_TRUE(monitor.connected());
     ASSERT_TRUE(store_token("text").has_value());
     ASSERT_TRUE(store_device_key(device_key).has_value());
     EXPECT_EQ(monitor.content_types(token_entry, 1), std::vector<std::string>{"text/plain"});
-    EXPECT_EQ(monitor.content_types(device_key_entry, 1),
-              std::vector<std::string>{"application/octet-stream"});
+    EXPECT_EQ(monitor.content_types(device_key_entry, 1), std::vector<std::string>{"application/octet-stream"});
 }
 
-TEST_F(WithKeyring, ClearRemovesTheTokenOnly)
-{
+TEST_F(WithKeyring, ClearRemovesTheTokenOnly) {
     ASSERT_TRUE(store_token("to be removed").has_value());
     ASSERT_TRUE(store_device_key(device_key).has_value());
     clear_token();
@@ -153,22 +134,19 @@ TEST_F(WithKeyring, ClearRemovesTheTokenOnly)
     EXPECT_EQ(lookup_directly(device_key_entry), device_key);
 }
 
-TEST_F(WithKeyring, ClearingAMissingTokenIsSilent)
-{
+TEST_F(WithKeyring, ClearingAMissingTokenIsSilent) {
     clear_token();
     EXPECT_EQ(delete_token_entry(), std::unexpected(std::string(no_entry_text)));
     EXPECT_EQ(load_token(), std::nullopt);
 }
 
-std::string secrets_owner()
-{
+std::string secrets_owner() {
     g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, nullptr);
-    if (!reply)
-        return {};
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetNameOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply) return {};
     const gchar* owner = nullptr;
     g_variant_get(reply, "(&s)", &owner);
     return owner;
@@ -177,8 +155,7 @@ std::string secrets_owner()
 // The process keeps its connection to the keyring; a keyring that was
 // restarted since (a new owner of the bus name, whose sessions are new) is
 // reached all the same.
-TEST_F(WithKeyring, TheTokenIsReadAfterTheKeyringRestarts)
-{
+TEST_F(WithKeyring, TheTokenIsReadAfterTheKeyringRestarts) {
     ASSERT_TRUE(store_token("before the restart").has_value());
     ASSERT_EQ(load_token(), "before the restart");
     const std::string before = secrets_owner();
@@ -215,15 +192,14 @@ struct Outside {
     const char* value; // nullptr: unset
 };
 
-TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession)
-{
+TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession) {
     g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
     ASSERT_NE(self, nullptr);
-    for (const Outside& c : {Outside{"started by hand on this bus", "INKWARDEN_TEST_SESSION_BUS", nullptr},
-                             Outside{"on another bus than the harness's", "INKWARDEN_TEST_SESSION_BUS",
-                                     "unix:path=/run/user/1000/bus"},
-                             Outside{"with the user's configuration", "XDG_CONFIG_HOME", "/home/reader/.config"},
-                             Outside{"in the user's home", "HOME", "/home/reader"}}) {
+    for (const Outside& c :
+         {Outside{"started by hand on this bus", "INKWARDEN_TEST_SESSION_BUS", nullptr},
+          Outside{"on another bus than the harness's", "INKWARDEN_TEST_SESSION_BUS", "unix:path=/run/user/1000/bus"},
+          Outside{"with the user's configuration", "XDG_CONFIG_HOME", "/home/reader/.config"},
+          Outside{"in the user's home", "HOME", "/home/reader"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(store_token("the reader's sign-in").has_value());
 
@@ -242,8 +218,7 @@ TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession)
         ASSERT_TRUE(ran) << error->message;
 
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out << err;
-        EXPECT_NE(std::string(err).find("refusing to run outside a private keyring session"), std::string::npos)
-            << err;
+        EXPECT_NE(std::string(err).find("refusing to run outside a private keyring session"), std::string::npos) << err;
         EXPECT_EQ(load_token(), "the reader's sign-in");
     }
 }
@@ -252,15 +227,14 @@ TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession)
 // The same daemon with its login collection locked and no way to prompt
 // (run_with_keyring.sh: no display, nothing activatable on the bus).
 
-void lock_login_collection()
-{
+void lock_login_collection() {
     g_autoptr(GError) error = nullptr;
     g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     ASSERT_NE(bus, nullptr) << error->message;
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
-        "Lock", g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"),
-        G_VARIANT_TYPE("(aoo)"), G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+        g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), G_VARIANT_TYPE("(aoo)"),
+        G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
     ASSERT_NE(reply, nullptr) << error->message;
     g_autoptr(GVariant) locked = g_variant_get_child_value(reply, 0);
     ASSERT_EQ(g_variant_n_children(locked), 1u) << "the login collection was not locked";
@@ -268,8 +242,7 @@ void lock_login_collection()
 
 class LockedKeyring : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_TRUE(store_token("stored before locking").has_value());
         ASSERT_TRUE(store_device_key(device_key).has_value());
         lock_login_collection();
@@ -281,8 +254,7 @@ protected:
 // answer a prompt, so every prompt ends dismissed or failed.
 class UnlockOnce : public LockedKeyring {};
 
-TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut)
-{
+TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut) {
     testing::SecretCallMonitor monitor;
     ASSERT_TRUE(monitor.connected());
     ASSERT_EQ(monitor.unlock_calls(), 0u);
@@ -290,8 +262,7 @@ TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut)
     EXPECT_EQ(load_token(), std::nullopt);
     EXPECT_EQ(monitor.unlock_calls(), 1u);
 
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(load_token(), std::nullopt);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(load_token(), std::nullopt);
     clear_token();
     auto removed = delete_token_entry();
     ASSERT_FALSE(removed.has_value());
@@ -299,16 +270,14 @@ TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut)
     EXPECT_EQ(monitor.unlock_calls(), 1u);
 }
 
-TEST_F(LockedKeyring, LoadGivesNothing)
-{
+TEST_F(LockedKeyring, LoadGivesNothing) {
     EXPECT_EQ(load_token(), std::nullopt);
     auto read = read_token_entry();
     ASSERT_FALSE(read.has_value());
     EXPECT_TRUE(read.error().starts_with(no_access_prefix)) << read.error();
 }
 
-TEST_F(LockedKeyring, StoresFailWithTheKeychainText)
-{
+TEST_F(LockedKeyring, StoresFailWithTheKeychainText) {
     auto token = store_token("new token");
     ASSERT_FALSE(token.has_value());
     EXPECT_TRUE(inside_keychain_error(token.error()).starts_with(no_access_prefix)) << token.error();
@@ -318,8 +287,7 @@ TEST_F(LockedKeyring, StoresFailWithTheKeychainText)
     EXPECT_TRUE(inside_keychain_error(key.error()).starts_with(no_access_prefix)) << key.error();
 }
 
-TEST_F(LockedKeyring, ClearIsSilentAndLeavesTheToken)
-{
+TEST_F(LockedKeyring, ClearIsSilentAndLeavesTheToken) {
     clear_token();
     auto removed = delete_token_entry();
     ASSERT_FALSE(removed.has_value());
@@ -332,8 +300,7 @@ TEST_F(LockedKeyring, ClearIsSilentAndLeavesTheToken)
 
 using NoSecretService = ::testing::Test;
 
-TEST_F(NoSecretService, StoresFailWithTheKeychainTextOfAnAccessFailure)
-{
+TEST_F(NoSecretService, StoresFailWithTheKeychainTextOfAnAccessFailure) {
     ASSERT_TRUE(keyring_entry(token_entry).has_value()); // the bus itself is there
 
     auto token = store_token("token");
@@ -347,8 +314,7 @@ TEST_F(NoSecretService, StoresFailWithTheKeychainTextOfAnAccessFailure)
     EXPECT_EQ(key.error(), token.error());
 }
 
-TEST_F(NoSecretService, LoadGivesNothingAndClearIsSilent)
-{
+TEST_F(NoSecretService, LoadGivesNothingAndClearIsSilent) {
     EXPECT_EQ(load_token(), std::nullopt);
     clear_token();
 
@@ -366,8 +332,7 @@ TEST_F(NoSecretService, LoadGivesNothingAndClearIsSilent)
 
 using NoSessionBus = ::testing::Test;
 
-TEST_F(NoSessionBus, StoresFailWithTheDescriptionAlone)
-{
+TEST_F(NoSessionBus, StoresFailWithTheDescriptionAlone) {
     auto entry = keyring_entry(token_entry);
     ASSERT_FALSE(entry.has_value());
     EXPECT_TRUE(entry.error().starts_with(no_access_prefix)) << entry.error();
@@ -377,8 +342,7 @@ TEST_F(NoSessionBus, StoresFailWithTheDescriptionAlone)
     EXPECT_EQ(store_device_key(device_key), std::unexpected(entry.error()));
 }
 
-TEST_F(NoSessionBus, LoadGivesNothingAndClearIsSilent)
-{
+TEST_F(NoSessionBus, LoadGivesNothingAndClearIsSilent) {
     EXPECT_EQ(load_token(), std::nullopt);
     clear_token();
 }

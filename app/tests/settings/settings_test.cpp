@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace inkwarden::settings {
 namespace {
@@ -66,14 +66,18 @@ TEST_P(LoadSettings, ReadsTheRecordOrNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, LoadSettings,
     testing::Values(
-        LoadCase{"BothMembers", R"({"device_id":"d1","device_server":"https://s.example"})", {"d1", "https://s.example"}},
-        LoadCase{"AsWrittenByTheProgram", "{\n  \"device_id\": \"d1\",\n  \"device_server\": \"https://s\"\n}", {"d1", "https://s"}},
+        LoadCase{
+            "BothMembers", R"({"device_id":"d1","device_server":"https://s.example"})", {"d1", "https://s.example"}},
+        LoadCase{"AsWrittenByTheProgram",
+                 "{\n  \"device_id\": \"d1\",\n  \"device_server\": \"https://s\"\n}",
+                 {"d1", "https://s"}},
         LoadCase{"EmptyObject", "{}", empty},
         LoadCase{"IdNull", R"({"device_id":null,"device_server":"https://s"})", {std::nullopt, "https://s"}},
         LoadCase{"ServerMissing", R"({"device_id":"d1"})", {"d1", std::nullopt}},
         LoadCase{"ExtraMemberIgnored", R"({"device_id":"d1","theme":"dark","device_server":"s"})", {"d1", "s"}},
         LoadCase{"WhiteSpaceAround", " \n{\"device_id\":\"d1\"}\n\n", {"d1", std::nullopt}},
-        LoadCase{"EscapesAndNonAscii", R"({"device_id":"a\"b\u00e9","device_server":"https://کتاب.example"})",
+        LoadCase{"EscapesAndNonAscii",
+                 R"({"device_id":"a\"b\u00e9","device_server":"https://کتاب.example"})",
                  {"a\"b\xC3\xA9", "https://کتاب.example"}},
         LoadCase{"IdNumber", R"({"device_id":42,"device_server":"s"})", empty},
         LoadCase{"ServerArray", R"({"device_id":"d1","device_server":["s"]})", empty},
@@ -83,14 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"SecondRecord", R"({"device_id":"d1"}{})", empty},
         LoadCase{"InvalidUtf8", "{\"device_id\":\"d\xFF\"}", empty},
         LoadCase{"ByteOrderMark", "\xEF\xBB\xBF{\"device_id\":\"d1\"}", empty},
-        LoadCase{"NotAnObject", R"(["d1","s"])", empty},
-        LoadCase{"Null", "null", empty},
+        LoadCase{"NotAnObject", R"(["d1","s"])", empty}, LoadCase{"Null", "null", empty},
         LoadCase{"EmptyFile", "", empty}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsFile, MissingFileReadsEmpty) {
-    EXPECT_EQ(load_settings(path_), empty);
-}
+TEST_F(SettingsFile, MissingFileReadsEmpty) { EXPECT_EQ(load_settings(path_), empty); }
 
 TEST_F(SettingsFile, DirectoryReadsEmpty) {
     fs::create_directory(path_);
@@ -125,13 +126,15 @@ TEST_P(SaveSettings, WritesExactBytesThatReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SaveSettings,
-    testing::Values(
-        SaveCase{"BothSet", {"2f0c6a1e-77d2-4b7e-9a55-0d6c1f3e8b21", "https://books.example.com"},
-                 "{\n  \"device_id\": \"2f0c6a1e-77d2-4b7e-9a55-0d6c1f3e8b21\",\n"
-                 "  \"device_server\": \"https://books.example.com\"\n}"},
-        SaveCase{"Unset", {}, "{\n  \"device_id\": null,\n  \"device_server\": null\n}"},
-        SaveCase{"QuoteSlashAndNonAscii", {"a\"b\\c", "https://کتاب.example/x"},
-                 "{\n  \"device_id\": \"a\\\"b\\\\c\",\n  \"device_server\": \"https://کتاب.example/x\"\n}"}),
+    testing::Values(SaveCase{"BothSet",
+                             {"2f0c6a1e-77d2-4b7e-9a55-0d6c1f3e8b21", "https://books.example.com"},
+                             "{\n  \"device_id\": \"2f0c6a1e-77d2-4b7e-9a55-0d6c1f3e8b21\",\n"
+                             "  \"device_server\": \"https://books.example.com\"\n}"},
+                    SaveCase{"Unset", {}, "{\n  \"device_id\": null,\n  \"device_server\": null\n}"},
+                    SaveCase{
+                        "QuoteSlashAndNonAscii",
+                        {"a\"b\\c", "https://کتاب.example/x"},
+                        "{\n  \"device_id\": \"a\\\"b\\\\c\",\n  \"device_server\": \"https://کتاب.example/x\"\n}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, ExtraMembersAreDroppedAtTheNextWrite) {
@@ -147,7 +150,7 @@ TEST_F(SettingsFile, NewFileTakesModeFromTheUmask) {
         const auto saved = save_settings(path_, {"d", "s"});
         ::umask(old);
         ASSERT_TRUE(saved.has_value()) << saved.error();
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(path_.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "umask " << mask;
     }
@@ -171,12 +174,11 @@ TEST_P(SaveSettingsError, GivesTheSystemDescription) {
     EXPECT_EQ(saved.error(), std::strerror(GetParam().error));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SaveSettingsError,
-    testing::Values(SaveErrorCase{"ParentIsAFile", "file/settings.json", ENOTDIR},
-                    SaveErrorCase{"ParentMissing", "missing/settings.json", ENOENT},
-                    SaveErrorCase{"PathIsADirectory", "dir", EISDIR}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, SaveSettingsError,
+                         testing::Values(SaveErrorCase{"ParentIsAFile", "file/settings.json", ENOTDIR},
+                                         SaveErrorCase{"ParentMissing", "missing/settings.json", ENOENT},
+                                         SaveErrorCase{"PathIsADirectory", "dir", EISDIR}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace inkwarden::settings

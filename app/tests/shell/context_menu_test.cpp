@@ -53,8 +53,8 @@ TEST(ContextMenu, TextBoxesKeepOnlyCutCopyPasteAndSelectAll) {
     const glib::GObjectPtr<WebKitContextMenu> menu(engine_menu());
     EXPECT_TRUE(trim_context_menu(menu.get(), true));
     EXPECT_EQ(actions(menu.get()), (std::vector<WebKitContextMenuAction>{
-                                 WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
-                                 WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
+                                       WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
+                                       WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
 }
 
 TEST(ContextMenu, ATextBoxMenuWithoutEditingEntriesIsNotShown) {

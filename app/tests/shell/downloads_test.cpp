@@ -55,17 +55,22 @@ TEST(Downloads, AreRefusedBeforeAnythingIsWritten) {
                          auto* o = static_cast<Outcome*>(data);
                          o->failed = true;
                          g_main_loop_quit(o->loop);
-                     }), &outcome);
+                     }),
+                     &outcome);
     g_signal_connect(download.get(), "finished", G_CALLBACK(+[](WebKitDownload*, gpointer data) {
                          auto* o = static_cast<Outcome*>(data);
                          o->finished = true;
                          g_main_loop_quit(o->loop);
-                     }), &outcome);
+                     }),
+                     &outcome);
     // A safety net for a download that never ends either way.
-    g_timeout_add_seconds(60, +[](gpointer loop) {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-    }, outcome.loop);
+    g_timeout_add_seconds(
+        60,
+        +[](gpointer loop) {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        outcome.loop);
     g_main_loop_run(outcome.loop);
     g_main_loop_unref(outcome.loop);
 

@@ -43,9 +43,9 @@ TEST(Shutdown, EndsWorkInFlightAndWipesTheOpenDocument) {
     std::optional<client::ApiError> fetch_error;
     run_on_worker([&] {
         auto inner = s.state->inner.lock();
-        const auto answer = client::send(client::request({server.origin(), std::nullopt}, client::Method::Get,
-                                                         "/api/pdf/doc/pages/2"),
-                                         {.time_limit = 10min});
+        const auto answer =
+            client::send(client::request({server.origin(), std::nullopt}, client::Method::Get, "/api/pdf/doc/pages/2"),
+                         {.time_limit = 10min});
         if (!answer) fetch_error = answer.error();
         fetch_ended = true;
     });

@@ -26,11 +26,9 @@ const std::string post_body = R"({"deviceId":"0f0e0d0c-0b0a-4908-8706-0504030201
 
 // Runs the variants in turns, one request each per round, so that load from
 // elsewhere on the machine falls on all of them alike; gives each median.
-std::vector<double> interleaved_medians(int rounds, const std::vector<std::function<bool()>>& variants)
-{
+std::vector<double> interleaved_medians(int rounds, const std::vector<std::function<bool()>>& variants) {
     for (const auto& once : variants)
-        for (int i = 0; i < 3; ++i)
-            once();
+        for (int i = 0; i < 3; ++i) once();
     std::vector<std::vector<double>> times(variants.size());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t v = 0; v < variants.size(); ++v) {
@@ -58,8 +56,7 @@ struct BarePost {
     CURL* curl = curl_easy_init();
     ~BarePost() { curl_easy_cleanup(curl); }
 
-    bool post(const std::string& address, bool fresh)
-    {
+    bool post(const std::string& address, bool fresh) {
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -71,18 +68,19 @@ struct BarePost {
     }
 };
 
-void measure(const char* label, const testing::TestServer& server, int runs)
-{
+void measure(const char* label, const testing::TestServer& server, int runs) {
     const client::ApiClient api{server.origin(), "token"};
     json::OrderedValue body;
     body["page"] = 12u;
-    const auto post = [&] { return client::send(client::with_json(client::request(api, client::Method::Post, "/seek"), body)).has_value(); };
+    const auto post = [&] {
+        return client::send(client::with_json(client::request(api, client::Method::Post, "/seek"), body)).has_value();
+    };
     const auto get = [&] { return client::send(client::request(api, client::Method::Get, "/pages/12")).has_value(); };
     BarePost reused, fresh;
     const std::string address = server.origin() + "/seek";
     const auto before = server.accepted_connections();
-    const auto m = interleaved_medians(runs, {post, get, [&] { return reused.post(address, false); },
-                                              [&] { return fresh.post(address, true); }});
+    const auto m = interleaved_medians(
+        runs, {post, get, [&] { return reused.post(address, false); }, [&] { return fresh.post(address, true); }});
     std::printf("%s, median of %d requests (%zu connections opened)\n", label, runs,
                 server.accepted_connections() - before);
     std::printf("  send() POST, fresh connection          %8.3f ms\n", m[0]);
@@ -94,8 +92,7 @@ void measure(const char* label, const testing::TestServer& server, int runs)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const std::string response = testing::http_response(200, answer_body);
     testing::TestServer tls(testing::answer_each(response),

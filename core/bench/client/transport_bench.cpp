@@ -23,8 +23,7 @@ using namespace inkwarden;
 
 constexpr std::size_t body_size = 500 * 1000;
 
-std::size_t append(char* data, std::size_t size, std::size_t count, void* user)
-{
+std::size_t append(char* data, std::size_t size, std::size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
 }
@@ -35,8 +34,7 @@ struct BareCurl {
     CURL* curl = curl_easy_init();
     ~BareCurl() { curl_easy_cleanup(curl); }
 
-    bool get(const std::string& address, bool fresh, bool blob)
-    {
+    bool get(const std::string& address, bool fresh, bool blob) {
         std::string body;
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &append);
@@ -59,14 +57,13 @@ struct BareCurl {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const std::string body(body_size, 'p');
     const testing::TlsFiles tls{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY};
     testing::TestServer keep_alive(testing::answer_each(testing::http_response(200, body)), tls);
-    testing::TestServer closing(
-        testing::answer_each(testing::http_response(200, body, {"Connection: close"}), true), tls);
+    testing::TestServer closing(testing::answer_each(testing::http_response(200, body, {"Connection: close"}), true),
+                                tls);
 
     const auto send_to = [](const testing::TestServer& server) {
         return [&server] {
@@ -77,11 +74,11 @@ int main(int argc, char** argv)
     BareCurl bare_reuse, bare_fresh, bare_blob;
     const std::string address = keep_alive.origin() + "/page";
     const auto m = bench::interleaved_medians(
-        runs, {send_to(keep_alive), send_to(closing), [&] { return bare_reuse.get(address, false, false); },
-               [&] { return bare_fresh.get(address, true, false); }, [&] { return bare_blob.get(address, true, true); }});
+        runs,
+        {send_to(keep_alive), send_to(closing), [&] { return bare_reuse.get(address, false, false); },
+         [&] { return bare_fresh.get(address, true, false); }, [&] { return bare_blob.get(address, true, true); }});
     const auto before = keep_alive.accepted_connections();
-    for (int i = 0; i < runs; ++i)
-        send_to(keep_alive)();
+    for (int i = 0; i < runs; ++i) send_to(keep_alive)();
     const auto connections_opened = keep_alive.accepted_connections() - before;
     const double reused = m[0], fresh = m[1], bare_reused = m[2], bare_fresh_ms = m[3], bare_fresh_blob = m[4];
 

@@ -4,8 +4,7 @@
 
 namespace inkwarden::client {
 
-ApiError server_error(std::uint16_t status, std::string message)
-{
+ApiError server_error(std::uint16_t status, std::string message) {
     return {ApiErrorKind::Server, status, std::move(message)};
 }
 
@@ -15,17 +14,12 @@ ApiError bad_address(std::string reason) { return {ApiErrorKind::BadAddress, 0, 
 
 ApiError unexpected_answer() { return {ApiErrorKind::Unexpected, 0, {}}; }
 
-std::string error_text(const ApiError& error)
-{
+std::string error_text(const ApiError& error) {
     switch (error.kind) {
-    case ApiErrorKind::Server:
-        return error.message;
-    case ApiErrorKind::Unreachable:
-        return "could not reach the server";
-    case ApiErrorKind::BadAddress:
-        return "invalid server address: " + error.message;
-    case ApiErrorKind::Unexpected:
-        break;
+    case ApiErrorKind::Server: return error.message;
+    case ApiErrorKind::Unreachable: return "could not reach the server";
+    case ApiErrorKind::BadAddress: return "invalid server address: " + error.message;
+    case ApiErrorKind::Unexpected: break;
     }
     return "unexpected answer from the server";
 }

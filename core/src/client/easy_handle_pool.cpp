@@ -21,8 +21,7 @@ struct Pool {
     std::vector<Idle> idle;
 };
 
-Pool& pool()
-{
+Pool& pool() {
     // Never destroyed: closing TLS connections after OpenSSL's own exit
     // handler has run would touch freed state.
     static Pool* const instance = [] {
@@ -34,8 +33,7 @@ Pool& pool()
 
 } // namespace
 
-EasyHandleLease::EasyHandleLease()
-{
+EasyHandleLease::EasyHandleLease() {
     Pool& p = pool();
     {
         std::lock_guard lock(p.mutex);
@@ -53,14 +51,11 @@ EasyHandleLease::EasyHandleLease()
     }
 }
 
-EasyHandleLease::~EasyHandleLease()
-{
-    if (!easy_ || !multi_)
-        return;
+EasyHandleLease::~EasyHandleLease() {
+    if (!easy_ || !multi_) return;
     Pool& p = pool();
     std::lock_guard lock(p.mutex);
-    if (p.idle.size() < max_idle_handles)
-        p.idle.push_back({std::move(easy_), std::move(multi_)});
+    if (p.idle.size() < max_idle_handles) p.idle.push_back({std::move(easy_), std::move(multi_)});
 }
 
 } // namespace inkwarden::client

@@ -9,24 +9,19 @@ namespace inkwarden::client {
 namespace {
 
 template <typename T>
-std::expected<T, ApiError> exchange(const Request& prepared, const SendOptions& options)
-{
+std::expected<T, ApiError> exchange(const Request& prepared, const SendOptions& options) {
     const auto answer = send(prepared, options);
-    if (!answer)
-        return std::unexpected(answer.error());
+    if (!answer) return std::unexpected(answer.error());
     return read_json<T>(*answer);
 }
 
-std::expected<void, ApiError> outcome_only(const Request& prepared, const SendOptions& options)
-{
+std::expected<void, ApiError> outcome_only(const Request& prepared, const SendOptions& options) {
     const auto answer = send(prepared, options);
-    if (!answer)
-        return std::unexpected(answer.error());
+    if (!answer) return std::unexpected(answer.error());
     return {};
 }
 
-std::string document_path(std::string_view document_id, std::string_view rest)
-{
+std::string document_path(std::string_view document_id, std::string_view rest) {
     std::string path = "/api/pdf/";
     path += document_id;
     path += rest;
@@ -35,72 +30,61 @@ std::string document_path(std::string_view document_id, std::string_view rest)
 
 } // namespace
 
-std::expected<SessionUser, ApiError> get_me(const ApiClient& client, const SendOptions& options)
-{
+std::expected<SessionUser, ApiError> get_me(const ApiClient& client, const SendOptions& options) {
     return exchange<SessionUser>(request(client, Method::Get, "/api/auth/me"), options);
 }
 
 std::expected<LoginResponse, ApiError> post_login(const ApiClient& client, std::string_view email,
-                                                  std::string_view password, const SendOptions& options)
-{
+                                                  std::string_view password, const SendOptions& options) {
     return exchange<LoginResponse>(
         with_json(request(client, Method::Post, "/api/auth/login"), login_body(email, password)), options);
 }
 
-std::expected<void, ApiError> post_logout(const ApiClient& client, const SendOptions& options)
-{
+std::expected<void, ApiError> post_logout(const ApiClient& client, const SendOptions& options) {
     return outcome_only(request(client, Method::Post, "/api/auth/logout"), options);
 }
 
 std::expected<LibraryPage, ApiError> get_library(const ApiClient& client, std::uint32_t page,
-                                                 const SendOptions& options)
-{
+                                                 const SendOptions& options) {
     return exchange<LibraryPage>(
         with_query(request(client, Method::Get, "/api/library"), {{"page", std::to_string(page)}}), options);
 }
 
 std::expected<DevicePage, ApiError> list_devices(const ApiClient& client, std::uint32_t page,
-                                                 const SendOptions& options)
-{
-    return exchange<DevicePage>(with_query(request(client, Method::Get, "/api/devices"),
-                                           {{"page", std::to_string(page)},
-                                            {"limit", std::to_string(device_list_limit)}}),
-                                options);
+                                                 const SendOptions& options) {
+    return exchange<DevicePage>(
+        with_query(request(client, Method::Get, "/api/devices"),
+                   {{"page", std::to_string(page)}, {"limit", std::to_string(device_list_limit)}}),
+        options);
 }
 
 std::expected<DeviceInfo, ApiError> register_device(const ApiClient& client, std::string_view name,
-                                                    std::string_view public_key_pem, const SendOptions& options)
-{
-    return exchange<DeviceInfo>(with_json(request(client, Method::Post, "/api/devices/register"),
-                                          register_body(name, public_key_pem)),
-                                options);
+                                                    std::string_view public_key_pem, const SendOptions& options) {
+    return exchange<DeviceInfo>(
+        with_json(request(client, Method::Post, "/api/devices/register"), register_body(name, public_key_pem)),
+        options);
 }
 
 std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, std::string_view pdf_id,
-                                                    std::string_view device_id, const SendOptions& options)
-{
+                                                    std::string_view device_id, const SendOptions& options) {
     return exchange<OpenResponse>(
         with_json(request(client, Method::Post, document_path(pdf_id, "/open")), open_body(device_id)), options);
 }
 
-std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id,
-                                           std::uint32_t page, std::string_view device_id,
-                                           std::string_view session_id, float scale, bool focus,
-                                           const SendOptions& options)
-{
+std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id, std::uint32_t page,
+                                           std::string_view device_id, std::string_view session_id, float scale,
+                                           bool focus, const SendOptions& options) {
     const std::string path = document_path(document_id, "/pages/" + std::to_string(page));
-    return send(with_query(request(client, Method::Get, path),
-                           {{"deviceId", std::string(device_id)},
-                            {"sessionId", std::string(session_id)},
-                            {"scale", format_scale(scale)},
-                            {"focus", focus ? "true" : "false"}}),
+    return send(with_query(request(client, Method::Get, path), {{"deviceId", std::string(device_id)},
+                                                                {"sessionId", std::string(session_id)},
+                                                                {"scale", format_scale(scale)},
+                                                                {"focus", focus ? "true" : "false"}}),
                 options);
 }
 
 std::expected<void, ApiError> seek_page(const ApiClient& client, std::string_view document_id,
-                                        std::string_view device_id, std::uint32_t page,
-                                        std::string_view session_id, const SendOptions& options)
-{
+                                        std::string_view device_id, std::uint32_t page, std::string_view session_id,
+                                        const SendOptions& options) {
     return outcome_only(with_json(request(client, Method::Post, document_path(document_id, "/seek")),
                                   seek_body(device_id, page, session_id)),
                         options);

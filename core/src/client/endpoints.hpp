@@ -36,8 +36,7 @@ inline constexpr std::uint32_t device_list_limit = 100;
 
 // POST /api/devices/register with {"name":...,"platform":"linux","publicKey":...}
 std::expected<DeviceInfo, ApiError> register_device(const ApiClient& client, std::string_view name,
-                                                    std::string_view public_key_pem,
-                                                    const SendOptions& options = {});
+                                                    std::string_view public_key_pem, const SendOptions& options = {});
 
 // POST /api/pdf/{pdf_id}/open with {"deviceId":...}
 std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, std::string_view pdf_id,
@@ -46,15 +45,14 @@ std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, std
 // GET /api/pdf/{document_id}/pages/{page}?deviceId=&sessionId=&scale=&focus=
 // The answer is the page itself; the caller checks `complete` before using
 // the bytes.
-std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id,
-                                           std::uint32_t page, std::string_view device_id,
-                                           std::string_view session_id, float scale, bool focus,
-                                           const SendOptions& options = {});
+std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id, std::uint32_t page,
+                                           std::string_view device_id, std::string_view session_id, float scale,
+                                           bool focus, const SendOptions& options = {});
 
 // POST /api/pdf/{document_id}/seek with {"deviceId":...,"page":...,"sessionId":...};
 // the answer's body is not read.
 std::expected<void, ApiError> seek_page(const ApiClient& client, std::string_view document_id,
-                                        std::string_view device_id, std::uint32_t page,
-                                        std::string_view session_id, const SendOptions& options = {});
+                                        std::string_view device_id, std::uint32_t page, std::string_view session_id,
+                                        const SendOptions& options = {});
 
 } // namespace inkwarden::client

@@ -12,13 +12,10 @@ namespace inkwarden::client {
 // The answer's body decoded strictly as T; a body that did not arrive in
 // full or does not decode gives Unexpected.
 template <typename T>
-std::expected<T, ApiError> read_json(const Answer& answer)
-{
-    if (!answer.complete)
-        return std::unexpected(unexpected_answer());
+std::expected<T, ApiError> read_json(const Answer& answer) {
+    if (!answer.complete) return std::unexpected(unexpected_answer());
     auto record = decode<T>(answer.body);
-    if (!record)
-        return std::unexpected(unexpected_answer());
+    if (!record) return std::unexpected(unexpected_answer());
     return std::move(*record);
 }
 

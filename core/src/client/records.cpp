@@ -100,8 +100,12 @@ std::expected<PageMeta, DecodeError> page_meta_from(const Value& v) {
 
 std::expected<LibraryItem, DecodeError> library_item_from(const Value& v) {
     Fields f(v);
-    LibraryItem item{f.string("id"),           f.string("title"),        f.optional_string("description"),
-                     f.string("delivery"),     f.boolean("allowOffline"), f.string("availability"),
+    LibraryItem item{f.string("id"),
+                     f.string("title"),
+                     f.optional_string("description"),
+                     f.string("delivery"),
+                     f.boolean("allowOffline"),
+                     f.string("availability"),
                      f.optional_string("expiresAt")};
     return f.finish(std::move(item));
 }
@@ -114,8 +118,8 @@ std::expected<Row, DecodeError> row_from(const Value& v) {
 
 std::expected<PagesSession, DecodeError> pages_session_from(const Value& v) {
     Fields f(v);
-    PagesSession session{f.string("id"),      f.string("title"),  f.string("sessionId"),
-                         f.u32("pageCount"), f.u32("window"), f.string("watermark")};
+    PagesSession session{f.string("id"),     f.string("title"), f.string("sessionId"),
+                         f.u32("pageCount"), f.u32("window"),   f.string("watermark")};
     return f.finish(std::move(session));
 }
 
@@ -138,9 +142,7 @@ auto decode_text(std::string_view text, Decode decode_value) -> decltype(decode_
     return decode_value(*v);
 }
 
-OrderedValue optional_text(const std::optional<std::string>& s) {
-    return s ? OrderedValue(*s) : OrderedValue(nullptr);
-}
+OrderedValue optional_text(const std::optional<std::string>& s) { return s ? OrderedValue(*s) : OrderedValue(nullptr); }
 
 OrderedValue to_value(const SessionUser& user) {
     OrderedValue v = OrderedValue::object();
@@ -224,9 +226,7 @@ std::expected<OpenResponse, DecodeError> decode_open_response(std::string_view t
     });
 }
 
-std::string encode(const SessionUser& user) {
-    return json::write_compact(to_value(user));
-}
+std::string encode(const SessionUser& user) { return json::write_compact(to_value(user)); }
 
 std::string encode(const LibraryPage& page) {
     OrderedValue items = OrderedValue::array();

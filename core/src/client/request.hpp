@@ -22,9 +22,9 @@ struct Header {
 
 struct Request {
     Method method = Method::Get;
-    std::optional<url::Url> url;       // none when base + path is not a URL: send gives Unreachable
-    std::optional<std::string> token;  // sent as "Authorization: Bearer ..."
-    std::vector<Header> headers;       // besides User-Agent, Accept and Authorization
+    std::optional<url::Url> url;      // none when base + path is not a URL: send gives Unreachable
+    std::optional<std::string> token; // sent as "Authorization: Bearer ..."
+    std::vector<Header> headers;      // besides User-Agent, Accept and Authorization
     std::optional<std::string> body;
 };
 

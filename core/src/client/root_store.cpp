@@ -23,13 +23,11 @@ struct StoreFree {
 };
 
 // Null when no certificate could be read.
-X509_STORE* parse_roots()
-{
+X509_STORE* parse_roots() {
     const auto pem = root_certificates();
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
-    if (!bio || !store)
-        return nullptr;
+    if (!bio || !store) return nullptr;
     int added = 0;
     while (std::unique_ptr<X509, X509Free> certificate{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)})
         added += X509_STORE_add_cert(store.get(), certificate.get()) == 1;
@@ -39,12 +37,10 @@ X509_STORE* parse_roots()
 
 } // namespace
 
-CURLcode use_root_store(CURL*, void* ssl_ctx, void*) noexcept
-{
+CURLcode use_root_store(CURL*, void* ssl_ctx, void*) noexcept {
     // Shared by every connection for the life of the process.
     static X509_STORE* const store = parse_roots();
-    if (!store)
-        return CURLE_SSL_CACERT_BADFILE;
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
     SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
     return CURLE_OK;
 }

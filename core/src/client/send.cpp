@@ -36,34 +36,27 @@ struct Received {
     bool body_failed = false; // over max_body or out of memory
 };
 
-std::string_view trim_spaces(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'
-                             || text.back() == '\n'))
+std::string_view trim_spaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
 
 // "HTTP/1.1 200 OK" gives 200.
-std::optional<std::uint16_t> status_code(std::string_view line)
-{
+std::optional<std::uint16_t> status_code(std::string_view line) {
     const auto space = line.find(' ');
-    if (!line.starts_with("HTTP/") || space == std::string_view::npos || line.size() < space + 4)
-        return std::nullopt;
+    if (!line.starts_with("HTTP/") || space == std::string_view::npos || line.size() < space + 4) return std::nullopt;
     std::uint16_t code = 0;
     for (std::size_t i = space + 1; i < space + 4; ++i) {
-        if (line[i] < '0' || line[i] > '9')
-            return std::nullopt;
+        if (line[i] < '0' || line[i] > '9') return std::nullopt;
         code = static_cast<std::uint16_t>(code * 10 + (line[i] - '0'));
     }
     return code;
 }
 
 // Neither callback lets an exception escape into libcurl.
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept
-{
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& received = *static_cast<Received*>(user);
     const std::string_view line(data, size * count);
     try {
@@ -90,8 +83,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return size * count;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept
-{
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& received = *static_cast<Received*>(user);
     const std::size_t length = size * count;
     if (length > received.max_body - received.body.size()) {
@@ -109,36 +101,30 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 // Field values may not hold line breaks or other control characters; a token
 // with one would split the request's header section.
-bool valid_field_value(std::string_view value)
-{
+bool valid_field_value(std::string_view value) {
     return std::ranges::none_of(value, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && byte != '\t') || byte == 0x7F;
     });
 }
 
-bool append(Slist& list, const std::string& line)
-{
+bool append(Slist& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (!grown)
-        return false;
+    if (!grown) return false;
     (void)list.release(); // curl_slist_append returned the same head, now longer
     list.reset(grown);
     return true;
 }
 
-std::optional<Slist> header_list(const Request& request)
-{
+std::optional<Slist> header_list(const Request& request) {
     Slist list;
     bool ok = append(list, "Accept: */*");
     if (request.token) {
-        if (!valid_field_value(*request.token))
-            return std::nullopt;
+        if (!valid_field_value(*request.token)) return std::nullopt;
         ok = ok && append(list, "Authorization: Bearer " + *request.token);
     }
     for (const auto& header : request.headers) {
-        if (!valid_field_value(header.name) || !valid_field_value(header.value))
-            return std::nullopt;
+        if (!valid_field_value(header.name) || !valid_field_value(header.value)) return std::nullopt;
         ok = ok && append(list, header.name + ": " + header.value);
     }
     // libcurl would add its own "Content-Type: application/x-www-form-urlencoded"
@@ -146,18 +132,18 @@ std::optional<Slist> header_list(const Request& request)
     if (request.method == Method::Post && !header_value(request, "Content-Type"))
         ok = ok && append(list, "Content-Type:");
     ok = ok && append(list, "Expect:");
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return list;
 }
 
 bool configure(CURL* curl, const Request& request, const std::string& address, const Slist& headers,
-               const ProxySettings& proxy, const SendOptions& options, Received& received)
-{
+               const ProxySettings& proxy, const SendOptions& options, Received& received) {
     const std::string_view roots = root_certificates();
     curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
     bool ok = true;
-    const auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
+    const auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK;
+    };
 
     set(CURLOPT_URL, address.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -210,38 +196,31 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
 
 } // namespace
 
-std::expected<Answer, ApiError> send(const Request& request, const SendOptions& options)
-{
+std::expected<Answer, ApiError> send(const Request& request, const SendOptions& options) {
     if (!request.url || (request.url->scheme != "http" && request.url->scheme != "https"))
         return std::unexpected(unreachable());
     const std::string address = url::href(*request.url);
     const auto headers = header_list(request);
-    if (!headers)
-        return std::unexpected(unreachable());
+    if (!headers) return std::unexpected(unreachable());
 
     EasyHandleLease curl;
-    if (!curl)
-        return std::unexpected(unreachable());
+    if (!curl) return std::unexpected(unreachable());
     Received received;
     received.max_body = std::min(options.max_body, max_body_size);
-    if (!configure(curl.get(), request, address, *headers, proxy_settings(request.url->scheme), options,
-                   received))
+    if (!configure(curl.get(), request, address, *headers, proxy_settings(request.url->scheme), options, received))
         return std::unexpected(unreachable());
 
     const CURLcode result = perform(curl.multi(), curl.get());
     if (result == CURLE_OK && !received.status) {
         long code = 0;
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &code);
-        if (code > 0 && code < 1000)
-            received.status = static_cast<std::uint16_t>(code);
+        if (code > 0 && code < 1000) received.status = static_cast<std::uint16_t>(code);
     }
     // A failure before a final status line arrived: no answer at all.
-    if (!received.status || (result != CURLE_OK && *received.status < 200))
-        return std::unexpected(unreachable());
+    if (!received.status || (result != CURLE_OK && *received.status < 200)) return std::unexpected(unreachable());
 
     const bool complete = result == CURLE_OK && !received.body_failed;
-    if (!complete)
-        received.body.clear();
+    if (!complete) received.body.clear();
     const std::uint16_t status = *received.status;
     if (status >= 200 && status <= 299)
         return Answer{status, std::move(received.headers), std::move(received.body), complete};

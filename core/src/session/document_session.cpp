@@ -4,10 +4,8 @@
 
 namespace inkwarden::session {
 
-DocumentSession make_session(std::string document_id, std::string device_id,
-                             std::string session_id, std::uint32_t page_count,
-                             std::uint32_t window)
-{
+DocumentSession make_session(std::string document_id, std::string device_id, std::string session_id,
+                             std::uint32_t page_count, std::uint32_t window) {
     DocumentSession session;
     session.document_id = std::move(document_id);
     session.device_id = std::move(device_id);

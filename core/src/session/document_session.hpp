@@ -22,8 +22,7 @@ struct DocumentSession {
 
 // A session as it starts: current page 1, scale 1, an empty cache centred
 // on page 1.
-DocumentSession make_session(std::string document_id, std::string device_id,
-                             std::string session_id, std::uint32_t page_count,
-                             std::uint32_t window);
+DocumentSession make_session(std::string document_id, std::string device_id, std::string session_id,
+                             std::uint32_t page_count, std::uint32_t window);
 
 } // namespace inkwarden::session

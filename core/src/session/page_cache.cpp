@@ -6,43 +6,33 @@
 
 namespace inkwarden::session {
 
-PageCache make_page_cache(std::uint32_t window, std::uint32_t page_count)
-{
+PageCache make_page_cache(std::uint32_t window, std::uint32_t page_count) {
     PageCache cache;
     cache.window = window;
     cache.page_count = page_count;
     return cache;
 }
 
-std::optional<std::span<const std::uint8_t>> lookup(const PageCache& cache, std::uint32_t p)
-{
+std::optional<std::span<const std::uint8_t>> lookup(const PageCache& cache, std::uint32_t p) {
     auto found = cache.pages.find(p);
-    if (found == cache.pages.end())
-        return std::nullopt;
+    if (found == cache.pages.end()) return std::nullopt;
     return found->second.view();
 }
 
-void insert(PageCache& cache, std::uint32_t p, SecureBytes bytes)
-{
-    if (!in_window(p, cache.centre, cache.window, cache.page_count))
-        return; // `bytes` is wiped as it goes out of scope
+void insert(PageCache& cache, std::uint32_t p, SecureBytes bytes) {
+    if (!in_window(p, cache.centre, cache.window, cache.page_count)) return; // `bytes` is wiped as it goes out of scope
     // Move assignment wipes the older copy.
     cache.pages.insert_or_assign(p, std::move(bytes));
 }
 
-void recentre(PageCache& cache, std::uint32_t p)
-{
-    if (!is_page(p, cache.page_count))
-        return;
+void recentre(PageCache& cache, std::uint32_t p) {
+    if (!is_page(p, cache.page_count)) return;
     cache.centre = p;
     std::erase_if(cache.pages, [&cache](const auto& entry) {
         return !in_window(entry.first, cache.centre, cache.window, cache.page_count);
     });
 }
 
-void clear(PageCache& cache)
-{
-    cache.pages.clear();
-}
+void clear(PageCache& cache) { cache.pages.clear(); }
 
 } // namespace inkwarden::session

@@ -15,8 +15,7 @@
 namespace inkwarden::session {
 
 inline constexpr std::string_view no_such_page_text = "no such page";
-inline constexpr std::string_view far_page_text =
-    "this page is far from the current one: jump to it first";
+inline constexpr std::string_view far_page_text = "this page is far from the current one: jump to it first";
 
 // The page is 0 or beyond the page count.
 struct NoSuchPage {};
@@ -46,8 +45,7 @@ PageStep plan_fetch(DocumentSession& session, std::uint32_t page, bool focus, fl
 
 // After the server answered a NeedsRequest: with `focus`, moves the current
 // page to `page`; then caches a copy of the bytes.
-void finish_fetch(DocumentSession& session, std::uint32_t page, bool focus,
-                  std::span<const std::uint8_t> bytes);
+void finish_fetch(DocumentSession& session, std::uint32_t page, bool focus, std::span<const std::uint8_t> bytes);
 
 // After the server accepted a seek: moves the current page to `page`,
 // dropping the pages outside the new window. A page outside the document is

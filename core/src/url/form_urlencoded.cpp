@@ -1,7 +1,7 @@
 // The application/x-www-form-urlencoded parser and serialiser (UTF-8 only).
 #include "percent_encode.hpp"
-#include "url.hpp"
 #include "text/utf8.hpp"
+#include "url.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "host.hpp"
 
 #include "percent_encode.hpp"
-#include "url.hpp"
 #include "text/utf8.hpp"
+#include "url.hpp"
 
 #include <vector>
 
@@ -94,11 +94,24 @@ std::optional<std::size_t> compressed_piece_index(const Ipv6Address& address) {
 
 bool is_forbidden_host_code_point(char32_t c) {
     switch (c) {
-    case U'\0': case U'\t': case U'\n': case U'\r': case U' ': case U'#': case U'/': case U':':
-    case U'<': case U'>': case U'?': case U'@': case U'[': case U'\\': case U']': case U'^': case U'|':
-        return true;
-    default:
-        return false;
+    case U'\0':
+    case U'\t':
+    case U'\n':
+    case U'\r':
+    case U' ':
+    case U'#':
+    case U'/':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'@':
+    case U'[':
+    case U'\\':
+    case U']':
+    case U'^':
+    case U'|': return true;
+    default: return false;
     }
 }
 

@@ -1,8 +1,8 @@
 // The URL Standard's domain parser ("domain to ASCII") on top of ICU's
 // UTS #46 implementation.
 #include "host.hpp"
-#include "url.hpp"
 #include "text/utf8.hpp"
+#include "url.hpp"
 
 #include <unicode/uidna.h>
 
@@ -21,8 +21,8 @@ UidnaPtr open_uts46(bool be_strict) {
     // CheckBidi and CheckJoiners always; nontransitional processing always.
     // ICU has no switch for CheckHyphens or VerifyDnsLength: it always
     // reports those errors and the relaxed form ignores them.
-    uint32_t options = UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                       UIDNA_NONTRANSITIONAL_TO_UNICODE;
+    uint32_t options =
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
     if (be_strict) options |= UIDNA_USE_STD3_RULES;
     UErrorCode status = U_ZERO_ERROR;
     UidnaPtr idna(uidna_openUTS46(options, &status));
@@ -47,9 +47,8 @@ std::optional<std::string> uts46_to_ascii(std::string_view utf8, bool be_strict)
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const int32_t length =
-            uidna_nameToASCII_UTF8(idna, utf8.data(), static_cast<int32_t>(utf8.size()), out.data(),
-                                   static_cast<int32_t>(out.size()), &info, &status);
+        const int32_t length = uidna_nameToASCII_UTF8(idna, utf8.data(), static_cast<int32_t>(utf8.size()), out.data(),
+                                                      static_cast<int32_t>(out.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.assign(static_cast<std::size_t>(length), '\0');
             continue;

@@ -2,8 +2,8 @@
 // function per state, named as the standard names them.
 #include "host.hpp"
 #include "percent_encode.hpp"
-#include "url.hpp"
 #include "text/utf8.hpp"
+#include "url.hpp"
 
 namespace inkwarden::url {
 namespace {

@@ -15,14 +15,14 @@ namespace inkwarden::url {
 // serialised form (domains in ASCII lower case, IPv6 in brackets). Every
 // string member is ASCII.
 struct Url {
-    std::string scheme;                // lower case, without ":"
-    std::string username;              // percent-encoded
-    std::string password;              // percent-encoded
-    std::optional<std::string> host;   // serialised host; empty string is a valid (empty) host
-    std::optional<std::uint16_t> port; // absent when default or not given
-    bool opaque_path = false;          // true for "mailto:x" style URLs
-    std::vector<std::string> path;     // segments; one element when opaque_path
-    std::optional<std::string> query;  // without "?"
+    std::string scheme;                  // lower case, without ":"
+    std::string username;                // percent-encoded
+    std::string password;                // percent-encoded
+    std::optional<std::string> host;     // serialised host; empty string is a valid (empty) host
+    std::optional<std::uint16_t> port;   // absent when default or not given
+    bool opaque_path = false;            // true for "mailto:x" style URLs
+    std::vector<std::string> path;       // segments; one element when opaque_path
+    std::optional<std::string> query;    // without "?"
     std::optional<std::string> fragment; // without "#"
 };
 
@@ -35,13 +35,13 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 std::string href(const Url& url);
 
 // The URL API's getters.
-std::string protocol(const Url& url);  // scheme + ":"
-std::string host(const Url& url);      // hostname and ":port" when a port is set
+std::string protocol(const Url& url); // scheme + ":"
+std::string host(const Url& url);     // hostname and ":port" when a port is set
 std::string hostname(const Url& url);
-std::string port(const Url& url);      // decimal, or empty
+std::string port(const Url& url); // decimal, or empty
 std::string pathname(const Url& url);
-std::string search(const Url& url);    // "?" + query, or empty when the query is empty or absent
-std::string hash(const Url& url);      // "#" + fragment, or empty when empty or absent
+std::string search(const Url& url); // "?" + query, or empty when the query is empty or absent
+std::string hash(const Url& url);   // "#" + fragment, or empty when empty or absent
 
 // ftp, file, http, https, ws and wss.
 bool is_special(std::string_view scheme);

@@ -21,27 +21,23 @@ struct Gate {
     std::mutex mutex;
     std::condition_variable changed;
     bool open = false;
-    void release()
-    {
+    void release() {
         {
             std::lock_guard lock(mutex);
             open = true;
         }
         changed.notify_all();
     }
-    void wait()
-    {
+    void wait() {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return open; });
     }
 };
 
-TEST(AbandonRequests, EndsTheRequestInFlightAndSendsNothingAfter)
-{
+TEST(AbandonRequests, EndsTheRequestInFlightAndSendsNothingAfter) {
     Gate gate;
     testing::TestServer server([&gate](testing::Connection& connection) {
-        if (!connection.read_request())
-            return;
+        if (!connection.read_request()) return;
         gate.wait();
         connection.write(testing::http_response(200, "{}"));
     });
@@ -55,8 +51,7 @@ TEST(AbandonRequests, EndsTheRequestInFlightAndSendsNothingAfter)
     auto in_flight = std::async(std::launch::async, [&client] {
         return send(request(client, Method::Get, "/api/pdf/x/pages/3"), {.time_limit = 10min});
     });
-    while (server.requests().empty())
-        std::this_thread::sleep_for(5ms);
+    while (server.requests().empty()) std::this_thread::sleep_for(5ms);
 
     abandon_requests();
     // A safety net, not a measurement: the answer is held until the gate

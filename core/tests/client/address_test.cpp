@@ -19,13 +19,16 @@ struct AddressCase {
 
 void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.label; }
 
-AddressCase ok(const char* label, std::string address, std::string base) { return {label, std::move(address), std::move(base), true}; }
-AddressCase bad(const char* label, std::string address, std::string reason) { return {label, std::move(address), std::move(reason), false}; }
+AddressCase ok(const char* label, std::string address, std::string base) {
+    return {label, std::move(address), std::move(base), true};
+}
+AddressCase bad(const char* label, std::string address, std::string reason) {
+    return {label, std::move(address), std::move(reason), false};
+}
 
 class FromAddress : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(FromAddress, GivesBaseOrReason)
-{
+TEST_P(FromAddress, GivesBaseOrReason) {
     const auto& c = GetParam();
     const auto client = from_address(c.address);
     if (c.accepted) {
@@ -60,20 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         ok("http [::1]", "http://[::1]/", "http://[::1]"),
         ok("http [::1] with port", "http://[::1]:3000", "http://[::1]:3000"),
         ok("https localhost", "https://localhost:8443", "https://localhost:8443"),
-        bad("bare host name", "example.com", "not a URL"),
-        bad("scheme only", "https://", "not a URL"),
-        bad("empty", "", "not a URL"),
-        bad("white space only", " \u00A0\t", "not a URL"),
+        bad("bare host name", "example.com", "not a URL"), bad("scheme only", "https://", "not a URL"),
+        bad("empty", "", "not a URL"), bad("white space only", " \u00A0\t", "not a URL"),
         bad("space in host", "https://exa mple.com", "not a URL"),
-        bad("mailto", "mailto:someone@example.com", "no host"),
-        bad("data", "data:text/plain,hi", "no host"),
-        bad("http remote", "http://example.com", "use https"),
-        bad("http 127.0.0.2", "http://127.0.0.2", "use https"),
+        bad("mailto", "mailto:someone@example.com", "no host"), bad("data", "data:text/plain,hi", "no host"),
+        bad("http remote", "http://example.com", "use https"), bad("http 127.0.0.2", "http://127.0.0.2", "use https"),
         bad("http localhost subdomain", "http://localhost.example.com", "use https"),
-        bad("ftp localhost", "ftp://localhost", "use https"),
-        bad("ws localhost", "ws://localhost:8080", "use https"),
-        bad("wss", "wss://example.com", "use https"),
-        bad("file", "file:///etc/hosts", "use https"),
+        bad("ftp localhost", "ftp://localhost", "use https"), bad("ws localhost", "ws://localhost:8080", "use https"),
+        bad("wss", "wss://example.com", "use https"), bad("file", "file:///etc/hosts", "use https"),
         bad("http remote with user", "http://user@example.com", "use https"),
         bad("user name", "https://user@example.com", "no credentials in the address"),
         bad("user and password", "https://user:secret@example.com", "no credentials in the address"),
@@ -82,13 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string name = info.param.label;
         for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
     });
 
-TEST(ApiClientForCommand, MissingOrEmptyAddressAsksForOne)
-{
+TEST(ApiClientForCommand, MissingOrEmptyAddressAsksForOne) {
     for (auto address : {std::optional<std::string_view>{}, std::optional<std::string_view>{""}}) {
         const auto client = api_client(address, std::string("token"));
         ASSERT_FALSE(client.has_value());
@@ -96,15 +91,13 @@ TEST(ApiClientForCommand, MissingOrEmptyAddressAsksForOne)
     }
 }
 
-TEST(ApiClientForCommand, RejectedAddressGivesItsText)
-{
+TEST(ApiClientForCommand, RejectedAddressGivesItsText) {
     const auto client = api_client("http://example.com", std::nullopt);
     ASSERT_FALSE(client.has_value());
     EXPECT_EQ(client.error(), "invalid server address: use https");
 }
 
-TEST(ApiClientForCommand, KeepsTheStoredToken)
-{
+TEST(ApiClientForCommand, KeepsTheStoredToken) {
     const auto with = api_client(" https://example.com/ ", std::string("abc"));
     ASSERT_TRUE(with.has_value());
     EXPECT_EQ(with->base, "https://example.com");
@@ -114,8 +107,7 @@ TEST(ApiClientForCommand, KeepsTheStoredToken)
     EXPECT_FALSE(without->token.has_value());
 }
 
-TEST(RequestAddress, IsBaseFollowedByPath)
-{
+TEST(RequestAddress, IsBaseFollowedByPath) {
     const auto client = from_address("  https://example.com//  ");
     ASSERT_TRUE(client.has_value());
     const auto prepared = request(*client, Method::Get, "/api/auth/me");
@@ -123,23 +115,20 @@ TEST(RequestAddress, IsBaseFollowedByPath)
     EXPECT_EQ(url::href(*prepared.url), "https://example.com/api/auth/me");
 }
 
-TEST(RequestAddress, QueryPairsAreFormEncodedInOrder)
-{
+TEST(RequestAddress, QueryPairsAreFormEncodedInOrder) {
     const auto prepared = with_query(request({"https://example.com", {}}, Method::Get, "/api/x"),
                                      {{"b", "1 2"}, {"a", "é&="}, {"b", ""}});
     ASSERT_TRUE(prepared.url.has_value());
     EXPECT_EQ(url::href(*prepared.url), "https://example.com/api/x?b=1+2&a=%C3%A9%26%3D&b=");
 }
 
-TEST(RequestAddress, UnparsableAddressStillPrepares)
-{
+TEST(RequestAddress, UnparsableAddressStillPrepares) {
     // A base is normally validated; this one is not, to reach the failure path.
     const auto prepared = request({"https://exa mple.com", {}}, Method::Get, "/api/auth/me");
     EXPECT_FALSE(prepared.url.has_value());
 }
 
-TEST(RequestBody, JsonIsCompactWithContentType)
-{
+TEST(RequestBody, JsonIsCompactWithContentType) {
     json::OrderedValue body;
     body["deviceId"] = "d-1";
     body["page"] = 7;

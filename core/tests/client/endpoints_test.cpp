@@ -16,7 +16,8 @@ using testing::TestServer;
 using namespace std::chrono_literals;
 
 const char* const user_json = R"({"id":"u1","email":"a@example.com","name":"Ann","role":"reader","avatar":"x.png"})";
-const char* const pages_json = R"({"delivery":"PAGES","id":"doc-9","title":"T","sessionId":"s1","pageCount":12,"window":2,"watermark":"w","extra":1})";
+const char* const pages_json =
+    R"({"delivery":"PAGES","id":"doc-9","title":"T","sessionId":"s1","pageCount":12,"window":2,"watermark":"w","extra":1})";
 const char* const pem = "-----BEGIN PUBLIC KEY-----\nMFkw\n-----END PUBLIC KEY-----\n";
 
 struct EndpointCase {
@@ -33,27 +34,21 @@ struct EndpointCase {
 void PrintTo(const EndpointCase& c, std::ostream* os) { *os << c.label; }
 
 template <typename T>
-std::string describe(const std::expected<T, ApiError>& result, const std::function<std::string(const T&)>& what)
-{
+std::string describe(const std::expected<T, ApiError>& result, const std::function<std::string(const T&)>& what) {
     return result ? what(*result) : "error: " + error_text(result.error());
 }
 
-std::string describe(const std::expected<void, ApiError>& result)
-{
+std::string describe(const std::expected<void, ApiError>& result) {
     return result ? "ok" : "error: " + error_text(result.error());
 }
 
-std::string describe_open(const std::expected<OpenResponse, ApiError>& result)
-{
-    if (!result)
-        return "error: " + error_text(result.error());
-    if (const auto* session = std::get_if<PagesSession>(&*result))
-        return encode(*session);
+std::string describe_open(const std::expected<OpenResponse, ApiError>& result) {
+    if (!result) return "error: " + error_text(result.error());
+    if (const auto* session = std::get_if<PagesSession>(&*result)) return encode(*session);
     return "file";
 }
 
-std::vector<EndpointCase> endpoint_cases()
-{
+std::vector<EndpointCase> endpoint_cases() {
     return {
         {"me",
          [](const ApiClient& c) { return describe<SessionUser>(get_me(c), [](const auto& u) { return encode(u); }); },
@@ -67,26 +62,33 @@ std::vector<EndpointCase> endpoint_cases()
          http_response(200, std::string(R"({"token":"tok-2","user":)") + user_json + "}"), "POST", "/api/auth/login",
          R"({"client":"desktop","email":" a@example.com","password":"p w\"é"})",
          R"(tok-2 {"id":"u1","email":"a@example.com","name":"Ann","role":"reader"})"},
-        {"logout", [](const ApiClient& c) { return describe(post_logout(c)); },
-         http_response(200, "not json at all"), "POST", "/api/auth/logout", "", "ok"},
+        {"logout", [](const ApiClient& c) { return describe(post_logout(c)); }, http_response(200, "not json at all"),
+         "POST", "/api/auth/logout", "", "ok"},
         {"library_page_0",
-         [](const ApiClient& c) { return describe<LibraryPage>(get_library(c, 0), [](const auto& p) { return encode(p); }); },
-         http_response(200, R"({"items":[{"id":"d","title":"T","delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE"}],"meta":{"page":0,"limit":20,"total":1,"totalPages":1}})"),
+         [](const ApiClient& c) {
+             return describe<LibraryPage>(get_library(c, 0), [](const auto& p) { return encode(p); });
+         },
+         http_response(
+             200,
+             R"({"items":[{"id":"d","title":"T","delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE"}],"meta":{"page":0,"limit":20,"total":1,"totalPages":1}})"),
          "GET", "/api/library?page=0", "",
          R"({"items":[{"id":"d","title":"T","description":null,"delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE","expiresAt":null}],"meta":{"page":0,"limit":20,"total":1,"totalPages":1}})"},
         {"library_last_page",
          [](const ApiClient& c) {
-             return describe<LibraryPage>(get_library(c, 4294967295u), [](const auto& p) { return std::to_string(p.items.size()); });
+             return describe<LibraryPage>(get_library(c, 4294967295u),
+                                          [](const auto& p) { return std::to_string(p.items.size()); });
          },
-         http_response(200, R"({"items":[],"meta":{"page":4294967295,"limit":20,"total":0,"totalPages":0}})"),
-         "GET", "/api/library?page=4294967295", "", "0"},
+         http_response(200, R"({"items":[],"meta":{"page":4294967295,"limit":20,"total":0,"totalPages":0}})"), "GET",
+         "/api/library?page=4294967295", "", "0"},
         {"devices",
          [](const ApiClient& c) {
              return describe<DevicePage>(list_devices(c, 3), [](const auto& p) {
                  return p.items.at(0).id + " " + p.items.at(0).status + " " + std::to_string(p.meta.total_pages);
              });
          },
-         http_response(200, R"({"items":[{"id":"dev-1","status":"REVOKED"}],"meta":{"page":3,"limit":100,"total":201,"totalPages":3}})"),
+         http_response(
+             200,
+             R"({"items":[{"id":"dev-1","status":"REVOKED"}],"meta":{"page":3,"limit":100,"total":201,"totalPages":3}})"),
          "GET", "/api/devices?page=3&limit=100", "", "dev-1 REVOKED 3"},
         {"register",
          [](const ApiClient& c) {
@@ -96,12 +98,16 @@ std::vector<EndpointCase> endpoint_cases()
          R"({"name":"my host","platform":"linux","publicKey":"-----BEGIN PUBLIC KEY-----\nMFkw\n-----END PUBLIC KEY-----\n"})",
          "dev-7"},
         {"open_pages",
-         [](const ApiClient& c) { return describe_open(open_document(c, "0A1B2C3D-0000-4000-8000-ABCDEFABCDEF", "dev-1")); },
+         [](const ApiClient& c) {
+             return describe_open(open_document(c, "0A1B2C3D-0000-4000-8000-ABCDEFABCDEF", "dev-1"));
+         },
          http_response(200, pages_json), "POST", "/api/pdf/0A1B2C3D-0000-4000-8000-ABCDEFABCDEF/open",
          R"({"deviceId":"dev-1"})",
          R"({"id":"doc-9","title":"T","sessionId":"s1","pageCount":12,"window":2,"watermark":"w"})"},
         {"open_file",
-         [](const ApiClient& c) { return describe_open(open_document(c, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d")); },
+         [](const ApiClient& c) {
+             return describe_open(open_document(c, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d"));
+         },
          http_response(200, R"({"delivery":"FILE"})"), "POST", "/api/pdf/0a1b2c3d-0000-4000-8000-abcdefabcdef/open",
          R"({"deviceId":"d"})", "file"},
         {"page",
@@ -117,8 +123,7 @@ std::vector<EndpointCase> endpoint_cases()
                                      [](const auto& a) { return std::to_string(a.body.size()); });
          },
          http_response(200, ""), "GET", "/api/pdf/doc-9/pages/1?deviceId=d&sessionId=s&scale=2&focus=false", "", "0"},
-        {"seek",
-         [](const ApiClient& c) { return describe(seek_page(c, "doc-9", "dev-1", 40, "s1")); },
+        {"seek", [](const ApiClient& c) { return describe(seek_page(c, "doc-9", "dev-1", 40, "s1")); },
          "HTTP/1.1 204 No Content\r\n\r\n", "POST", "/api/pdf/doc-9/seek",
          R"({"deviceId":"dev-1","page":40,"sessionId":"s1"})", "ok"},
     };
@@ -126,15 +131,12 @@ std::vector<EndpointCase> endpoint_cases()
 
 class Endpoint : public ::testing::TestWithParam<EndpointCase> {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"})
-            unsetenv(name);
+    void SetUp() override {
+        for (const char* name : {"HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
     }
 };
 
-TEST_P(Endpoint, SendsTheRequestAndReadsTheAnswer)
-{
+TEST_P(Endpoint, SendsTheRequestAndReadsTheAnswer) {
     const auto& c = GetParam();
     TestServer server(testing::answer_each(c.response));
     const bool login = c.target == "/api/auth/login";
@@ -148,7 +150,8 @@ TEST_P(Endpoint, SendsTheRequestAndReadsTheAnswer)
     EXPECT_EQ(seen.method, c.method);
     EXPECT_EQ(seen.target, c.target);
     EXPECT_EQ(seen.body, c.body);
-    EXPECT_EQ(seen.header("Content-Type"), c.body.empty() ? std::nullopt : std::optional<std::string>("application/json"));
+    EXPECT_EQ(seen.header("Content-Type"),
+              c.body.empty() ? std::nullopt : std::optional<std::string>("application/json"));
     EXPECT_EQ(seen.header("Authorization"), login ? std::nullopt : std::optional<std::string>("Bearer tok-1"));
     EXPECT_EQ(seen.header("User-Agent"), "Inkwarden-Desktop/0.1.0");
 }
@@ -157,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(All, Endpoint, ::testing::ValuesIn(endpoint_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Failures reach the caller as ApiError whatever the endpoint.
-TEST(EndpointFailures, RefusalKeepsStatusAndMessage)
-{
+TEST(EndpointFailures, RefusalKeepsStatusAndMessage) {
     TestServer server(testing::answer_each(http_response(403, R"({"message":"Access denied"})")));
     const auto opened = open_document({server.origin(), "t"}, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d");
     ASSERT_FALSE(opened.has_value());
@@ -169,15 +171,14 @@ TEST(EndpointFailures, RefusalKeepsStatusAndMessage)
 }
 
 template <typename T>
-std::optional<ApiError> error_of(const std::expected<T, ApiError>& result)
-{
+std::optional<ApiError> error_of(const std::expected<T, ApiError>& result) {
     return result ? std::nullopt : std::optional(result.error());
 }
 
-TEST(EndpointFailures, AnswerThatIsNotTheRecordIsUnexpected)
-{
+TEST(EndpointFailures, AnswerThatIsNotTheRecordIsUnexpected) {
     // One bad item spoils the page; a lower-case delivery is no delivery.
-    TestServer library(testing::answer_each(http_response(200, R"({"items":[{"id":"d"}],"meta":{"page":1,"limit":1,"total":1,"totalPages":1}})")));
+    TestServer library(testing::answer_each(
+        http_response(200, R"({"items":[{"id":"d"}],"meta":{"page":1,"limit":1,"total":1,"totalPages":1}})")));
     EXPECT_EQ(error_of(get_library({library.origin(), "t"}, 1)), unexpected_answer());
     TestServer open(testing::answer_each(http_response(200, R"({"delivery":"pages"})")));
     EXPECT_EQ(error_of(open_document({open.origin(), "t"}, "x", "d")), unexpected_answer());
@@ -185,16 +186,14 @@ TEST(EndpointFailures, AnswerThatIsNotTheRecordIsUnexpected)
     EXPECT_EQ(error_of(post_login({login.origin(), std::nullopt}, "a", "b")), unexpected_answer());
 }
 
-TEST(EndpointFailures, PageBodyCutShortIsMarkedIncomplete)
-{
+TEST(EndpointFailures, PageBodyCutShortIsMarkedIncomplete) {
     TestServer server(testing::stall_after("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nRIFF"));
     const auto page = fetch_page({server.origin(), "t"}, "doc", 1, "d", "s", 1.0f, true, {.time_limit = 300ms});
     ASSERT_TRUE(page.has_value());
     EXPECT_FALSE(page->complete);
 }
 
-TEST(EndpointFailures, NoServerIsUnreachable)
-{
+TEST(EndpointFailures, NoServerIsUnreachable) {
     TestServer silent(testing::stay_silent());
     const auto user = get_me({silent.origin(), "t"}, {.time_limit = 300ms});
     ASSERT_FALSE(user.has_value());

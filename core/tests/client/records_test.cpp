@@ -71,9 +71,7 @@ std::string list(const std::string& items, const std::string& m = meta()) {
     return R"({"items":[)" + items + R"(],"meta":)" + m + "}";
 }
 
-std::string pages(const std::string& members) {
-    return R"({"delivery":"PAGES",)" + members + "}";
-}
+std::string pages(const std::string& members) { return R"({"delivery":"PAGES",)" + members + "}"; }
 
 const std::string session_members =
     R"("id":"d1","title":"T","sessionId":"s1","pageCount":12,"window":2,"watermark":"w")";
@@ -82,19 +80,18 @@ using SessionUserDecoding = Decoding;
 TEST_P(SessionUserDecoding, Table) { check(Kind::SessionUser); }
 INSTANTIATE_TEST_SUITE_P(
     Texts, SessionUserDecoding,
-    testing::Values(Case{"Plain", user, true},
-                    Case{"ExtraMember", R"({"id":"u1","email":"e","name":"n","role":"r","avatar":"https://x/a.png"})", true},
-                    Case{"WhiteSpaceAround", "\n " + user + " \r\n", true},
-                    Case{"WithoutRole", R"({"id":"u1","email":"e","name":"n"})", false},
-                    Case{"NameNull", R"({"id":"u1","email":"e","name":null,"role":"r"})", false},
-                    Case{"IdNumber", R"({"id":1,"email":"e","name":"n","role":"r"})", false},
-                    Case{"RoleInOtherCase", R"({"id":"u1","email":"e","name":"n","Role":"r"})", false},
-                    Case{"DuplicateMember", R"({"id":"u1","email":"e","name":"n","role":"r","id":"u2"})", false},
-                    Case{"DuplicateInExtraMember", R"({"id":"u1","email":"e","name":"n","role":"r","x":{"a":1,"a":2}})", false},
-                    Case{"TextAfterValue", user + "x", false},
-                    Case{"Array", "[" + user + "]", false},
-                    Case{"Html", "<html><body>Login</body></html>", false},
-                    Case{"Empty", "", false}),
+    testing::Values(
+        Case{"Plain", user, true},
+        Case{"ExtraMember", R"({"id":"u1","email":"e","name":"n","role":"r","avatar":"https://x/a.png"})", true},
+        Case{"WhiteSpaceAround", "\n " + user + " \r\n", true},
+        Case{"WithoutRole", R"({"id":"u1","email":"e","name":"n"})", false},
+        Case{"NameNull", R"({"id":"u1","email":"e","name":null,"role":"r"})", false},
+        Case{"IdNumber", R"({"id":1,"email":"e","name":"n","role":"r"})", false},
+        Case{"RoleInOtherCase", R"({"id":"u1","email":"e","name":"n","Role":"r"})", false},
+        Case{"DuplicateMember", R"({"id":"u1","email":"e","name":"n","role":"r","id":"u2"})", false},
+        Case{"DuplicateInExtraMember", R"({"id":"u1","email":"e","name":"n","role":"r","x":{"a":1,"a":2}})", false},
+        Case{"TextAfterValue", user + "x", false}, Case{"Array", "[" + user + "]", false},
+        Case{"Html", "<html><body>Login</body></html>", false}, Case{"Empty", "", false}),
     case_name);
 
 using LoginResponseDecoding = Decoding;
@@ -107,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"WithoutUser", R"({"token":"t"})", false},
                     Case{"UserNull", R"({"token":"t","user":null})", false},
                     Case{"UserWithoutEmail", R"({"token":"t","user":{"id":"u","name":"n","role":"r"}})", false},
-                    Case{"DuplicateInUser", R"({"token":"t","user":{"id":"u","email":"e","email":"f","name":"n","role":"r"}})", false}),
+                    Case{"DuplicateInUser",
+                         R"({"token":"t","user":{"id":"u","email":"e","email":"f","name":"n","role":"r"}})", false}),
     case_name);
 
 using LibraryPageDecoding = Decoding;
@@ -119,19 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OptionalMembersNull", list(item(R"(,"description":null,"expiresAt":null)")), true},
         Case{"OptionalMembersSet", list(item(R"(,"description":"d","expiresAt":"2030-01-01T00:00:00Z")")), true},
         Case{"EmptyItems", list(""), true},
-        Case{"ExtraMembers", R"({"items":[)" + item(R"(,"cover":"c")") + R"(],"meta":{"page":1,"limit":1,"total":1,"totalPages":1,"next":2},"x":0})", true},
+        Case{"ExtraMembers",
+             R"({"items":[)" + item(R"(,"cover":"c")") +
+                 R"(],"meta":{"page":1,"limit":1,"total":1,"totalPages":1,"next":2},"x":0})",
+             true},
         Case{"LargestNumbers", list(item(), meta("4294967295", "4294967295")), true},
         Case{"TotalWithFraction", list(item(), meta("1", "10.0")), false},
         Case{"TotalWithExponent", list(item(), meta("1", "1e1")), false},
-        Case{"NegativePage", list(item(), meta("-1")), false},
-        Case{"FractionalPage", list(item(), meta("1.5")), false},
+        Case{"NegativePage", list(item(), meta("-1")), false}, Case{"FractionalPage", list(item(), meta("1.5")), false},
         Case{"TotalTooLarge", list(item(), meta("1", "4294967296")), false},
         Case{"MetaMissing", R"({"items":[]})", false},
         Case{"MetaWithoutTotalPages", R"({"items":[],"meta":{"page":1,"limit":20,"total":0}})", false},
         Case{"ItemsNotArray", R"({"items":{},"meta":)" + meta() + "}", false},
         Case{"ItemNotObject", list(item() + ",\"x\""), false},
-        Case{"OneBadItemAmongGood", list(item() + "," + R"({"id":"x","title":"T","delivery":"PAGES","allowOffline":false})" + "," + item()), false},
-        Case{"AllowOfflineAsString", list(R"({"id":"x","title":"T","delivery":"PAGES","allowOffline":"false","availability":"AVAILABLE"})"), false},
+        Case{"OneBadItemAmongGood",
+             list(item() + "," + R"({"id":"x","title":"T","delivery":"PAGES","allowOffline":false})" + "," + item()),
+             false},
+        Case{"AllowOfflineAsString",
+             list(R"({"id":"x","title":"T","delivery":"PAGES","allowOffline":"false","availability":"AVAILABLE"})"),
+             false},
         Case{"DescriptionNumber", list(item(R"(,"description":5)")), false},
         Case{"DuplicateInItem", list(item(R"(,"title":"again")")), false},
         Case{"DuplicateInMeta", list(item(), R"({"page":1,"limit":20,"total":1,"totalPages":1,"page":2})"), false}),
@@ -141,7 +145,8 @@ using DevicePageDecoding = Decoding;
 TEST_P(DevicePageDecoding, Table) { check(Kind::DevicePage); }
 INSTANTIATE_TEST_SUITE_P(
     Texts, DevicePageDecoding,
-    testing::Values(Case{"Rows", list(R"({"id":"d1","status":"ACTIVE"},{"id":"d2","status":"REVOKED","name":"x"})"), true},
+    testing::Values(Case{"Rows", list(R"({"id":"d1","status":"ACTIVE"},{"id":"d2","status":"REVOKED","name":"x"})"),
+                         true},
                     Case{"RowWithoutStatus", list(R"({"id":"d1","status":"ACTIVE"},{"id":"d2"})"), false},
                     Case{"RowIdNull", list(R"({"id":null,"status":"ACTIVE"})"), false}),
     case_name);
@@ -158,20 +163,24 @@ using OpenResponseDecoding = Decoding;
 TEST_P(OpenResponseDecoding, Table) { check(Kind::OpenResponse); }
 INSTANTIATE_TEST_SUITE_P(
     Texts, OpenResponseDecoding,
-    testing::Values(Case{"Pages", pages(session_members), true},
-                    Case{"PagesWithExtraMembers", pages(session_members + R"(,"expiresAt":"x","pages":[1])"), true},
-                    Case{"FileAlone", R"({"delivery":"FILE"})", true},
-                    Case{"FileWithOtherMembersUnread", R"({"delivery":"FILE","pageCount":-1,"window":"x"})", true},
-                    Case{"PagesWithoutWindow", pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":12,"watermark":"w")"), false},
-                    Case{"PagesInLowerCase", R"({"delivery":"pages",)" + session_members + "}", false},
-                    Case{"FileInLowerCase", R"({"delivery":"file"})", false},
-                    Case{"OtherDelivery", R"({"delivery":"STREAM"})", false},
-                    Case{"WithoutDelivery", "{" + session_members + "}", false},
-                    Case{"DeliveryNull", R"({"delivery":null})", false},
-                    Case{"NegativePageCount", pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":-1,"window":2,"watermark":"w")"), false},
-                    Case{"FractionalPageCount", pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":2.5,"window":2,"watermark":"w")"), false},
-                    Case{"WithoutWatermark", pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":12,"window":2)"), false},
-                    Case{"DuplicateDelivery", R"({"delivery":"FILE","delivery":"FILE"})", false}),
+    testing::Values(
+        Case{"Pages", pages(session_members), true},
+        Case{"PagesWithExtraMembers", pages(session_members + R"(,"expiresAt":"x","pages":[1])"), true},
+        Case{"FileAlone", R"({"delivery":"FILE"})", true},
+        Case{"FileWithOtherMembersUnread", R"({"delivery":"FILE","pageCount":-1,"window":"x"})", true},
+        Case{"PagesWithoutWindow", pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":12,"watermark":"w")"),
+             false},
+        Case{"PagesInLowerCase", R"({"delivery":"pages",)" + session_members + "}", false},
+        Case{"FileInLowerCase", R"({"delivery":"file"})", false},
+        Case{"OtherDelivery", R"({"delivery":"STREAM"})", false},
+        Case{"WithoutDelivery", "{" + session_members + "}", false},
+        Case{"DeliveryNull", R"({"delivery":null})", false},
+        Case{"NegativePageCount",
+             pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":-1,"window":2,"watermark":"w")"), false},
+        Case{"FractionalPageCount",
+             pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":2.5,"window":2,"watermark":"w")"), false},
+        Case{"WithoutWatermark", pages(R"("id":"d1","title":"T","sessionId":"s1","pageCount":12,"window":2)"), false},
+        Case{"DuplicateDelivery", R"({"delivery":"FILE","delivery":"FILE"})", false}),
     case_name);
 
 TEST(RecordValues, SessionUserReadsAndEncodesInTableOrder) {
@@ -199,11 +208,12 @@ TEST(RecordValues, LibraryPageReachesTheInterfaceWithNullsForAbsentOptionals) {
     EXPECT_EQ(page->meta, (PageMeta{2, 20, 41, 3}));
     EXPECT_EQ(page->items[1].description, std::nullopt);
     EXPECT_EQ(page->items[1].expires_at, std::nullopt);
-    EXPECT_EQ(encode(*page),
-              R"({"items":[)"
-              R"({"id":"b","title":"B","description":"D","delivery":"FILE","allowOffline":true,"availability":"EXPIRED","expiresAt":"2030-01-01"},)"
-              R"({"id":"a","title":"A \"q\"","description":null,"delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE","expiresAt":null}],)"
-              R"("meta":{"page":2,"limit":20,"total":41,"totalPages":3}})");
+    EXPECT_EQ(
+        encode(*page),
+        R"({"items":[)"
+        R"({"id":"b","title":"B","description":"D","delivery":"FILE","allowOffline":true,"availability":"EXPIRED","expiresAt":"2030-01-01"},)"
+        R"({"id":"a","title":"A \"q\"","description":null,"delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE","expiresAt":null}],)"
+        R"("meta":{"page":2,"limit":20,"total":41,"totalPages":3}})");
 }
 
 TEST(RecordValues, EmptyLibraryPageEncodesAnEmptyArray) {
@@ -251,9 +261,7 @@ void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestBody : public testing::TestWithParam<BodyCase> {};
 
-TEST_P(RequestBody, ExactCompactBytes) {
-    EXPECT_EQ(json::write_compact(GetParam().body), GetParam().text);
-}
+TEST_P(RequestBody, ExactCompactBytes) { EXPECT_EQ(json::write_compact(GetParam().body), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, RequestBody,
@@ -263,9 +271,11 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"client":"desktop","email":"ré/x@y.ir","password":"p\"w\\d\t"})"},
         BodyCase{"Open", open_body("dev-1"), R"({"deviceId":"dev-1"})"},
         BodyCase{"Seek", seek_body("dev-1", 42, "s-9"), R"({"deviceId":"dev-1","page":42,"sessionId":"s-9"})"},
-        BodyCase{"SeekLargestPage", seek_body("d", 4294967295u, "s"), R"({"deviceId":"d","page":4294967295,"sessionId":"s"})"},
-        BodyCase{"Register", register_body("my-pc", "-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"),
-                 R"({"name":"my-pc","platform":"linux","publicKey":"-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"})"}),
+        BodyCase{"SeekLargestPage", seek_body("d", 4294967295u, "s"),
+                 R"({"deviceId":"d","page":4294967295,"sessionId":"s"})"},
+        BodyCase{
+            "Register", register_body("my-pc", "-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"),
+            R"({"name":"my-pc","platform":"linux","publicKey":"-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ScaleCase {
@@ -288,14 +298,13 @@ TEST_P(ScaleText, ShortestPlainDecimalThatReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Scales, ScaleText,
     testing::Values(ScaleCase{"One", 1.0f, "1"}, ScaleCase{"OneAndAHalf", 1.5f, "1.5"}, ScaleCase{"Two", 2.0f, "2"},
-                    ScaleCase{"Three", 3.0f, "3"}, ScaleCase{"OneTenth", 0.1f, "0.1"},
-                    ScaleCase{"Zero", 0.0f, "0"}, ScaleCase{"Negative", -2.25f, "-2.25"},
-                    ScaleCase{"NotExactInDecimal", 1.1f, "1.1"}, ScaleCase{"SevenDigits", 123456.7f, "123456.7"},
-                    ScaleCase{"LargeWhole", 1e10f, "10000000000"}, ScaleCase{"Power2To24", 16777216.0f, "16777216"},
-                    ScaleCase{"Small", 1.5e-7f, "0.00000015"}, ScaleCase{"NegativeSmall", -1e-5f, "-0.00001"},
+                    ScaleCase{"Three", 3.0f, "3"}, ScaleCase{"OneTenth", 0.1f, "0.1"}, ScaleCase{"Zero", 0.0f, "0"},
+                    ScaleCase{"Negative", -2.25f, "-2.25"}, ScaleCase{"NotExactInDecimal", 1.1f, "1.1"},
+                    ScaleCase{"SevenDigits", 123456.7f, "123456.7"}, ScaleCase{"LargeWhole", 1e10f, "10000000000"},
+                    ScaleCase{"Power2To24", 16777216.0f, "16777216"}, ScaleCase{"Small", 1.5e-7f, "0.00000015"},
+                    ScaleCase{"NegativeSmall", -1e-5f, "-0.00001"},
                     ScaleCase{"Largest", 3.4028235e38f, "340282350000000000000000000000000000000"},
-                    ScaleCase{"SmallestSubnormal", 1e-45f,
-                              "0.000000000000000000000000000000000000000000001"}),
+                    ScaleCase{"SmallestSubnormal", 1e-45f, "0.000000000000000000000000000000000000000000001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

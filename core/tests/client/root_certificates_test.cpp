@@ -27,34 +27,29 @@ struct X509Free {
 };
 
 // The DER encoding of every certificate in a PEM text.
-std::multiset<std::string> certificates_in(std::string_view pem)
-{
+std::multiset<std::string> certificates_in(std::string_view pem) {
     std::multiset<std::string> found;
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     while (std::unique_ptr<X509, X509Free> certificate{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
         unsigned char* der = nullptr;
         const int size = i2d_X509(certificate.get(), &der);
-        if (size > 0)
-            found.emplace(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size));
+        if (size > 0) found.emplace(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size));
         OPENSSL_free(der);
     }
     ERR_clear_error();
     return found;
 }
 
-std::string read_file(const std::filesystem::path& path)
-{
+std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(RootCertificates, AreMozillasSetAsDebianShipsIt)
-{
+TEST(RootCertificates, AreMozillasSetAsDebianShipsIt) {
     std::multiset<std::string> expected;
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(INKWARDEN_MOZILLA_ROOTS)) {
-        if (entry.path().extension() != ".crt")
-            continue;
+        if (entry.path().extension() != ".crt") continue;
         ++files;
         const auto in_file = certificates_in(read_file(entry.path()));
         ASSERT_EQ(in_file.size(), 1u) << entry.path();

@@ -32,14 +32,11 @@ class Transport : public ::testing::Test {
 protected:
     void SetUp() override { clear_proxies(); }
     void TearDown() override { clear_proxies(); }
-    static void clear_proxies()
-    {
-        for (const char* name : proxy_variables)
-            unsetenv(name);
+    static void clear_proxies() {
+        for (const char* name : proxy_variables) unsetenv(name);
     }
 
-    static ApiClient client_for(const TestServer& server, std::optional<std::string> token = std::nullopt)
-    {
+    static ApiClient client_for(const TestServer& server, std::optional<std::string> token = std::nullopt) {
         return {server.origin(), std::move(token)};
     }
     // Only for answers that must run into the limit; everything expected to
@@ -50,8 +47,7 @@ protected:
 
 const SendOptions Transport::short_limit{.time_limit = 400ms};
 
-std::uint16_t closed_port()
-{
+std::uint16_t closed_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -76,8 +72,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
 
 class Refusals : public Transport, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(Refusals, GiveServerErrorWithMessage)
-{
+TEST_P(Refusals, GiveServerErrorWithMessage) {
     const auto& c = GetParam();
     TestServer server(testing::answer_each(c.response, /*close_after=*/true));
     const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"));
@@ -92,9 +87,11 @@ const std::string json_type = "Content-Type: application/json";
 INSTANTIATE_TEST_SUITE_P(
     Statuses, Refusals,
     ::testing::Values(
-        RefusalCase{"unauthorized", http_response(401, R"({"message":"Unauthorized"})", {json_type}), 401, "Unauthorized"},
+        RefusalCase{"unauthorized", http_response(401, R"({"message":"Unauthorized"})", {json_type}), 401,
+                    "Unauthorized"},
         RefusalCase{"array_of_two_strings", http_response(400, R"({"message":["first","second"]})"), 400, "first"},
-        RefusalCase{"html_page", http_response(500, "<html><body>Oops</body></html>", {"Content-Type: text/html"}), 500, "Request failed"},
+        RefusalCase{"html_page", http_response(500, "<html><body>Oops</body></html>", {"Content-Type: text/html"}), 500,
+                    "Request failed"},
         RefusalCase{"empty_body", http_response(500, ""), 500, "Request failed"},
         RefusalCase{"empty_string", http_response(500, R"({"message":""})"), 500, "Request failed"},
         RefusalCase{"empty_array", http_response(500, R"({"message":[]})"), 500, "Request failed"},
@@ -104,24 +101,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"object_message", http_response(429, R"({"message":{"text":"slow"}})"), 429, "Request failed"},
         RefusalCase{"no_message_member", http_response(403, R"({"error":"Forbidden"})"), 403, "Request failed"},
         RefusalCase{"top_level_array", http_response(403, R"(["Forbidden"])"), 403, "Request failed"},
-        RefusalCase{"extra_members_and_space", http_response(403, " {\"code\":7,\"message\":\"Forbidden\"}\n"), 403, "Forbidden"},
+        RefusalCase{"extra_members_and_space", http_response(403, " {\"code\":7,\"message\":\"Forbidden\"}\n"), 403,
+                    "Forbidden"},
         RefusalCase{"invalid_utf8_replaced", http_response(400, "{\"message\":\"caf\xE9!\"}"), 400, "caf\xEF\xBF\xBD!"},
-        RefusalCase{"redirect_not_followed", http_response(302, "", {"Location: /api/elsewhere"}), 302, "Request failed"},
-        RefusalCase{"redirect_with_message", http_response(302, R"({"message":"Moved"})", {"Location: /api/elsewhere"}), 302, "Moved"},
+        RefusalCase{"redirect_not_followed", http_response(302, "", {"Location: /api/elsewhere"}), 302,
+                    "Request failed"},
+        RefusalCase{"redirect_with_message", http_response(302, R"({"message":"Moved"})", {"Location: /api/elsewhere"}),
+                    302, "Moved"},
         // The body stops short of its length: a failed read counts as an empty body.
-        RefusalCase{"body_cut_short", "HTTP/1.1 503 Busy\r\nContent-Length: 40\r\n\r\n{\"message\":\"cut\"}", 503, "Request failed"}),
+        RefusalCase{"body_cut_short", "HTTP/1.1 503 Busy\r\nContent-Length: 40\r\n\r\n{\"message\":\"cut\"}", 503,
+                    "Request failed"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Transport, RefusalBodyThatStallsCountsAsEmpty)
-{
+TEST_F(Transport, RefusalBodyThatStallsCountsAsEmpty) {
     TestServer server(testing::stall_after("HTTP/1.1 500 Error\r\nContent-Length: 100\r\n\r\n{\"message\":\"half"));
     const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), server_error(500, "Request failed"));
 }
 
-TEST_F(Transport, RefusalBodyOverTheSizeLimitCountsAsEmpty)
-{
+TEST_F(Transport, RefusalBodyOverTheSizeLimitCountsAsEmpty) {
     TestServer server(testing::answer_each(http_response(400, R"({"message":"this message is too long"})")));
     const auto answer = send(request(client_for(server), Method::Get, "/"), {.max_body = 10});
     ASSERT_FALSE(answer.has_value());
@@ -130,8 +129,7 @@ TEST_F(Transport, RefusalBodyOverTheSizeLimitCountsAsEmpty)
 
 // ---- Success answers --------------------------------------------------------
 
-TEST_F(Transport, SuccessCarriesStatusHeadersAndBody)
-{
+TEST_F(Transport, SuccessCarriesStatusHeadersAndBody) {
     const std::string bytes("page bytes \x00\xFF", 13);
     TestServer server(testing::answer_each(http_response(203, bytes, {"X-Extra: one two"})));
     const auto answer = send(request(client_for(server), Method::Get, "/api/x"));
@@ -140,13 +138,11 @@ TEST_F(Transport, SuccessCarriesStatusHeadersAndBody)
     EXPECT_EQ(answer->body, bytes);
     EXPECT_TRUE(answer->complete);
     bool found = false;
-    for (const auto& header : answer->headers)
-        found = found || (header.name == "X-Extra" && header.value == "one two");
+    for (const auto& header : answer->headers) found = found || (header.name == "X-Extra" && header.value == "one two");
     EXPECT_TRUE(found);
 }
 
-TEST_F(Transport, EmptySuccessBodyIsComplete)
-{
+TEST_F(Transport, EmptySuccessBodyIsComplete) {
     TestServer server(testing::answer_each("HTTP/1.1 204 No Content\r\n\r\n"));
     const auto answer = send(request(client_for(server), Method::Post, "/api/auth/logout"));
     ASSERT_TRUE(answer.has_value());
@@ -155,10 +151,10 @@ TEST_F(Transport, EmptySuccessBodyIsComplete)
     EXPECT_TRUE(answer->complete);
 }
 
-TEST_F(Transport, SuccessBodyStillArrivingAtTheLimitIsIncomplete)
-{
-    TestServer server(testing::stall_after("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                           "Content-Length: 90\r\n\r\n{\"id\":\"u1\",\"email\":"));
+TEST_F(Transport, SuccessBodyStillArrivingAtTheLimitIsIncomplete) {
+    TestServer server(
+        testing::stall_after("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 90\r\n\r\n{\"id\":\"u1\",\"email\":"));
     const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"), short_limit);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 200);
@@ -168,16 +164,14 @@ TEST_F(Transport, SuccessBodyStillArrivingAtTheLimitIsIncomplete)
     EXPECT_EQ(error_text(user.error()), "unexpected answer from the server");
 }
 
-TEST_F(Transport, SuccessCutBeforeItsHeadersEndIsIncomplete)
-{
+TEST_F(Transport, SuccessCutBeforeItsHeadersEndIsIncomplete) {
     TestServer server(testing::answer_each("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true));
     const auto answer = send(request(client_for(server), Method::Get, "/"));
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->complete);
 }
 
-TEST_F(Transport, SuccessBodyOverTheSizeLimitIsIncomplete)
-{
+TEST_F(Transport, SuccessBodyOverTheSizeLimitIsIncomplete) {
     TestServer server(testing::answer_each(http_response(200, std::string(2048, 'x'))));
     const auto answer = send(request(client_for(server), Method::Get, "/"), {.max_body = 1024});
     ASSERT_TRUE(answer.has_value());
@@ -185,8 +179,7 @@ TEST_F(Transport, SuccessBodyOverTheSizeLimitIsIncomplete)
     EXPECT_TRUE(answer->body.empty());
 }
 
-TEST_F(Transport, SuccessThatIsNotTheRecordIsUnexpected)
-{
+TEST_F(Transport, SuccessThatIsNotTheRecordIsUnexpected) {
     TestServer server(testing::answer_each(http_response(200, "<html>login</html>", {"Content-Type: text/html"})));
     const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"));
     ASSERT_TRUE(answer.has_value());
@@ -208,8 +201,7 @@ void PrintTo(const StatusLineCase& c, std::ostream* os) { *os << c.label; }
 
 class StatusLine : public Transport, public ::testing::WithParamInterface<StatusLineCase> {};
 
-TEST_P(StatusLine, ComesFromTheFirstLineOfTheLastBlock)
-{
+TEST_P(StatusLine, ComesFromTheFirstLineOfTheLastBlock) {
     const auto& c = GetParam();
     TestServer server(testing::answer_each(c.response, /*close_after=*/true));
     const auto answer = send(request(client_for(server), Method::Get, "/api/x"));
@@ -229,10 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusLineCase{"header_named_like_a_version",
                        "HTTP/1.1 500 Error\r\nHTTP/x: 204 fine\r\nContent-Length: 18\r\n\r\n{\"message\":\"boom\"}",
                        500, "boom"},
-        StatusLineCase{"after_an_interim_answer",
-                       "HTTP/1.1 100 Continue\r\nHTTP/x: 100 more\r\n\r\n"
-                       "HTTP/1.1 403 Forbidden\r\nHTTP/x: 200 fine\r\nContent-Length: 21\r\n\r\n{\"message\":\"Refused\"}",
-                       403, "Refused"},
+        StatusLineCase{
+            "after_an_interim_answer",
+            "HTTP/1.1 100 Continue\r\nHTTP/x: 100 more\r\n\r\n"
+            "HTTP/1.1 403 Forbidden\r\nHTTP/x: 200 fine\r\nContent-Length: 21\r\n\r\n{\"message\":\"Refused\"}",
+            403, "Refused"},
         StatusLineCase{"trailer_named_like_a_version",
                        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: HTTP/x\r\n\r\n"
                        "4\r\npage\r\n0\r\nHTTP/x: 500 late\r\n\r\n",
@@ -241,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- No answer ----------------------------------------------------------------
 
-TEST_F(Transport, SilentServerIsUnreachableAtTheLimit)
-{
+TEST_F(Transport, SilentServerIsUnreachableAtTheLimit) {
     TestServer server(testing::stay_silent());
     const auto answer = send(request(client_for(server), Method::Get, "/api/auth/me"), short_limit);
     ASSERT_FALSE(answer.has_value());
@@ -250,40 +242,35 @@ TEST_F(Transport, SilentServerIsUnreachableAtTheLimit)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(Transport, ConnectionRefusedIsUnreachable)
-{
+TEST_F(Transport, ConnectionRefusedIsUnreachable) {
     const ApiClient client{"http://127.0.0.1:" + std::to_string(closed_port()), std::nullopt};
     const auto answer = send(request(client, Method::Get, "/api/auth/me"), short_limit);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), unreachable());
 }
 
-TEST_F(Transport, ClosedWithoutAnswerIsUnreachable)
-{
+TEST_F(Transport, ClosedWithoutAnswerIsUnreachable) {
     TestServer server([](testing::Connection& connection) { connection.read_request(); });
     const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), unreachable());
 }
 
-TEST_F(Transport, InterimAnswerAloneIsUnreachable)
-{
+TEST_F(Transport, InterimAnswerAloneIsUnreachable) {
     TestServer server(testing::stall_after("HTTP/1.1 100 Continue\r\n\r\n"));
     const auto answer = send(request(client_for(server), Method::Get, "/"), short_limit);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), unreachable());
 }
 
-TEST_F(Transport, UnusableRequestAddressIsUnreachable)
-{
+TEST_F(Transport, UnusableRequestAddressIsUnreachable) {
     const auto prepared = request({"https://exa mple.com", std::nullopt}, Method::Get, "/api/auth/me");
     const auto answer = send(prepared, short_limit);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), unreachable());
 }
 
-TEST_F(Transport, TokenThatWouldSplitTheHeaderIsNeverSent)
-{
+TEST_F(Transport, TokenThatWouldSplitTheHeaderIsNeverSent) {
     TestServer server(testing::answer_each(http_response(200, "{}")));
     for (const char* token : {"abc\r\nX-Injected: 1", "abc\ndef"}) {
         const auto answer = send(request(client_for(server, token), Method::Get, "/api/auth/me"), short_limit);
@@ -296,8 +283,7 @@ TEST_F(Transport, TokenThatWouldSplitTheHeaderIsNeverSent)
 
 // ---- What the server sees ---------------------------------------------------------
 
-TEST_F(Transport, GetCarriesTheFixedHeadersAndNoToken)
-{
+TEST_F(Transport, GetCarriesTheFixedHeadersAndNoToken) {
     TestServer server(testing::answer_each(http_response(200, "{}")));
     ASSERT_TRUE(send(request(client_for(server), Method::Get, "/api/auth/me")).has_value());
     const auto seen = server.requests().at(0);
@@ -311,19 +297,18 @@ TEST_F(Transport, GetCarriesTheFixedHeadersAndNoToken)
         EXPECT_FALSE(seen.header(absent).has_value()) << absent;
 }
 
-TEST_F(Transport, TokenIsSentAsBearer)
-{
+TEST_F(Transport, TokenIsSentAsBearer) {
     TestServer server(testing::answer_each(http_response(200, "{}")));
     ASSERT_TRUE(send(request(client_for(server, "tok-123"), Method::Get, "/api/library")).has_value());
     EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer tok-123");
 }
 
-TEST_F(Transport, PostWithJsonBody)
-{
+TEST_F(Transport, PostWithJsonBody) {
     TestServer server(testing::answer_each(http_response(200, "{}")));
     json::OrderedValue body;
     body["key"] = std::string(3000, 'k'); // large enough that libcurl would ask for 100-continue
-    ASSERT_TRUE(send(with_json(request(client_for(server, "t"), Method::Post, "/api/devices/register"), body)).has_value());
+    ASSERT_TRUE(
+        send(with_json(request(client_for(server, "t"), Method::Post, "/api/devices/register"), body)).has_value());
     const auto seen = server.requests().at(0);
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.header("Content-Type"), "application/json");
@@ -332,8 +317,7 @@ TEST_F(Transport, PostWithJsonBody)
     EXPECT_EQ(seen.header("Authorization"), "Bearer t");
 }
 
-TEST_F(Transport, PostWithoutBodySendsNoContentType)
-{
+TEST_F(Transport, PostWithoutBodySendsNoContentType) {
     TestServer server(testing::answer_each(http_response(200, "")));
     ASSERT_TRUE(send(request(client_for(server), Method::Post, "/api/auth/logout")).has_value());
     const auto seen = server.requests().at(0);
@@ -345,17 +329,14 @@ TEST_F(Transport, PostWithoutBodySendsNoContentType)
 
 // ---- Connections ------------------------------------------------------------------
 
-TEST_F(Transport, RequestsInARowShareOneConnection)
-{
+TEST_F(Transport, RequestsInARowShareOneConnection) {
     TestServer server(testing::answer_each(http_response(200, R"({"ok":true})")));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/x")).has_value());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/x")).has_value());
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(server.accepted_connections(), 1u);
 }
 
-TEST_F(Transport, ConcurrentRequestsAllSucceed)
-{
+TEST_F(Transport, ConcurrentRequestsAllSucceed) {
     TestServer server(testing::answer_each(http_response(200, std::string(64 * 1024, 'p'))));
     constexpr int threads = 6, per_thread = 5;
     std::atomic<int> succeeded{0};
@@ -365,12 +346,10 @@ TEST_F(Transport, ConcurrentRequestsAllSucceed)
             for (int i = 0; i < per_thread; ++i) {
                 const auto path = "/t" + std::to_string(t) + "/" + std::to_string(i);
                 const auto answer = send(request(client_for(server), Method::Get, path));
-                if (answer && answer->complete && answer->body.size() == 64 * 1024)
-                    ++succeeded;
+                if (answer && answer->complete && answer->body.size() == 64 * 1024) ++succeeded;
             }
         });
-    for (auto& worker : workers)
-        worker.join();
+    for (auto& worker : workers) worker.join();
     EXPECT_EQ(succeeded, threads * per_thread);
     EXPECT_EQ(server.requests().size(), std::size_t{threads * per_thread});
     EXPECT_LE(server.accepted_connections(), std::size_t{threads});
@@ -379,31 +358,28 @@ TEST_F(Transport, ConcurrentRequestsAllSucceed)
 // A connection the server closes after reading a POST, without a byte of
 // answer: libcurl would send the request again on a fresh connection if the
 // POST had gone out on a reused one.
-TestServer::Handler answer_gets_and_drop_posts(std::string response)
-{
+TestServer::Handler answer_gets_and_drop_posts(std::string response) {
     return [response = std::move(response)](testing::Connection& connection) {
         while (auto seen = connection.read_request()) {
-            if (seen->method != "GET" || !connection.write(response))
-                return;
+            if (seen->method != "GET" || !connection.write(response)) return;
         }
     };
 }
 
-std::size_t count_method(const std::vector<testing::SeenRequest>& seen, std::string_view method)
-{
+std::size_t count_method(const std::vector<testing::SeenRequest>& seen, std::string_view method) {
     return static_cast<std::size_t>(
         std::ranges::count_if(seen, [method](const auto& request) { return request.method == method; }));
 }
 
-TEST_F(Transport, PostIsSentOnceWhenTheConnectionDiesUnanswered)
-{
+TEST_F(Transport, PostIsSentOnceWhenTheConnectionDiesUnanswered) {
     TestServer server(answer_gets_and_drop_posts(http_response(200, "{}")));
     // A GET first, so that an idle connection to the server is there to reuse.
     ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/auth/me")).has_value());
     json::OrderedValue body;
     body["pdfId"] = "x";
     for (const auto method : {"open", "register"}) {
-        const auto answer = send(with_json(request(client_for(server, "t"), Method::Post, std::string("/api/") + method), body));
+        const auto answer =
+            send(with_json(request(client_for(server, "t"), Method::Post, std::string("/api/") + method), body));
         ASSERT_FALSE(answer.has_value()) << method;
         EXPECT_EQ(error_text(answer.error()), "could not reach the server");
         // A GET in between puts a reusable connection back in the pool.
@@ -412,8 +388,7 @@ TEST_F(Transport, PostIsSentOnceWhenTheConnectionDiesUnanswered)
     EXPECT_EQ(count_method(server.requests(), "POST"), 2u);
 }
 
-TEST_F(Transport, PostsInARowSucceedAndGetsStillShareAConnection)
-{
+TEST_F(Transport, PostsInARowSucceedAndGetsStillShareAConnection) {
     TestServer server(testing::answer_each(http_response(200, "{}")));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(send(request(client_for(server, "t"), Method::Post, "/api/pdf/x/seek")).has_value());
@@ -426,8 +401,7 @@ TEST_F(Transport, PostsInARowSucceedAndGetsStillShareAConnection)
 
 // ---- TLS -----------------------------------------------------------------------------
 
-TEST_F(Transport, CertificateOutsideTheBuiltInRootsIsUnreachable)
-{
+TEST_F(Transport, CertificateOutsideTheBuiltInRootsIsUnreachable) {
     TestServer server(testing::answer_each(http_response(200, "{}")),
                       testing::TlsFiles{INKWARDEN_UNTRUSTED_CERT, INKWARDEN_UNTRUSTED_KEY});
     for (const char* host : {"localhost", "127.0.0.1"}) {
@@ -439,8 +413,7 @@ TEST_F(Transport, CertificateOutsideTheBuiltInRootsIsUnreachable)
 }
 
 #ifdef INKWARDEN_TEST_CA_CERT
-TEST_F(Transport, CertificateFromTheTestAuthorityIsTrusted)
-{
+TEST_F(Transport, CertificateFromTheTestAuthorityIsTrusted) {
     TestServer server(testing::answer_each(http_response(200, R"({"ok":1})")),
                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
     for (const char* host : {"localhost", "127.0.0.1"}) {
@@ -450,8 +423,7 @@ TEST_F(Transport, CertificateFromTheTestAuthorityIsTrusted)
     }
 }
 
-TEST_F(Transport, TlsRequestsInARowShareOneConnection)
-{
+TEST_F(Transport, TlsRequestsInARowShareOneConnection) {
     TestServer server(testing::answer_each(http_response(200, "{}")),
                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
     for (int i = 0; i < 3; ++i)
@@ -459,8 +431,7 @@ TEST_F(Transport, TlsRequestsInARowShareOneConnection)
     EXPECT_EQ(server.accepted_connections(), 1u);
 }
 
-TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable)
-{
+TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable) {
     // The test certificate names localhost, 127.0.0.1 and ::1 only.
     TestServer server(testing::answer_each(http_response(200, "{}")),
                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
@@ -474,8 +445,7 @@ TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable)
 
 class ProxyVariable : public Transport, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(ProxyVariable, CarriesPlainRequests)
-{
+TEST_P(ProxyVariable, CarriesPlainRequests) {
     TestServer origin(testing::answer_each(http_response(200, R"({"via":"origin"})")));
     TestServer proxy(testing::proxy(http_response(200, R"({"via":"proxy"})")));
     setenv(GetParam(), proxy.origin().c_str(), 1);
@@ -491,8 +461,7 @@ TEST_P(ProxyVariable, CarriesPlainRequests)
 
 INSTANTIATE_TEST_SUITE_P(Names, ProxyVariable, ::testing::Values("HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"));
 
-TEST_F(Transport, NoProxyBypassesTheProxy)
-{
+TEST_F(Transport, NoProxyBypassesTheProxy) {
     TestServer origin(testing::answer_each(http_response(200, R"({"via":"origin"})")));
     TestServer proxy(testing::proxy(http_response(200, R"({"via":"proxy"})")));
     for (const char* name : {"NO_PROXY", "no_proxy"}) {
@@ -506,8 +475,7 @@ TEST_F(Transport, NoProxyBypassesTheProxy)
     EXPECT_TRUE(proxy.requests().empty());
 }
 
-TEST_F(Transport, ProxyThatCannotBeReachedIsUnreachable)
-{
+TEST_F(Transport, ProxyThatCannotBeReachedIsUnreachable) {
     TestServer origin(testing::answer_each(http_response(200, "{}")));
     setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(closed_port())).c_str(), 1);
     const auto answer = send(request(client_for(origin), Method::Get, "/"));
@@ -516,8 +484,7 @@ TEST_F(Transport, ProxyThatCannotBeReachedIsUnreachable)
     EXPECT_TRUE(origin.requests().empty());
 }
 
-TEST_F(Transport, HttpsProxyThatNeverRelaysIsUnreachable)
-{
+TEST_F(Transport, HttpsProxyThatNeverRelaysIsUnreachable) {
     // The proxy's own 200 to CONNECT must never pass for the server's answer.
     TestServer proxy([](testing::Connection& connection) {
         if (connection.read_request() && connection.write("HTTP/1.1 200 Connection established\r\n\r\n"))
@@ -533,8 +500,7 @@ TEST_F(Transport, HttpsProxyThatNeverRelaysIsUnreachable)
 #ifdef INKWARDEN_TEST_CA_CERT
 class HttpsProxyVariable : public Transport, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(HttpsProxyVariable, TunnelsTlsRequests)
-{
+TEST_P(HttpsProxyVariable, TunnelsTlsRequests) {
     TestServer origin(testing::answer_each(http_response(200, R"({"via":"origin"})")),
                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
     TestServer proxy(testing::proxy(http_response(500, "")));
@@ -567,8 +533,7 @@ void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.label; }
 
 class ProxySelection : public ::testing::TestWithParam<ProxyCase> {};
 
-TEST_P(ProxySelection, FollowsTheVariables)
-{
+TEST_P(ProxySelection, FollowsTheVariables) {
     const auto& c = GetParam();
     const auto settings = proxy_settings(c.scheme, [&](const char* name) -> std::optional<std::string> {
         const auto found = c.environment.find(name);

@@ -40,21 +40,15 @@ TEST_P(U32Member, AcceptsOnlyPlainIntegersInRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, U32Member,
-    testing::Values(U32Case{"Zero", "0", 0u}, U32Case{"One", "1", 1u},
-                    U32Case{"Largest", "4294967295", 4294967295u},
+    testing::Values(U32Case{"Zero", "0", 0u}, U32Case{"One", "1", 1u}, U32Case{"Largest", "4294967295", 4294967295u},
                     U32Case{"OnePastLargest", "4294967296", std::nullopt},
                     U32Case{"Unsigned64Max", "18446744073709551615", std::nullopt},
                     U32Case{"BeyondUnsigned64", "18446744073709551616", std::nullopt},
-                    U32Case{"WholeWithFraction", "10.0", std::nullopt},
-                    U32Case{"Fraction", "2.5", std::nullopt},
-                    U32Case{"Exponent", "1e2", std::nullopt},
-                    U32Case{"CapitalExponent", "1E2", std::nullopt},
-                    U32Case{"ZeroExponent", "0e0", std::nullopt},
-                    U32Case{"Negative", "-1", std::nullopt},
-                    U32Case{"NegativeZero", "-0", std::nullopt},
-                    U32Case{"NumberAsString", "\"5\"", std::nullopt},
-                    U32Case{"Boolean", "true", std::nullopt},
-                    U32Case{"Null", "null", std::nullopt}),
+                    U32Case{"WholeWithFraction", "10.0", std::nullopt}, U32Case{"Fraction", "2.5", std::nullopt},
+                    U32Case{"Exponent", "1e2", std::nullopt}, U32Case{"CapitalExponent", "1E2", std::nullopt},
+                    U32Case{"ZeroExponent", "0e0", std::nullopt}, U32Case{"Negative", "-1", std::nullopt},
+                    U32Case{"NegativeZero", "-0", std::nullopt}, U32Case{"NumberAsString", "\"5\"", std::nullopt},
+                    U32Case{"Boolean", "true", std::nullopt}, U32Case{"Null", "null", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct F32Case {

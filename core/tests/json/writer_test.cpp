@@ -1,5 +1,5 @@
-#include "text/utf8.hpp"
 #include "json/writer.hpp"
+#include "text/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Nested", nested(), R"({"a":[1,{"b":null}],"c":{},"d":[]})",
                   "{\n  \"a\": [\n    1,\n    {\n      \"b\": null\n    }\n  ],\n  \"c\": {},\n  \"d\": []\n}"},
         WriteCase{"EscapesOnlyWhatJsonRequires", OrderedValue("q\"b\\s/d\xC3\xA9\x01\n\t\x7F\xD8\xB3"),
-                  "\"q\\\"b\\\\s/d\xC3\xA9\\u0001\\n\\t\x7F\xD8\xB3\"", "\"q\\\"b\\\\s/d\xC3\xA9\\u0001\\n\\t\x7F\xD8\xB3\""},
-        WriteCase{"OtherControlCharacters", OrderedValue(std::string("\b\f\r\x1F\0", 5)),
-                  R"("\b\f\r\u001f\u0000")", R"("\b\f\r\u001f\u0000")"},
-        WriteCase{"InvalidUtf8BecomesReplacement", OrderedValue("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\"",
-                  "\"a\xEF\xBF\xBD" "b\""},
+                  "\"q\\\"b\\\\s/d\xC3\xA9\\u0001\\n\\t\x7F\xD8\xB3\"",
+                  "\"q\\\"b\\\\s/d\xC3\xA9\\u0001\\n\\t\x7F\xD8\xB3\""},
+        WriteCase{"OtherControlCharacters", OrderedValue(std::string("\b\f\r\x1F\0", 5)), R"("\b\f\r\u001f\u0000")",
+                  R"("\b\f\r\u001f\u0000")"},
+        WriteCase{"InvalidUtf8BecomesReplacement",
+                  OrderedValue("a\xFF"
+                               "b"),
+                  "\"a\xEF\xBF\xBD"
+                  "b\"",
+                  "\"a\xEF\xBF\xBD"
+                  "b\""},
         WriteCase{"IntegersWithoutFraction", OrderedValue::array({std::uint32_t{0}, std::uint32_t{4294967295u}}),
                   "[0,4294967295]", "[\n  0,\n  4294967295\n]"},
         WriteCase{"Booleans", OrderedValue::array({true, false}), "[true,false]", "[\n  true,\n  false\n]"}),
@@ -85,18 +91,15 @@ TEST_P(Utf8Repair, ReplacesEachMaximalSubpart) {
 #define R3 "\xEF\xBF\xBD"
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Utf8Repair,
-    testing::Values(Utf8Case{"Empty", "", ""}, Utf8Case{"Ascii", "Access denied", "Access denied"},
-                    Utf8Case{"ValidMultibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-                    Utf8Case{"StrayByte", "x\xFFy", "x" R3 "y"},
-                    Utf8Case{"LeadThenAscii", "\xC3(", R3 "("},
-                    Utf8Case{"OverlongTwoByte", "\xC0\xAF", R3 R3},
-                    Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", R3 R3 R3},
-                    Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", R3 R3 R3},
-                    Utf8Case{"TruncatedFourByte", "\xF0\x9F\x98", R3},
-                    Utf8Case{"TruncatedThenAscii", "\xE2\x82z", R3 "z"},
-                    Utf8Case{"AboveRange", "\xF4\x90\x80\x80", R3 R3 R3 R3},
-                    Utf8Case{"LargestCodePoint", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
-                    Utf8Case{"LoneContinuations", "\x80\xBF", R3 R3}),
+    testing::Values(
+        Utf8Case{"Empty", "", ""}, Utf8Case{"Ascii", "Access denied", "Access denied"},
+        Utf8Case{"ValidMultibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        Utf8Case{"StrayByte", "x\xFFy", "x" R3 "y"}, Utf8Case{"LeadThenAscii", "\xC3(", R3 "("},
+        Utf8Case{"OverlongTwoByte", "\xC0\xAF", R3 R3}, Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", R3 R3 R3},
+        Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", R3 R3 R3}, Utf8Case{"TruncatedFourByte", "\xF0\x9F\x98", R3},
+        Utf8Case{"TruncatedThenAscii", "\xE2\x82z", R3 "z"}, Utf8Case{"AboveRange", "\xF4\x90\x80\x80", R3 R3 R3 R3},
+        Utf8Case{"LargestCodePoint", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        Utf8Case{"LoneContinuations", "\x80\xBF", R3 R3}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef R3
 

@@ -12,36 +12,27 @@ namespace {
 
 using testing::ReleaseLog;
 
-SecureBytes page_bytes(std::uint32_t page)
-{
+SecureBytes page_bytes(std::uint32_t page) {
     const std::string text = "page " + std::to_string(page);
     return SecureBytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::vector<std::uint32_t> held_pages(const PageCache& cache)
-{
+std::vector<std::uint32_t> held_pages(const PageCache& cache) {
     std::vector<std::uint32_t> pages;
-    for (const auto& entry : cache.pages)
-        pages.push_back(entry.first);
+    for (const auto& entry : cache.pages) pages.push_back(entry.first);
     return pages;
 }
 
-const std::uint8_t* address_of(const PageCache& cache, std::uint32_t page)
-{
-    return cache.pages.at(page).data();
-}
+const std::uint8_t* address_of(const PageCache& cache, std::uint32_t page) { return cache.pages.at(page).data(); }
 
 // Window 2 over 10 pages, pages 1 to 3 held, centred on 1.
-PageCache filled_cache()
-{
+PageCache filled_cache() {
     auto cache = make_page_cache(2, 10);
-    for (std::uint32_t p = 1; p <= 3; ++p)
-        insert(cache, p, page_bytes(p));
+    for (std::uint32_t p = 1; p <= 3; ++p) insert(cache, p, page_bytes(p));
     return cache;
 }
 
-TEST(PageCache, StartsEmptyAndCentredOnPageOne)
-{
+TEST(PageCache, StartsEmptyAndCentredOnPageOne) {
     auto cache = make_page_cache(3, 40);
     EXPECT_TRUE(cache.pages.empty());
     EXPECT_EQ(cache.centre, 1u);
@@ -49,8 +40,7 @@ TEST(PageCache, StartsEmptyAndCentredOnPageOne)
     EXPECT_EQ(cache.page_count, 40u);
 }
 
-TEST(PageCache, HoldsOnlyPagesWithinTheWindow)
-{
+TEST(PageCache, HoldsOnlyPagesWithinTheWindow) {
     ReleaseLog log;
     auto cache = filled_cache();
     EXPECT_EQ(held_pages(cache), (std::vector<std::uint32_t>{1, 2, 3}));
@@ -71,8 +61,7 @@ TEST(PageCache, HoldsOnlyPagesWithinTheWindow)
     EXPECT_FALSE(lookup(cache, 4).has_value());
 }
 
-TEST(PageCache, ReplacingAPageWipesTheOlderCopy)
-{
+TEST(PageCache, ReplacingAPageWipesTheOlderCopy) {
     ReleaseLog log;
     auto cache = filled_cache();
     const auto* old_buffer = address_of(cache, 2);
@@ -87,8 +76,7 @@ TEST(PageCache, ReplacingAPageWipesTheOlderCopy)
     EXPECT_EQ(std::string(held->begin(), held->end()), newer);
 }
 
-TEST(PageCache, RecentreDropsAndWipesPagesOutsideTheNewWindow)
-{
+TEST(PageCache, RecentreDropsAndWipesPagesOutsideTheNewWindow) {
     ReleaseLog log;
     auto cache = filled_cache();
     const auto* page1 = address_of(cache, 1);
@@ -106,8 +94,7 @@ TEST(PageCache, RecentreDropsAndWipesPagesOutsideTheNewWindow)
     EXPECT_EQ(std::string(lookup(cache, 3)->begin(), lookup(cache, 3)->end()), "page 3");
 }
 
-TEST(PageCache, RecentreOutsideTheDocumentDoesNothing)
-{
+TEST(PageCache, RecentreOutsideTheDocumentDoesNothing) {
     ReleaseLog log;
     auto cache = filled_cache();
     for (std::uint32_t p : {0u, 11u}) {
@@ -118,8 +105,7 @@ TEST(PageCache, RecentreOutsideTheDocumentDoesNothing)
     EXPECT_TRUE(log.releases().empty());
 }
 
-TEST(PageCache, ClearAndDestructionWipeEveryPage)
-{
+TEST(PageCache, ClearAndDestructionWipeEveryPage) {
     ReleaseLog log;
     {
         auto cache = filled_cache();
@@ -144,8 +130,7 @@ TEST(PageCache, ClearAndDestructionWipeEveryPage)
     }
 }
 
-TEST(PageCache, AnEmptyPageIsHeld)
-{
+TEST(PageCache, AnEmptyPageIsHeld) {
     auto cache = make_page_cache(1, 5);
     insert(cache, 1, SecureBytes{});
     auto held = lookup(cache, 1);
@@ -153,21 +138,18 @@ TEST(PageCache, AnEmptyPageIsHeld)
     EXPECT_TRUE(held->empty());
 }
 
-TEST(PageCache, ReadingThroughALongDocumentHoldsAtMostTwiceTheWindowPlusOne)
-{
+TEST(PageCache, ReadingThroughALongDocumentHoldsAtMostTwiceTheWindowPlusOne) {
     ReleaseLog log;
     constexpr std::uint32_t window = 3, page_count = 1000;
     auto cache = make_page_cache(window, page_count);
     std::size_t most = 0;
     for (std::uint32_t p = 1; p <= page_count; ++p) {
         recentre(cache, p);
-        for (std::uint32_t q = p > window ? p - window : 1; q <= p + window; ++q)
-            insert(cache, q, page_bytes(q));
+        for (std::uint32_t q = p > window ? p - window : 1; q <= p + window; ++q) insert(cache, q, page_bytes(q));
         most = std::max(most, cache.pages.size());
     }
     EXPECT_EQ(most, 2 * window + 1);
-    for (const auto& release : log.releases())
-        EXPECT_TRUE(release.zeroed);
+    for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed);
 }
 
 } // namespace

@@ -22,10 +22,8 @@ using testing::ReleaseLog;
 constexpr std::uint32_t max_page = std::numeric_limits<std::uint32_t>::max();
 const float nan_scale = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<std::uint8_t> body_of(std::uint32_t page, bool empty)
-{
-    if (empty)
-        return {};
+std::vector<std::uint8_t> body_of(std::uint32_t page, bool empty) {
+    if (empty) return {};
     const std::string text = "page " + std::to_string(page);
     return {text.begin(), text.end()};
 }
@@ -43,8 +41,7 @@ using Action = std::variant<Fetch, Seek>;
 
 enum class Outcome { NoSuchPage, FromCache, Far, Requested };
 
-const char* name_of(Outcome outcome)
-{
+const char* name_of(Outcome outcome) {
     switch (outcome) {
     case Outcome::NoSuchPage: return "NoSuchPage";
     case Outcome::FromCache: return "FromCache";
@@ -59,38 +56,30 @@ const char* name_of(Outcome outcome)
 struct Reader {
     DocumentSession session;
 
-    Outcome fetch(const Fetch& f, std::vector<std::uint8_t>* delivered = nullptr)
-    {
+    Outcome fetch(const Fetch& f, std::vector<std::uint8_t>* delivered = nullptr) {
         auto step = plan_fetch(session, f.page, f.focus, f.scale);
-        if (std::holds_alternative<NoSuchPage>(step))
-            return Outcome::NoSuchPage;
-        if (std::holds_alternative<Far>(step))
-            return Outcome::Far;
+        if (std::holds_alternative<NoSuchPage>(step)) return Outcome::NoSuchPage;
+        if (std::holds_alternative<Far>(step)) return Outcome::Far;
         if (auto* cached = std::get_if<Cached>(&step)) {
-            if (delivered)
-                *delivered = cached->bytes;
+            if (delivered) *delivered = cached->bytes;
             return Outcome::FromCache;
         }
         auto body = body_of(f.page, f.empty_body);
         finish_fetch(session, f.page, f.focus, body);
-        if (delivered)
-            *delivered = body;
+        if (delivered) *delivered = body;
         return Outcome::Requested;
     }
 
-    void run(const Action& action)
-    {
+    void run(const Action& action) {
         if (auto* f = std::get_if<Fetch>(&action))
             fetch(*f);
         else if (auto page = std::get<Seek>(action).page; has_page(session, page))
             finish_seek(session, page);
     }
 
-    std::vector<std::uint32_t> cached_pages() const
-    {
+    std::vector<std::uint32_t> cached_pages() const {
         std::vector<std::uint32_t> pages;
-        for (const auto& entry : session.cache.pages)
-            pages.push_back(entry.first);
+        for (const auto& entry : session.cache.pages) pages.push_back(entry.first);
         return pages;
     }
 };
@@ -107,19 +96,14 @@ struct FetchCase {
     float scale_after = 1.0f;
 };
 
-void PrintTo(const FetchCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.name; }
 
 class PageFetch : public ::testing::TestWithParam<FetchCase> {};
 
-TEST_P(PageFetch, FollowsTheWindowRule)
-{
+TEST_P(PageFetch, FollowsTheWindowRule) {
     const auto& c = GetParam();
     Reader reader{make_session("doc", "device", "session", c.page_count, c.window)};
-    for (const auto& action : c.before)
-        reader.run(action);
+    for (const auto& action : c.before) reader.run(action);
 
     std::vector<std::uint8_t> delivered;
     const auto outcome = reader.fetch(c.fetch, &delivered);
@@ -132,8 +116,7 @@ TEST_P(PageFetch, FollowsTheWindowRule)
     if (outcome == Outcome::FromCache || outcome == Outcome::Requested) {
         EXPECT_EQ(delivered, body_of(c.fetch.page, c.fetch.empty_body));
     }
-    for (auto p : reader.cached_pages())
-        EXPECT_LE(page_distance(p, reader.session.current_page), c.window);
+    for (auto p : reader.cached_pages()) EXPECT_LE(page_distance(p, reader.session.current_page), c.window);
 }
 
 const std::vector<Action> pages_1_to_3 = {Fetch{1, true}, Fetch{2}, Fetch{3}};
@@ -146,76 +129,138 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"WindowZeroRefusesAFocusedNeighbourWithoutSeek", 10, 0, {}, {2, true}, Outcome::Far, 1, {}},
         FetchCase{"EdgeOfWindowIsFetched", 10, 2, {}, {3}, Outcome::Requested, 1, {3}},
         FetchCase{"BeyondWindowIsFar", 10, 2, {}, {4}, Outcome::Far, 1, {}},
-        FetchCase{"SeekDropsPagesBehindTheNewWindow", 10, 2, {Fetch{1, true}, Fetch{2}, Fetch{3}, Seek{4}},
-                  {6}, Outcome::Requested, 4, {2, 3, 6}},
-        FetchCase{"AfterSeekTheLowEdgeIsCached", 10, 2, {Fetch{1, true}, Fetch{2}, Fetch{3}, Seek{4}},
-                  {2}, Outcome::FromCache, 4, {2, 3}},
+        FetchCase{"SeekDropsPagesBehindTheNewWindow",
+                  10,
+                  2,
+                  {Fetch{1, true}, Fetch{2}, Fetch{3}, Seek{4}},
+                  {6},
+                  Outcome::Requested,
+                  4,
+                  {2, 3, 6}},
+        FetchCase{"AfterSeekTheLowEdgeIsCached",
+                  10,
+                  2,
+                  {Fetch{1, true}, Fetch{2}, Fetch{3}, Seek{4}},
+                  {2},
+                  Outcome::FromCache,
+                  4,
+                  {2, 3}},
         FetchCase{"AfterSeekPageOneIsFar", 10, 2, {Fetch{1, true}, Seek{4}}, {1}, Outcome::Far, 4, {}},
         FetchCase{"AfterSeekPastTheWindowIsFar", 10, 2, {Seek{4}}, {7}, Outcome::Far, 4, {}},
-        FetchCase{"SeekOutsideTheDocumentDoesNotMove", 10, 2, {Fetch{1, true}, Seek{11}}, {1}, Outcome::FromCache, 1, {1}},
+        FetchCase{
+            "SeekOutsideTheDocumentDoesNotMove", 10, 2, {Fetch{1, true}, Seek{11}}, {1}, Outcome::FromCache, 1, {1}},
         FetchCase{"EmptyDocumentHasNoPages", 0, 2, {}, {1, true}, Outcome::NoSuchPage, 1, {}},
         FetchCase{"PageZeroDoesNotExist", 5, 5, {}, {0}, Outcome::NoSuchPage, 1, {}},
         FetchCase{"LastPageExists", 5, 5, {}, {5}, Outcome::Requested, 1, {5}},
         FetchCase{"PastTheLastPageDoesNotExist", 5, 5, {}, {6}, Outcome::NoSuchPage, 1, {}},
         FetchCase{"NoSuchPageKeepsTheScale", 5, 5, {Fetch{1}}, {6, false, 2.0f}, Outcome::NoSuchPage, 1, {1}},
-        FetchCase{"ScaleChangeEmptiesTheCacheAndRequests", 10, 2, pages_1_to_3,
-                  {2, false, 1.5f}, Outcome::Requested, 1, {2}, 1.5f},
-        FetchCase{"SameNewScaleIsServedFromCache", 10, 2,
+        FetchCase{"ScaleChangeEmptiesTheCacheAndRequests",
+                  10,
+                  2,
+                  pages_1_to_3,
+                  {2, false, 1.5f},
+                  Outcome::Requested,
+                  1,
+                  {2},
+                  1.5f},
+        FetchCase{"SameNewScaleIsServedFromCache",
+                  10,
+                  2,
                   {Fetch{1, true}, Fetch{2}, Fetch{3}, Fetch{2, false, 1.5f}},
-                  {2, false, 1.5f}, Outcome::FromCache, 1, {2}, 1.5f},
-        FetchCase{"ScaleChangeEmptiesTheCacheEvenWhenFar", 10, 2, pages_1_to_3,
-                  {5, false, 1.5f}, Outcome::Far, 1, {}, 1.5f},
-        FetchCase{"ChangeOfOneEpsilonIsNoChange", 10, 2, pages_1_to_3,
-                  {2, false, 1.0f + 0x1p-23f}, Outcome::FromCache, 1, {1, 2, 3}},
-        FetchCase{"ChangeOfTwoEpsilonsIsAChange", 10, 2, pages_1_to_3,
-                  {2, false, 1.0f + 0x1p-22f}, Outcome::Requested, 1, {2}, 1.0f + 0x1p-22f},
+                  {2, false, 1.5f},
+                  Outcome::FromCache,
+                  1,
+                  {2},
+                  1.5f},
+        FetchCase{
+            "ScaleChangeEmptiesTheCacheEvenWhenFar", 10, 2, pages_1_to_3, {5, false, 1.5f}, Outcome::Far, 1, {}, 1.5f},
+        FetchCase{"ChangeOfOneEpsilonIsNoChange",
+                  10,
+                  2,
+                  pages_1_to_3,
+                  {2, false, 1.0f + 0x1p-23f},
+                  Outcome::FromCache,
+                  1,
+                  {1, 2, 3}},
+        FetchCase{"ChangeOfTwoEpsilonsIsAChange",
+                  10,
+                  2,
+                  pages_1_to_3,
+                  {2, false, 1.0f + 0x1p-22f},
+                  Outcome::Requested,
+                  1,
+                  {2},
+                  1.0f + 0x1p-22f},
         FetchCase{"NanScaleIsNoChange", 10, 2, pages_1_to_3, {2, false, nan_scale}, Outcome::FromCache, 1, {1, 2, 3}},
-        FetchCase{"FocusedCachedPageMovesWithoutRequest", 10, 1, {Fetch{1, true}, Fetch{2}},
-                  {2, true}, Outcome::FromCache, 2, {1, 2}},
-        FetchCase{"FocusedCachedPageDropsPagesBehind", 10, 1,
+        FetchCase{"FocusedCachedPageMovesWithoutRequest",
+                  10,
+                  1,
+                  {Fetch{1, true}, Fetch{2}},
+                  {2, true},
+                  Outcome::FromCache,
+                  2,
+                  {1, 2}},
+        FetchCase{"FocusedCachedPageDropsPagesBehind",
+                  10,
+                  1,
                   {Fetch{1, true}, Fetch{2}, Fetch{2, true}, Fetch{3}},
-                  {3, true}, Outcome::FromCache, 3, {2, 3}},
-        FetchCase{"FocusedRequestMovesAndDropsPagesBehind", 10, 1, {Fetch{1, true}},
-                  {2, true}, Outcome::Requested, 2, {1, 2}},
+                  {3, true},
+                  Outcome::FromCache,
+                  3,
+                  {2, 3}},
+        FetchCase{"FocusedRequestMovesAndDropsPagesBehind",
+                  10,
+                  1,
+                  {Fetch{1, true}},
+                  {2, true},
+                  Outcome::Requested,
+                  2,
+                  {1, 2}},
         FetchCase{"UnfocusedRequestDoesNotMove", 10, 2, {}, {3}, Outcome::Requested, 1, {3}},
         FetchCase{"UnfocusedCachedPageDoesNotMove", 10, 2, pages_1_to_3, {3}, Outcome::FromCache, 1, {1, 2, 3}},
-        FetchCase{"EmptyBodyIsCached", 10, 2, {Fetch{2, false, 1.0f, true}},
-                  {2, false, 1.0f, true}, Outcome::FromCache, 1, {2}},
-        FetchCase{"TopPageAfterSeekNearTheLimit", max_page, 2, {Seek{max_page}},
-                  {max_page - 2}, Outcome::Requested, max_page, {max_page - 2}},
+        FetchCase{"EmptyBodyIsCached",
+                  10,
+                  2,
+                  {Fetch{2, false, 1.0f, true}},
+                  {2, false, 1.0f, true},
+                  Outcome::FromCache,
+                  1,
+                  {2}},
+        FetchCase{"TopPageAfterSeekNearTheLimit",
+                  max_page,
+                  2,
+                  {Seek{max_page}},
+                  {max_page - 2},
+                  Outcome::Requested,
+                  max_page,
+                  {max_page - 2}},
         FetchCase{"NoWrapFromTheTopToPageOne", max_page, 2, {Seek{max_page}}, {1}, Outcome::Far, max_page, {}},
         FetchCase{"NoWrapFromPageOneToTheTop", max_page, 2, {}, {max_page}, Outcome::Far, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A session of ten pages with a window of two that has read pages 1 to 3.
-Reader reader_of_pages_1_to_3()
-{
+Reader reader_of_pages_1_to_3() {
     Reader reader{make_session("doc", "device", "session", 10, 2)};
-    for (const auto& action : pages_1_to_3)
-        reader.run(action);
+    for (const auto& action : pages_1_to_3) reader.run(action);
     return reader;
 }
 
 // Where the cached pages' bytes are, in page order, to find them in a ReleaseLog.
-std::vector<const std::uint8_t*> page_buffers(const DocumentSession& session)
-{
+std::vector<const std::uint8_t*> page_buffers(const DocumentSession& session) {
     std::vector<const std::uint8_t*> buffers;
-    for (const auto& entry : session.cache.pages)
-        buffers.push_back(entry.second.data());
+    for (const auto& entry : session.cache.pages) buffers.push_back(entry.second.data());
     return buffers;
 }
 
 // Every buffer was released, and zeroed before it was.
-void expect_wiped(const ReleaseLog& log, const std::vector<const std::uint8_t*>& buffers)
-{
+void expect_wiped(const ReleaseLog& log, const std::vector<const std::uint8_t*>& buffers) {
     for (const auto* buffer : buffers) {
         ASSERT_NE(log.find(buffer), nullptr);
         EXPECT_TRUE(log.find(buffer)->zeroed);
     }
 }
 
-TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage)
-{
+TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage) {
     Reader reader = reader_of_pages_1_to_3();
     const auto buffers = page_buffers(reader.session);
 
@@ -225,8 +270,7 @@ TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage)
     expect_wiped(log, buffers);
 }
 
-TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy)
-{
+TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy) {
     Reader reader{make_session("doc", "device", "session", 10, 2)};
     reader.run(Fetch{1, true});
     auto step = plan_fetch(reader.session, 1, true, 1.0f);
@@ -240,8 +284,7 @@ TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy)
     EXPECT_EQ(cached.bytes, body_of(1, false)); // the delivered copy outlives the cache
 }
 
-TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem)
-{
+TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem) {
     Reader reader = reader_of_pages_1_to_3();
     const auto buffers = page_buffers(reader.session);
 
@@ -258,8 +301,7 @@ TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem)
     expect_wiped(log, buffers);
 }
 
-TEST(ScaleChanged, ComparesInFloatWithEpsilon)
-{
+TEST(ScaleChanged, ComparesInFloatWithEpsilon) {
     EXPECT_FALSE(scale_changed(1.0f, 1.0f));
     EXPECT_TRUE(scale_changed(1.0f, 1.5f));
     EXPECT_TRUE(scale_changed(3.0f, 1.0f));
@@ -269,8 +311,7 @@ TEST(ScaleChanged, ComparesInFloatWithEpsilon)
     EXPECT_TRUE(scale_changed(1.0f, std::numeric_limits<float>::infinity()));
 }
 
-TEST(MakeSession, StartsAtPageOneWithScaleOne)
-{
+TEST(MakeSession, StartsAtPageOneWithScaleOne) {
     auto session = make_session("doc-id", "device-id", "session-id", 12, 3);
     EXPECT_EQ(session.document_id, "doc-id");
     EXPECT_EQ(session.device_id, "device-id");

@@ -19,8 +19,7 @@ struct Release {
 
 class ReleaseLog {
 public:
-    ReleaseLog()
-    {
+    ReleaseLog() {
         entries().clear();
         set_release_observer(&record);
     }
@@ -32,22 +31,18 @@ public:
     void reset() { entries().clear(); }
 
     // The release of the buffer at `data`, if it happened.
-    const Release* find(const std::uint8_t* data) const
-    {
-        auto it = std::find_if(entries().begin(), entries().end(),
-                               [data](const Release& r) { return r.data == data; });
+    const Release* find(const std::uint8_t* data) const {
+        auto it = std::find_if(entries().begin(), entries().end(), [data](const Release& r) { return r.data == data; });
         return it == entries().end() ? nullptr : &*it;
     }
 
 private:
-    static std::vector<Release>& entries()
-    {
+    static std::vector<Release>& entries() {
         static std::vector<Release> log;
         return log;
     }
     // Runs just before the buffer is freed, so reading it here is sound.
-    static void record(const std::uint8_t* data, std::size_t size)
-    {
+    static void record(const std::uint8_t* data, std::size_t size) {
         const bool zeroed = std::all_of(data, data + size, [](std::uint8_t b) { return b == 0; });
         entries().push_back({data, size, zeroed});
     }

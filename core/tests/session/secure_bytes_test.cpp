@@ -13,13 +13,11 @@ namespace {
 
 using testing::ReleaseLog;
 
-SecureBytes bytes_of(std::string_view text)
-{
+SecureBytes bytes_of(std::string_view text) {
     return SecureBytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-TEST(SecureBytes, CopiesItsInputAndZeroesItBeforeFreeing)
-{
+TEST(SecureBytes, CopiesItsInputAndZeroesItBeforeFreeing) {
     ReleaseLog log;
     std::string source = "page bytes";
     const std::uint8_t* held = nullptr;
@@ -37,8 +35,7 @@ TEST(SecureBytes, CopiesItsInputAndZeroesItBeforeFreeing)
     EXPECT_EQ(source, "page bytes"); // the caller's bytes are its own
 }
 
-TEST(SecureBytes, MovingHandsOverTheBufferWithoutACopy)
-{
+TEST(SecureBytes, MovingHandsOverTheBufferWithoutACopy) {
     ReleaseLog log;
     auto first = bytes_of("abc");
     const std::uint8_t* held = first.data();
@@ -59,8 +56,7 @@ TEST(SecureBytes, MovingHandsOverTheBufferWithoutACopy)
     EXPECT_TRUE(log.releases()[0].zeroed);
 }
 
-TEST(SecureBytes, MoveAssignmentWipesTheBufferItReplaces)
-{
+TEST(SecureBytes, MoveAssignmentWipesTheBufferItReplaces) {
     ReleaseLog log;
     auto target = bytes_of("old page");
     auto source = bytes_of("new");
@@ -80,8 +76,7 @@ TEST(SecureBytes, MoveAssignmentWipesTheBufferItReplaces)
     EXPECT_EQ(log.releases().size(), 1u);
 }
 
-TEST(SecureBytes, CloneIsAnIndependentBuffer)
-{
+TEST(SecureBytes, CloneIsAnIndependentBuffer) {
     ReleaseLog log;
     auto original = bytes_of("xyz");
     {
@@ -93,8 +88,7 @@ TEST(SecureBytes, CloneIsAnIndependentBuffer)
     EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(original.data()), original.size()), "xyz");
 }
 
-TEST(SecureBytes, EmptyBufferHoldsNoMemory)
-{
+TEST(SecureBytes, EmptyBufferHoldsNoMemory) {
     ReleaseLog log;
     {
         auto empty = bytes_of("");

@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Server addresses: case, default port, trailing slash.
         ParseCase{"HTTPS://Example.COM:443", "https://example.com/", "example.com"},
         ParseCase{"http://127.0.0.1:8080/", "http://127.0.0.1:8080/", "127.0.0.1:8080"},
-        ParseCase{"http://[0:0::1]:80/api", "http://[::1]/api", "[::1]"},
-        ParseCase{"https://", std::nullopt},
+        ParseCase{"http://[0:0::1]:80/api", "http://[::1]/api", "[::1]"}, ParseCase{"https://", std::nullopt},
         ParseCase{"example.com", std::nullopt},
         ParseCase{"mailto:someone@example.test", "mailto:someone@example.test", ""},
         // Links of the application's scheme: the host is opaque and keeps its case.
@@ -80,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DomainCase{"example.com.", "example.com.", "example.com."},
                     // ASCII is only lower-cased unless strict: invalid Punycode, hyphens,
                     // empty labels, STD3 and DNS length rules are not applied.
-                    DomainCase{"xn--a", "xn--a", std::nullopt},
-                    DomainCase{"-x.example", "-x.example", std::nullopt},
-                    DomainCase{"a..b", "a..b", std::nullopt},
-                    DomainCase{"a_b.example", "a_b.example", std::nullopt},
+                    DomainCase{"xn--a", "xn--a", std::nullopt}, DomainCase{"-x.example", "-x.example", std::nullopt},
+                    DomainCase{"a..b", "a..b", std::nullopt}, DomainCase{"a_b.example", "a_b.example", std::nullopt},
                     DomainCase{std::string(64, 'a') + ".example", std::string(64, 'a') + ".example", std::nullopt},
                     // Forbidden domain code points, U+FFFD and an empty result fail.
                     DomainCase{"exa%mple", std::nullopt, std::nullopt},
-                    DomainCase{"a\x7F" "b", std::nullopt, std::nullopt},
+                    DomainCase{"a\x7F"
+                               "b",
+                               std::nullopt, std::nullopt},
                     DomainCase{"ex\xFFmple", std::nullopt, std::nullopt},
                     DomainCase{"\xC2\xAD", std::nullopt, std::nullopt}, // soft hyphen maps to nothing
                     DomainCase{"", std::nullopt, std::nullopt}));
@@ -106,14 +105,11 @@ TEST_P(FormParse, GivesPairs) { EXPECT_EQ(form_urlencoded_parse(GetParam().encod
 INSTANTIATE_TEST_SUITE_P(Url, FormParse,
                          testing::Values(FormCase{"a=b&c=d", {{"a", "b"}, {"c", "d"}}},
                                          FormCase{"a+b=c+d%20e", {{"a b", "c d e"}}},
-                                         FormCase{"%2B=%26%3D", {{"+", "&="}}},
-                                         FormCase{"&&a&&", {{"a", ""}}},
-                                         FormCase{"=x&y=", {{"", "x"}, {"y", ""}}},
-                                         FormCase{"a=b=c", {{"a", "b=c"}}},
+                                         FormCase{"%2B=%26%3D", {{"+", "&="}}}, FormCase{"&&a&&", {{"a", ""}}},
+                                         FormCase{"=x&y=", {{"", "x"}, {"y", ""}}}, FormCase{"a=b=c", {{"a", "b=c"}}},
                                          FormCase{"%zz=%4", {{"%zz", "%4"}}},
                                          FormCase{"%C3%A9=%FF%C3", {{"\xC3\xA9", "\xEF\xBF\xBD\xEF\xBF\xBD"}}},
-                                         FormCase{"t=\xFF", {{"t", "\xEF\xBF\xBD"}}},
-                                         FormCase{"", {}}));
+                                         FormCase{"t=\xFF", {{"t", "\xEF\xBF\xBD"}}}, FormCase{"", {}}));
 
 class FormSerialize : public testing::TestWithParam<FormCase> {};
 
@@ -124,8 +120,7 @@ TEST_P(FormSerialize, WritesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Url, FormSerialize,
-    testing::Values(FormCase{"page=2", {{"page", "2"}}},
-                    FormCase{"a+b=c%2Bd", {{"a b", "c+d"}}},
+    testing::Values(FormCase{"page=2", {{"page", "2"}}}, FormCase{"a+b=c%2Bd", {{"a b", "c+d"}}},
                     FormCase{"*-._=%7E%21%27%28%29", {{"*-._", "~!'()"}}},
                     FormCase{"%26%3D%25=%2F%3F%23", {{"&=%", "/?#"}}},
                     FormCase{"%C3%A9=%E2%82%AC%F0%9F%98%80", {{"\xC3\xA9", "\xE2\x82\xAC\xF0\x9F\x98\x80"}}},

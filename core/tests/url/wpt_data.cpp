@@ -54,8 +54,8 @@ std::string replace_lone_surrogate_escapes(std::string_view text) {
             continue;
         }
         const int unit = hex4(text, i + 2);
-        const bool pair = is_high_surrogate(unit) && text.substr(i + 6, 2) == "\\u" &&
-                          is_low_surrogate(hex4(text, i + 8));
+        const bool pair =
+            is_high_surrogate(unit) && text.substr(i + 6, 2) == "\\u" && is_low_surrogate(hex4(text, i + 8));
         if (pair) {
             out.append(text.substr(i, 12));
             i += 11;
@@ -90,10 +90,7 @@ constexpr TableChange kLaterTable[] = {
     {0xFFA0, 0xFFA0, 0},        // HALFWIDTH HANGUL FILLER
     {0x1D175, 0x1D175, 0},      // MUSICAL SYMBOL BEGIN TIE
     {0x2F868, 0x2F868, 0x36FC}, // CJK COMPATIBILITY IDEOGRAPHs
-    {0x2F874, 0x2F874, 0x5F53},
-    {0x2F91F, 0x2F91F, 0x243AB},
-    {0x2F95F, 0x2F95F, 0x7AEE},
-    {0x2F9BF, 0x2F9BF, 0x45D7},
+    {0x2F874, 0x2F874, 0x5F53}, {0x2F91F, 0x2F91F, 0x243AB}, {0x2F95F, 0x2F95F, 0x7AEE}, {0x2F9BF, 0x2F9BF, 0x45D7},
 };
 
 const TableChange* later_table_change(char32_t c) {

@@ -15,10 +15,16 @@ struct Attribute {
 };
 
 constexpr Attribute kAttributes[] = {
-    {"href", href},         {"protocol", protocol}, {"username", [](const Url& u) { return u.username; }},
+    {"href", href},
+    {"protocol", protocol},
+    {"username", [](const Url& u) { return u.username; }},
     {"password", [](const Url& u) { return u.password; }},
-    {"host", host},         {"hostname", hostname}, {"port", port},
-    {"pathname", pathname}, {"search", search},     {"hash", hash},
+    {"host", host},
+    {"hostname", hostname},
+    {"port", port},
+    {"pathname", pathname},
+    {"search", search},
+    {"hash", hash},
 };
 
 // Parses as the URL constructor does: a base that fails makes the whole parse fail.
