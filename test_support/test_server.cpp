@@ -322,4 +322,16 @@ TestServer::Handler proxy(std::string direct_response) {
     };
 }
 
+std::uint16_t closed_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd); // nobody listens there now
+    return ntohs(address.sin_port);
+}
+
 } // namespace inkwarden::testing

@@ -99,4 +99,7 @@ TestServer::Handler stall_after(std::string head_and_partial_body);
 // other request itself with `direct_response`.
 TestServer::Handler proxy(std::string direct_response);
 
+// A loopback port where nothing listens (bound, read back and closed again).
+std::uint16_t closed_port();
+
 } // namespace inkwarden::testing

@@ -3,8 +3,6 @@
 // size that reuse their connection, and bare libcurl POSTs with and without
 // reuse, over HTTPS and plain HTTP on loopback.
 //   inkwarden-bench-post [requests]
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,39 +12,16 @@
 #include <curl/curl.h>
 
 #include "client/send.hpp"
+#include "interleaved_medians.hpp"
 #include "test_server.hpp"
 
 namespace {
 
 using namespace inkwarden;
-using Clock = std::chrono::steady_clock;
+using bench::interleaved_medians;
 
 const std::string answer_body = R"({"page":12})";
 const std::string post_body = R"({"deviceId":"0f0e0d0c-0b0a-4908-8706-050403020100","sessionId":"s","page":12})";
-
-// Runs the variants in turns, one request each per round, so that load from
-// elsewhere on the machine falls on all of them alike; gives each median.
-std::vector<double> interleaved_medians(int rounds, const std::vector<std::function<bool()>>& variants) {
-    for (const auto& once : variants)
-        for (int i = 0; i < 3; ++i) once();
-    std::vector<std::vector<double>> times(variants.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t v = 0; v < variants.size(); ++v) {
-            const auto start = Clock::now();
-            if (!variants[v]()) {
-                std::fprintf(stderr, "request failed\n");
-                std::exit(1);
-            }
-            times[v].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-    }
-    std::vector<double> medians;
-    for (auto& t : times) {
-        std::ranges::sort(t);
-        medians.push_back(t[t.size() / 2]);
-    }
-    return medians;
-}
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 

@@ -7,10 +7,6 @@
 #include <map>
 #include <thread>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "client/proxy_environment.hpp"
 #include "client/read_json.hpp"
 #include "client/send.hpp"
@@ -20,6 +16,7 @@
 namespace inkwarden::client {
 namespace {
 
+using testing::closed_port;
 using testing::http_response;
 using testing::TestServer;
 using namespace std::chrono_literals;
@@ -46,18 +43,6 @@ protected:
 };
 
 const SendOptions Transport::short_limit{.time_limit = 400ms};
-
-std::uint16_t closed_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd); // nobody listens there now
-    return ntohs(address.sin_port);
-}
 
 // ---- Answers outside 200-299 -------------------------------------------------
 
