@@ -231,15 +231,24 @@ function memoryOf(pid) {
       return 0;
     }
   };
-  const children = fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e)).filter((e) => {
+  // The web processes are descendants of the program, below the sandbox's own bwrap processes when it is on.
+  const parentOf = new Map();
+  const webProcesses = [];
+  for (const e of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const stat = fs.readFileSync(`/proc/${e}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      return Number(fields[1]) === pid && stat.includes('(WebKitWebProces');
+      parentOf.set(Number(e), Number(fields[1]));
+      if (stat.includes('(WebKitWebProces')) webProcesses.push(Number(e));
     } catch {
-      return false;
+      // Gone meanwhile.
     }
-  });
+  }
+  const descends = (p) => {
+    for (let up = parentOf.get(p); up !== undefined && up > 1; up = parentOf.get(up)) if (up === pid) return true;
+    return false;
+  };
+  const children = webProcesses.filter(descends);
   return { program: rss(pid), web: children.reduce((sum, p) => sum + rss(p), 0) };
 }
 
