@@ -13,52 +13,29 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 work="${INKWARDEN_PACKAGE_TEST_DIR:-$root/build/package-test}"
 mirror="${INKWARDEN_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
-base="$work/root-base"
 chroot_dir="$work/clone-root"
 step() { printf '\n=== %s ===\n' "$*"; }
+. "$root/scripts/lib/debian-root.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "scripts/fresh-clone-test.sh needs root (chroot and mounts)" >&2; exit 1; }
-dpkg-query -W -f='${Status}' debootstrap 2>/dev/null | grep -q "install ok installed" ||
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends debootstrap
-if [ ! -d "$base" ]; then
-  step "debootstrap bookworm (kept for later runs)"
-  rm -rf "$base.tmp"
-  debootstrap --variant=minbase bookworm "$base.tmp" "$mirror"
-  mv "$base.tmp" "$base"
-fi
+debian_root_base
 
-mounted=()
 cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+  debian_root_unmount
   [ -n "${INKWARDEN_KEEP_ROOT:-}" ] || rm -rf "$chroot_dir"
 }
 trap cleanup EXIT
-bind() { mkdir -p "$2"; mount "${@:3}" "$1" "$2"; mounted+=("$2"); }
 
-rm -rf "$chroot_dir"
-cp -a "$base" "$chroot_dir"
-bind proc "$chroot_dir/proc" -t proc
-bind sysfs "$chroot_dir/sys" -t sysfs
-bind /dev "$chroot_dir/dev" --bind
-bind devpts "$chroot_dir/dev/pts" -t devpts -o newinstance,ptmxmode=0666
-bind tmpfs "$chroot_dir/dev/shm" -t tmpfs
-bind tmpfs "$chroot_dir/run" -t tmpfs
+debian_root_fresh
 # The committed HEAD, as a plain repository the root can clone from.
 rm -rf "$work/clone-src.git"
 git clone -q --bare "$root" "$work/clone-src.git"
 bind "$work/clone-src.git" "$chroot_dir/src" --bind
-cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 # The root trusts what this machine trusts (a network may reach the registry
 # through a proxy with its own certificate authority).
 mkdir -p "$chroot_dir/etc/ssl"
 cp /etc/ssl/certs/ca-certificates.crt "$chroot_dir/etc/ssl/host-trust.crt"
 trust=(SSL_CERT_FILE=/etc/ssl/host-trust.crt CURL_CA_BUNDLE=/etc/ssl/host-trust.crt NODE_EXTRA_CA_CERTS=/etc/ssl/host-trust.crt)
-cat >"$chroot_dir/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb ${mirror%/debian}/debian-security bookworm-security main
-EOF
 in_root() { chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 
 step "git, then clone"

@@ -15,16 +15,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 work="${INKWARDEN_PACKAGE_TEST_DIR:-$root/build/package-test}"
 mirror="${INKWARDEN_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
-base="$work/root-base"
 chroot_dir="$work/root"
 archives="$work/apt-archives"
 step() { printf '\n=== %s ===\n' "$*"; }
+. "$root/scripts/lib/debian-root.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "scripts/package-test.sh needs root (chroot and mounts)" >&2; exit 1; }
-for p in debootstrap imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$p"
-done
+dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok installed" ||
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends imagemagick
 
 deb="${1:-}"
 if [ -z "$deb" ]; then
@@ -33,39 +31,18 @@ if [ -z "$deb" ]; then
 fi
 deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
 
-if [ ! -d "$base" ]; then
-  step "debootstrap bookworm (kept for later runs)"
-  rm -rf "$base.tmp"
-  debootstrap --variant=minbase bookworm "$base.tmp" "$mirror"
-  mv "$base.tmp" "$base"
-fi
+debian_root_base
 
-mounted=()
 cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+  debian_root_unmount
   rm -rf "$chroot_dir"
 }
 trap cleanup EXIT
-bind() { mkdir -p "$2"; mount "${@:3}" "$1" "$2"; mounted+=("$2"); }
 
 step "fresh copy of the Debian 12 root"
-rm -rf "$chroot_dir"
-cp -a "$base" "$chroot_dir"
 mkdir -p "$archives"
-bind proc "$chroot_dir/proc" -t proc
-bind sysfs "$chroot_dir/sys" -t sysfs
-bind /dev "$chroot_dir/dev" --bind
-bind devpts "$chroot_dir/dev/pts" -t devpts -o newinstance,ptmxmode=0666
-bind tmpfs "$chroot_dir/dev/shm" -t tmpfs
-bind tmpfs "$chroot_dir/run" -t tmpfs
+debian_root_fresh
 bind "$archives" "$chroot_dir/var/cache/apt/archives" --bind
-cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
-cat >"$chroot_dir/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb ${mirror%/debian}/debian-security bookworm-security main
-EOF
 in_root() { chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 
 step "the test's own tools (virtual display, session bus, window list)"
