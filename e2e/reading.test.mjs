@@ -38,6 +38,13 @@ async function pressKey(key) {
   await session.send('DELETE', '/actions');
 }
 
+// Opens the long document from the library, once its items are listed.
+const openLongDocument = () => waitFor(() => session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
+    const long = cards.findIndex((t) => /long|طولانی|400|Atlas|handbook/i.test(t.innerText));
+    if (long < 0) return false;
+    cards[long].closest('article, li, div').querySelector('button').click();
+    return true;`), { what: 'the long document in the library', timeout: 30000 });
+
 const shownPage = () => session.execute(`const img = document.querySelector('main img, img[alt]');
   return img && img.complete && img.naturalWidth > 0 ? img.alt : null;`);
 
@@ -74,11 +81,7 @@ test('signing in through the browser shows the library', async () => {
 });
 
 test('the long document opens and is read page by page, by keyboard, by jump and at another zoom', async () => {
-  const titles = await session.execute(`return [...document.querySelectorAll('h2, h3')].map((e) => e.innerText)`);
-  const long = titles.findIndex((t) => /long|طولانی|400|Atlas|handbook/i.test(t));
-  assert.ok(long >= 0, `a long document in ${JSON.stringify(titles)}`);
-  await session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
-    cards[arguments[0]].closest('article, li, div').querySelector('button').click();`, [long]);
+  await openLongDocument();
   assert.equal(await waitFor(shownPage, { what: 'page 1', timeout: 30000 }), 'صفحه 1');
   await shoot('fa-reader');
 
@@ -111,11 +114,7 @@ test('the long document opens and is read page by page, by keyboard, by jump and
 test('a long reading against the strict server: 30 pages on, 30 back, a jump and a zoom change, nothing refused', async () => {
   const readsBefore = server.requests.length;
   // The library lists its items afresh after the last reading closed.
-  await waitFor(() => session.execute(`const cards = [...document.querySelectorAll('h2, h3')];
-    const long = cards.findIndex((t) => /long|طولانی|400|Atlas|handbook/i.test(t.innerText));
-    if (long < 0) return false;
-    cards[long].closest('article, li, div').querySelector('button').click();
-    return true;`), { what: 'the long document in the library', timeout: 30000 });
+  await openLongDocument();
   await waitFor(async () => (await shownPage()) === 'صفحه 1', { what: 'page 1', timeout: 30000 });
   const turnTo = async (key, page) => {
     await pressKey(key);
