@@ -111,13 +111,13 @@ while IFS= read -r file; do
   esac
   awk -v extra="$extra" -v depth="$(($(tr -cd / <<<"$file" | wc -c) - 1))" '
   match($0, /(from|import)[ \t]+["\x27][^"\x27]+["\x27]/) || match($0, /import\([ \t]*["\x27][^"\x27]+["\x27]/) {
-      spec = substr($0, RSTART, RLENGTH)
-      sub(/^[^"\x27]*["\x27]/, "", spec); sub(/["\x27]$/, "", spec)
-      if (spec ~ /^\.\.?\//) {
-          ups = gsub(/\.\.\//, "&", spec)
-          if (ups >= depth) { printf "%s:%d: import leaves ui/src: %s\n", FILENAME, FNR, spec; bad = 1 }
-      } else if (spec !~ /^preact(\/[a-z-]+)?$/ && (extra == "" || spec !~ ("^(" extra ")(/|$)"))) {
-          printf "%s:%d: the interface imports only Preact: %s\n", FILENAME, FNR, spec; bad = 1
+      imported = substr($0, RSTART, RLENGTH)
+      sub(/^[^"\x27]*["\x27]/, "", imported); sub(/["\x27]$/, "", imported)
+      if (imported ~ /^\.\.?\//) {
+          ups = gsub(/\.\.\//, "&", imported)
+          if (ups >= depth) { printf "%s:%d: import leaves ui/src: %s\n", FILENAME, FNR, imported; bad = 1 }
+      } else if (imported !~ /^preact(\/[a-z-]+)?$/ && (extra == "" || imported !~ ("^(" extra ")(/|$)"))) {
+          printf "%s:%d: the interface imports only Preact: %s\n", FILENAME, FNR, imported; bad = 1
       }
   }
   END { exit bad }' "$file" || ui_failed=1

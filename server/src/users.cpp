@@ -37,11 +37,11 @@ std::array<unsigned char, SHA256_DIGEST_LENGTH> digest(std::string_view text) {
 
 User demo_user() { return make_user(demo_email, demo_password, "Demo Reader"); }
 
-std::expected<User, std::string> parse_user(std::string_view spec) {
-    const auto colon = spec.find(':');
+std::expected<User, std::string> parse_user(std::string_view text) {
+    const auto colon = text.find(':');
     if (colon == std::string_view::npos) return std::unexpected("--user wants EMAIL:PASSWORD");
-    const std::string_view email = spec.substr(0, colon);
-    const std::string_view password = spec.substr(colon + 1);
+    const std::string_view email = text.substr(0, colon);
+    const std::string_view password = text.substr(colon + 1);
     const auto at = email.find('@');
     if (at == std::string_view::npos || at == 0 || at + 1 == email.size()) {
         return std::unexpected("--user: \"" + std::string(email) + "\" is not an e-mail address");

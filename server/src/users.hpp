@@ -25,7 +25,7 @@ inline constexpr std::string_view demo_password = "inkwarden-demo";
 User demo_user();
 
 // "EMAIL:PASSWORD"; the password may itself contain ':'.
-std::expected<User, std::string> parse_user(std::string_view spec);
+std::expected<User, std::string> parse_user(std::string_view text);
 
 // Case-insensitive e-mail match and a password compare whose time does not
 // depend on where the texts differ.
