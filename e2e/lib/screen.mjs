@@ -4,9 +4,12 @@
 // never gives.
 import { programPath, instancesOf } from './program.mjs';
 import { screenshot } from './screenshot.mjs';
+import { accessibility } from './roles.mjs';
 import { Session, waitFor } from './webdriver.mjs';
 
-const keyCodes = { ArrowLeft: '\uE012', ArrowRight: '\uE014', PageDown: '\uE00F', PageUp: '\uE00E', Enter: '\uE007' };
+const keyCodes = {
+  ArrowLeft: '\uE012', ArrowRight: '\uE014', PageDown: '\uE00F', PageUp: '\uE00E', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008',
+};
 
 export class Screen {
   constructor(session) {
@@ -39,44 +42,45 @@ export class Screen {
     return waitFor(async () => (await this.text()).includes(text), { what, timeout });
   }
 
+  // Runs a script with the in-page helpers `byRole`, `nameOf` and `descriptionOf` in scope.
+  find(script, args) {
+    return this.execute(`${accessibility}\n${script}`, args);
+  }
+
   // The texts of the alert boxes on the screen.
   alerts() {
-    return this.execute(`return [...document.querySelectorAll('[role="alert"]')].map((e) => e.innerText.trim())`);
+    return this.find(`return byRole('alert').map((e) => e.innerText.trim())`);
   }
 
   // The direction each alert's text is laid out in.
   alertDirections() {
-    return this.execute(`return [...document.querySelectorAll('[role="alert"]')]
-      .map((e) => getComputedStyle(e.querySelector('[dir]') ?? e).direction)`);
+    return this.find(`return byRole('alert').map((e) => getComputedStyle(e.querySelector('[dir]') ?? e).direction)`);
   }
 
   buttons() {
-    return this.execute(`return [...document.querySelectorAll('button')]
-      .map((b) => ({ label: b.innerText.trim(), disabled: b.disabled }))`);
+    return this.find(`return byRole('button').map((b) => ({ label: nameOf(b), disabled: b.disabled }))`);
   }
 
   // Presses the first enabled button with this label, waiting for one.
   async press(label) {
-    await waitFor(() => this.execute(`const b = [...document.querySelectorAll('button')]
-        .find((e) => e.innerText.trim() === arguments[0] && !e.disabled);
+    await waitFor(() => this.find(`const b = byRole('button', arguments[0]).find((e) => !e.disabled);
       if (!b) return false;
       b.click();
       return true;`, [label]), { what: `an enabled "${label}" button` });
   }
 
-  // The library's cards in order: title, status line and open button.
+  // The library's cards in order: title, status line and open button. A card is a list item named by
+  // its title; its button is described by the status line.
   cards() {
-    return this.execute(`return [...document.querySelectorAll('li')].map((li) => {
-      const button = li.querySelector('button');
-      return { title: li.querySelector('h2')?.innerText.trim(), status: li.querySelector('p.text-xs')?.innerText.trim(),
-               open: button ? { label: button.innerText.trim(), disabled: button.disabled } : null };
+    return this.find(`return byRole('listitem').map((item) => {
+      const button = byRole('button', undefined, item)[0];
+      return { title: nameOf(item), status: button ? descriptionOf(button) : null,
+               open: button ? { label: nameOf(button), disabled: button.disabled } : null };
     })`);
   }
 
   async openCard(title) {
-    await waitFor(() => this.execute(`const li = [...document.querySelectorAll('li')]
-        .find((e) => e.querySelector('h2')?.innerText.trim() === arguments[0]);
-      const b = li?.querySelector('button');
+    await waitFor(() => this.find(`const b = byRole('button', undefined, byRole('listitem', arguments[0])[0])[0];
       if (!b || b.disabled) return false;
       b.click();
       return true;`, [title]), { what: `the open button of "${title}"` });
@@ -85,10 +89,10 @@ export class Screen {
   // The page image once it has loaded: its alternative text, its own size and
   // the size it is drawn at.
   page() {
-    return this.execute(`const img = document.querySelector('img[alt]');
+    return this.find(`const img = byRole('img')[0];
       if (!img || !img.complete || img.naturalWidth === 0) return null;
       const box = img.getBoundingClientRect();
-      return { alt: img.alt, naturalWidth: img.naturalWidth, naturalHeight: img.naturalHeight,
+      return { alt: nameOf(img), naturalWidth: img.naturalWidth, naturalHeight: img.naturalHeight,
                width: Math.round(box.width), height: Math.round(box.height) };`);
   }
 
@@ -99,19 +103,19 @@ export class Screen {
     }, { what: `the image "${alt}"`, timeout });
   }
 
-  // The reader's "current / count" line.
+  // The reader's "current / count" line, the status it announces.
   pageCounter() {
-    return this.execute(`return document.querySelector('[aria-live="polite"]')?.innerText.trim() ?? null`);
+    return this.find(`return byRole('status')[0]?.innerText.trim() ?? null`);
   }
 
+  // Types the number into the page-number box and presses Enter, as a user does.
   async goToPage(number) {
-    await this.execute(`const box = document.querySelector('input'); box.focus(); box.select();`);
-    const element = await this.session.send('POST', '/element', { using: 'css selector', value: 'input' });
-    await this.session.send('POST', `/element/${Object.values(element)[0]}/value`, { text: `${number}${keyCodes.Enter}` });
+    const box = await this.find(`const box = byRole('textbox')[0]; box.focus(); box.select(); return box;`);
+    await this.session.send('POST', `/element/${Object.values(box)[0]}/value`, { text: `${number}${keyCodes.Enter}` });
   }
 
   async chooseZoom(label) {
-    const found = await this.execute(`const select = document.querySelector('select');
+    const found = await this.find(`const select = byRole('combobox')[0];
       const option = [...select.options].find((o) => o.text === arguments[0]);
       if (!option) return false;
       select.value = option.value;
@@ -120,10 +124,11 @@ export class Screen {
     if (!found) throw new Error(`no zoom level "${label}"`);
   }
 
-  async pressKey(key) {
-    await this.session.send('POST', '/actions', {
-      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: keyCodes[key] }, { type: 'keyUp', value: keyCodes[key] }] }],
-    });
+  // Presses and releases a key, with Shift held when asked.
+  async pressKey(key, { shift = false } = {}) {
+    const press = [{ type: 'keyDown', value: keyCodes[key] }, { type: 'keyUp', value: keyCodes[key] }];
+    const actions = shift ? [{ type: 'keyDown', value: keyCodes.Shift }, ...press, { type: 'keyUp', value: keyCodes.Shift }] : press;
+    await this.session.send('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     await this.session.send('DELETE', '/actions');
   }
 

@@ -17,10 +17,14 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
   useEffect(() => {
     if (takeFocus) card.current?.querySelector('button')?.focus();
   }, [takeFocus]);
+  // The card is named by its title, and its button described by the status line, so that a screen reader
+  // moving to an Open button says which document it opens and why it may not.
+  const titleId = `item-${item.id}-title`;
+  const statusId = `item-${item.id}-status`;
   return (
-    <li ref={card} class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
+    <li ref={card} aria-labelledby={titleId} class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
       {/* Titles and descriptions may be in either script; each keeps its own direction. */}
-      <h2 class="font-medium">
+      <h2 id={titleId} class="font-medium">
         <bdi>{item.title}</bdi>
       </h2>
       {item.description ? (
@@ -28,9 +32,16 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
           <bdi>{item.description}</bdi>
         </p>
       ) : null}
-      <p class="text-xs text-slate-400">{t(statusKey(item))}</p>
+      <p id={statusId} class="text-xs text-slate-400">
+        {t(statusKey(item))}
+      </p>
       <div class="mt-auto pt-2">
-        <Button variant="primary" disabled={!canOpen(item)} onClick={() => onOpen(item.id)}>
+        <Button
+          variant="primary"
+          disabled={!canOpen(item)}
+          aria-describedby={statusId}
+          onClick={() => onOpen(item.id)}
+        >
           {t('open')}
         </Button>
       </div>

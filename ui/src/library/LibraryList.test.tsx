@@ -26,9 +26,11 @@ describe('item cards', () => {
     ['PENDING', 'PAGES', 'Streamed page by page', false],
     ['PENDING', 'OTHER', 'Needs the file viewer, which is not available yet', false],
   ])('availability %s, delivery %s: %s, open enabled %s', async (availability, delivery, status, enabled) => {
-    const { onOpen } = showList(async () => listing([item({ id: 'doc-x', availability, delivery })]));
+    const { onOpen } = showList(async () => listing([item({ id: 'doc-x', title: 'Atlas', availability, delivery })]));
     expect(await screen.findByText(status)).toBeTruthy();
-    const open = screen.getByRole('button', { name: 'Open' }) as HTMLButtonElement;
+    // As a screen reader meets it: the card by its title, its button described by the status line.
+    const card = screen.getByRole('listitem', { name: 'Atlas' });
+    const open = within(card).getByRole('button', { name: 'Open', description: status }) as HTMLButtonElement;
     expect(open.disabled).toBe(!enabled);
     fireEvent.click(open);
     expect(onOpen.mock.calls).toEqual(enabled ? [['doc-x']] : []);

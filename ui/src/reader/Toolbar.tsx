@@ -36,7 +36,7 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
       <Button disabled={current <= 1} onClick={() => void pageWindow.prev()}>
         {t('previous')}
       </Button>
-      <span aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
+      <span role="status" aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
         {`${current} / ${pageCount}`}
       </span>
       <Button disabled={current >= pageCount} onClick={() => void pageWindow.next()}>
