@@ -1,6 +1,7 @@
 import type { RefObject } from 'preact';
 import { useLayoutEffect } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
+import { insetFocusRing } from '../ui/focusRing';
 import type { PageSnapshot } from './pageWindow';
 import { usePredecode } from './usePredecode';
 
@@ -23,7 +24,7 @@ export function PageArea({ snapshot, areaRef }: Props) {
   }, [current, areaRef]);
 
   return (
-    <div ref={areaRef} tabIndex={0} class="min-h-0 flex-1 overflow-auto focus:outline-none">
+    <div ref={areaRef} tabIndex={0} class={`min-h-0 flex-1 overflow-auto ${insetFocusRing}`}>
       <div class="w-max min-w-full p-6">
         {url !== undefined ? (
           // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the

@@ -2,6 +2,7 @@ import type { JSX } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
+import { focusRing } from '../ui/focusRing';
 import { readPageInput } from './pageInput';
 import type { PageSnapshot, PageWindow } from './pageWindow';
 import { ZOOM_LEVELS, zoomLabel } from './zoomLevels';
@@ -51,14 +52,14 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
           value={pageText}
           onInput={(e) => setPageText(e.currentTarget.value)}
           onKeyDown={onPageKey}
-          class="w-16 rounded-md border border-slate-700 bg-slate-950 px-2 py-1 text-slate-100"
+          class={`w-16 rounded-md border border-slate-700 bg-slate-950 px-2 py-1 text-slate-100 ${focusRing}`}
         />
       </label>
       <select
         aria-label={t('zoom')}
         value={String(scale)}
         onChange={(e) => void pageWindow.setScale(Number(e.currentTarget.value))}
-        class="appearance-none rounded-md border border-slate-700 bg-slate-950 px-3 py-1 text-sm text-slate-100"
+        class={`appearance-none rounded-md border border-slate-700 bg-slate-950 px-3 py-1 text-sm text-slate-100 ${focusRing}`}
       >
         {ZOOM_LEVELS.map((level) => (
           <option key={level} value={String(level)}>

@@ -1,13 +1,15 @@
 import type { ComponentChildren, JSX } from 'preact';
+import { focusRing } from './focusRing';
 
 type Variant = 'primary' | 'secondary';
 
 const base =
   'inline-flex items-center justify-center rounded-md px-4 py-2 text-sm font-medium transition-colors ' +
-  'focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-400 disabled:cursor-not-allowed disabled:opacity-40';
+  `${focusRing} disabled:cursor-not-allowed disabled:opacity-40`;
 
 const variants: Record<Variant, string> = {
-  primary: 'bg-blue-500 text-white hover:bg-blue-600 disabled:hover:bg-blue-500',
+  // White on blue-600 reads at 5.2:1 (blue-500 gave only 3.7:1).
+  primary: 'bg-blue-600 text-white hover:bg-blue-700 disabled:hover:bg-blue-600',
   secondary: 'border border-slate-700 bg-slate-900 text-slate-100 hover:bg-slate-800 disabled:hover:bg-slate-900',
 };
 
