@@ -41,6 +41,12 @@ export async function startRelay(listenPort, targetPort) {
     await waitFor(async () => !(await accepts(listenPort)), { what: `the relay on port ${listenPort} to close` });
   }
 
+  // Stops the relay and its connections where they are, and lets them go on: requests meanwhile wait
+  // without an answer, as over a network that has stalled.
+  const signal = (name) => {
+    if (child) process.kill(-child.pid, name);
+  };
+
   await open();
-  return { open, close };
+  return { open, close, pause: () => signal('SIGSTOP'), resume: () => signal('SIGCONT') };
 }

@@ -1,0 +1,226 @@
+// WCAG 2.2 A and AA, checked by axe-core inside the real program's page on
+// every screen and in every state a user meets, in Persian and in English:
+// the not-configured screen, the sign-in card (idle, waiting for the browser,
+// failed), the library (items of every status, pagination, an error, empty),
+// the open-failure view and the reader (page shown, loading line, error line).
+// The demo server sits behind a relay that can refuse, stall or point at an
+// empty server instead.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test as nodeTest } from 'node:test';
+import { axeViolations } from './lib/axe.mjs';
+import { installFakeBrowser } from './lib/desktop.mjs';
+import { startDevServer } from './lib/devserver.mjs';
+import { buildDir, instancesOf, programPath, run, serverPort } from './lib/program.mjs';
+import { startRelay } from './lib/proxy.mjs';
+import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
+
+let server;
+let emptyServer;
+let relay;
+let driver;
+let screen;
+
+const test = screenshotOnFailure(nodeTest, () => screen);
+const browserLog = path.join(process.env.HOME, 'fake-browser.log');
+const browserHold = path.join(process.env.HOME, 'fake-browser.hold');
+
+const texts = {
+  fa: {
+    notConfigured: 'تنظیم نشده', signIn: 'ورود در مرورگر', waiting: 'منتظر ورود شما در مرورگر…', library: 'کتابخانه من',
+    signOut: 'خروج', previous: 'قبلی', next: 'بعدی', back: 'بازگشت', tryAgain: 'تلاش دوباره', close: 'بستن',
+    noDocs: 'هنوز سندی با شما به اشتراک گذاشته نشده است.', page: (n) => `صفحه ${n}`,
+    loadingPage: (n) => `در حال بارگذاری صفحه\u200cی ${n}…`,
+  },
+  en: {
+    notConfigured: 'Not configured', signIn: 'Sign in in your browser', waiting: 'Waiting for you to sign in in the browser…',
+    library: 'My Library', signOut: 'Sign out', previous: 'Previous', next: 'Next', back: 'Back', tryAgain: 'Try again',
+    close: 'Close', noDocs: 'No documents have been shared with you yet.', page: (n) => `Page ${n}`,
+    loadingPage: (n) => `Loading page ${n}…`,
+  },
+};
+
+// Every state checked, with what axe found there.
+const findings = [];
+
+async function check(session, lang, state) {
+  const violations = await axeViolations(session);
+  findings.push({ lang, state, violations });
+  if (violations.length > 0) console.log(`# ${lang} ${state}: ${JSON.stringify(violations)}`);
+}
+
+const noViolations = (lang) => assert.deepEqual(
+  findings.filter((f) => f.lang === lang && f.violations.length > 0), [], `WCAG violations in ${lang}`);
+
+// Reloads the page in that language; a mark left on the old page tells the two apart.
+async function useLanguage(session, lang) {
+  await session.execute(`window.__old = true; localStorage.setItem('lang', arguments[0]); location.reload();`, [lang]);
+  await waitFor(() => session.execute('return !window.__old && document.documentElement.lang === arguments[0]', [lang]),
+    { what: `the interface in ${lang}` });
+}
+
+// The link the held browser got back from the server, with its state value changed: a failed sign-in.
+function wrongStateLink() {
+  const links = [...fs.readFileSync(browserLog, 'utf8').matchAll(/location (inkwarden:\/\/auth\?\S+)/g)];
+  const { searchParams } = new URL(links.at(-1)[1]);
+  const state = searchParams.get('state');
+  return `inkwarden://auth?token=${searchParams.get('token')}&state=${state[0] === 'A' ? 'B' : 'A'}${state.slice(1)}`;
+}
+
+// Closes the relay for the length of `body`: the server cannot be reached.
+async function withServerAway(body) {
+  await relay.close();
+  try {
+    await body();
+  } finally {
+    await relay.open();
+  }
+}
+
+before(async () => {
+  server = await startDevServer([], { port: await freePort() });
+  const emptyDocs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-no-docs-'));
+  emptyServer = await startDevServer(['--docs', emptyDocs], { port: await freePort() });
+  relay = await startRelay(serverPort, Number(new URL(server.url).port));
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = browserLog;
+  process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
+  installFakeBrowser();
+  driver = await startDriver();
+});
+
+after(async () => {
+  await screen?.close().catch(() => {});
+  driver?.stop();
+  await relay?.close();
+  await server?.stop();
+  await emptyServer?.stop();
+});
+
+// First, while no other instance runs: a later launch would hand over to it.
+test('the not-configured screen', async () => {
+  const binary = path.join(buildDir, 'bin', 'inkwarden-test-noserver');
+  const session = await Session.create(driver.url, { binary, args: ['--automation'] });
+  try {
+    for (const lang of ['fa', 'en']) {
+      await useLanguage(session, lang);
+      await waitFor(() => session.execute(`return document.body.innerText.includes(arguments[0])`, [texts[lang].notConfigured]),
+        { what: `the ${lang} not-configured screen` });
+      await check(session, lang, 'not configured');
+    }
+  } finally {
+    await session.delete();
+    await waitFor(() => instancesOf(binary).length === 0, { what: 'the program without a server to end', timeout: 20000 });
+  }
+  noViolations('fa');
+  noViolations('en');
+});
+
+for (const lang of ['fa', 'en']) {
+  const t = texts[lang];
+
+  test(`every screen and state in ${lang === 'fa' ? 'Persian' : 'English'}`, async () => {
+    screen ??= await Screen.start(driver);
+    await useLanguage(screen.session, lang);
+    const axe = (state) => check(screen.session, lang, state);
+
+    // Sign-in card: idle, waiting for the browser, and after a failed sign-in.
+    await screen.waitForText(t.signIn, { what: 'the sign-in card' });
+    await axe('sign-in card');
+    fs.writeFileSync(browserHold, '');
+    try {
+      await screen.press(t.signIn);
+      await screen.waitForText(t.waiting, { what: 'the waiting line' });
+      await waitFor(() => fs.existsSync(browserLog) && fs.readFileSync(browserLog, 'utf8').includes('held'),
+        { what: 'the browser to hold the link' });
+      await axe('sign-in card, waiting for the browser');
+      assert.equal((await run(programPath, [wrongStateLink()])).code, 0);
+      await waitFor(async () => (await screen.alerts()).length === 1, { what: 'the sign-in failure' });
+      await axe('sign-in card, sign-in failed');
+    } finally {
+      fs.rmSync(browserHold, { force: true });
+      fs.rmSync(browserLog, { force: true });
+    }
+
+    // Library: page 1 holds items of every status, and there are two pages.
+    await screen.press(t.signIn);
+    await screen.waitForText(t.library, { what: 'the library' });
+    const cards = await waitFor(async () => {
+      const shown = await screen.cards();
+      return shown.length > 3 && shown;
+    }, { what: 'the library cards' });
+    assert.deepEqual([...new Set(cards.map((c) => c.open.disabled))].sort(), [false, true], 'items that open and items that do not');
+    assert.equal(new Set(cards.map((c) => c.status)).size, 3, 'all three status lines');
+    await axe('library, page 1');
+    await screen.press(t.next);
+    await waitFor(async () => (await screen.buttons()).some((b) => b.label === t.next && b.disabled), { what: 'page 2' });
+    await axe('library, page 2');
+
+    await withServerAway(async () => {
+      await screen.press(t.previous);
+      await waitFor(async () => (await screen.alerts()).length === 1, { what: 'the library error' });
+      await axe('library, failed to load');
+    });
+    await screen.press(t.next);
+    await waitFor(async () => (await screen.alerts()).length === 0, { what: 'the library again' });
+    await screen.press(t.previous);
+    await waitFor(async () => (await screen.cards()).some((c) => c.title === 'Welcome to Inkwarden'), { what: 'page 1 again' });
+
+    // Open-failure view.
+    await withServerAway(async () => {
+      await screen.openCard('Welcome to Inkwarden');
+      await waitFor(async () => (await screen.buttons()).some((b) => b.label === t.back), { what: 'the open failure' });
+      await axe('open failed');
+    });
+    await screen.press(t.back);
+
+    // Reader: a page shown, a page on its way, a page that failed.
+    await screen.openCard('Field Notes on Bookbinding');
+    await screen.waitForPage(t.page(1));
+    await axe('reader, page shown');
+    relay.pause();
+    try {
+      await screen.goToPage(9);
+      await screen.waitForText(t.loadingPage(9), { what: 'the loading line' });
+      await axe('reader, page loading');
+    } finally {
+      relay.resume();
+    }
+    await screen.waitForPage(t.page(9));
+    await withServerAway(async () => {
+      await screen.goToPage(3);
+      await waitFor(async () => (await screen.buttons()).some((b) => b.label === t.tryAgain), { what: 'the reader error line' });
+      await axe('reader, page failed');
+    });
+    await screen.press(t.tryAgain);
+    await screen.waitForPage(t.page(3));
+    await screen.press(t.close);
+    await screen.waitForText(t.library, { what: 'the library after closing' });
+
+    // Empty library: the same user on a server that shares nothing.
+    await screen.press(t.signOut);
+    await screen.waitForText(t.signIn, { what: 'the sign-in card after signing out' });
+    await relay.close();
+    const emptyRelay = await startRelay(serverPort, Number(new URL(emptyServer.url).port));
+    try {
+      await screen.press(t.signIn);
+      await screen.waitForText(t.noDocs, { what: 'the empty library' });
+      await axe('library, empty');
+      await screen.press(t.signOut);
+      await screen.waitForText(t.signIn, { what: 'the sign-in card' });
+    } finally {
+      await emptyRelay.close();
+      await relay.open();
+    }
+
+    assert.deepEqual(findings.filter((f) => f.lang === lang && f.state !== 'not configured').map((f) => f.state), [
+      'sign-in card', 'sign-in card, waiting for the browser', 'sign-in card, sign-in failed', 'library, page 1',
+      'library, page 2', 'library, failed to load', 'open failed', 'reader, page shown', 'reader, page loading',
+      'reader, page failed', 'library, empty',
+    ], 'every state was checked');
+    noViolations(lang);
+  });
+}
