@@ -1,0 +1,100 @@
+// A reader who uses the keyboard alone: sign in, Tab to a document, open it
+// with Enter, turn pages, leave with Close and land on that document's Open
+// button again. Every place the focus stops shows a focus indicator at least
+// two pixels wide that stands out 3:1 from the colours next to it.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test as nodeTest } from 'node:test';
+import { installFakeBrowser } from './lib/desktop.mjs';
+import { startDevServer } from './lib/devserver.mjs';
+import { focusRing } from './lib/focus-ring.mjs';
+import { programPath } from './lib/program.mjs';
+import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { startDriver, waitFor } from './lib/webdriver.mjs';
+
+let server;
+let driver;
+let screen;
+
+const test = screenshotOnFailure(nodeTest, () => screen);
+const title = 'Field Notes on Bookbinding';
+
+before(async () => {
+  server = await startDevServer();
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
+  installFakeBrowser();
+  driver = await startDriver();
+  screen = await Screen.start(driver);
+});
+
+after(async () => {
+  await screen?.close().catch(() => {});
+  driver?.stop();
+  await server?.stop();
+});
+
+// Where the focus stopped, after it has settled there, and that its indicator can be seen.
+const stops = [];
+async function focusStop(what) {
+  const focused = await waitFor(() => focusRing(screen.session), { what: `the focus (${what})` });
+  stops.push({ what, ...focused });
+  assert.ok(focused.ring, `${what}: ${focused.role} "${focused.name}" shows no focus indicator`);
+  assert.ok(focused.ring.width >= 2, `${what}: the indicator is ${focused.ring.width}px wide`);
+  assert.ok(focused.ring.contrast >= 3,
+    `${what}: the indicator's contrast is ${focused.ring.contrast.toFixed(2)}:1 (${JSON.stringify(focused.ring)})`);
+  return focused;
+}
+
+// Tabs (forward or back) until the focus is on the element with this role and name.
+async function tabTo(role, name, { back = false, limit = 20 } = {}) {
+  for (let i = 0; i < limit; i++) {
+    await screen.pressKey('Tab', { shift: back });
+    const focused = await focusStop(`Tab ${i + 1} towards "${name}"`);
+    if (focused.role === role && focused.name === name) return;
+  }
+  assert.fail(`the focus never reached the ${role} "${name}"`);
+}
+
+test('sign in, open a document, read and close it by keyboard alone', async () => {
+  await screen.waitForText('ورود در مرورگر', { what: 'the sign-in card' });
+  await tabTo('button', 'ورود در مرورگر');
+  await screen.pressKey('Enter');
+  await screen.waitForText('کتابخانه من', { what: 'the library' });
+
+  // The card of the document, by its title; its open button is the stop.
+  const openOf = async () => (await screen.cards()).find((c) => c.title === title);
+  await waitFor(openOf, { what: `the card of "${title}"` });
+  for (let i = 0; ; i++) {
+    assert.ok(i < 20, `the focus never reached the open button of "${title}"`);
+    await screen.pressKey('Tab');
+    await focusStop(`Tab ${i + 1} in the library`);
+    const onCard = await screen.find(`const item = document.activeElement.closest('li');
+      return item !== null && nameOf(item) === arguments[0] && roleOf(document.activeElement) === 'button'`, [title]);
+    if (onCard) break;
+  }
+
+  await screen.pressKey('Enter');
+  await screen.waitForPage('صفحه 1');
+  const reading = await focusStop('the reader, just opened');
+  assert.equal(reading.ring.kind, 'inset ring', 'the page area holds the focus');
+  await screen.pressKey('PageDown');
+  await screen.waitForPage('صفحه 2');
+  await screen.pressKey('PageDown');
+  await screen.waitForPage('صفحه 3');
+  assert.equal(await screen.pageCounter(), '3 / 12');
+  await focusStop('the reader, after turning');
+
+  await tabTo('button', 'بستن', { back: true });
+  await screen.pressKey('Enter');
+  await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+  const back = await focusStop('the library, after closing');
+  assert.deepEqual({ role: back.role, name: back.name }, { role: 'button', name: 'باز کردن' });
+  assert.equal(await screen.find(`return nameOf(document.activeElement.closest('li'))`), title,
+    'the focus is on the open button of the document just read');
+
+  for (const stop of stops) {
+    console.log(`# ${stop.what}: ${stop.role} "${stop.name}", ${stop.ring.kind} ${stop.ring.width}px ${stop.ring.color}, ` +
+      `${stop.ring.contrast.toFixed(2)}:1 against ${stop.ring.adjacent.join(' / ')}`);
+  }
+});
