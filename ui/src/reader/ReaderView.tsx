@@ -51,7 +51,7 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
       <Toolbar title={title} snapshot={snapshot} pageWindow={pageWindow} onClose={onClose} />
       {snapshot.error !== null && (
         <ErrorBox class="m-3 flex items-center justify-between gap-3">
-          <span dir="auto">{translateError(snapshot.error)}</span>
+          <p dir="auto">{translateError(snapshot.error)}</p>
           <Button onClick={() => void pageWindow.goTo(snapshot.current)}>{t('tryAgain')}</Button>
         </ErrorBox>
       )}
