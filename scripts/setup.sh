@@ -13,6 +13,7 @@ packages=(
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core locales
   xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   valgrind
 )
 

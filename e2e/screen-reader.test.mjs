@@ -1,0 +1,124 @@
+// What a screen reader finds in the program: its accessibility tree read over
+// AT-SPI from outside the process, with the accessibility bus running in the
+// suite's private session: the window's name, the reader's controls by their
+// labels, the page image by its alternative text, the page count as a live
+// region, and a failed page as an alert.
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test as nodeTest } from 'node:test';
+import { installFakeBrowser } from './lib/desktop.mjs';
+import { startDevServer } from './lib/devserver.mjs';
+import { programPath, serverPort } from './lib/program.mjs';
+import { startRelay } from './lib/proxy.mjs';
+import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+// Debian's own Python, which has the AT-SPI bindings the setup installs.
+
+let server;
+let relay;
+let bus;
+let driver;
+let screen;
+
+const test = screenshotOnFailure(nodeTest, () => screen);
+
+const output = (command, args) => new Promise((resolve, reject) => {
+  execFile(command, args, { maxBuffer: 64 * 1024 * 1024, timeout: 60000 }, (error, stdout, stderr) =>
+    (error ? reject(new Error(`${command}: ${error.message}\n${stderr}`)) : resolve(stdout)));
+});
+
+// The program's accessible objects, in tree order.
+async function tree() {
+  const lines = (await output('/usr/bin/python3', [path.join(here, 'lib', 'atspi-tree.py'), 'inkwarden'])).trim().split('\n');
+  const nodes = lines.map((line) => JSON.parse(line));
+  if (nodes[0]?.error) throw new Error(nodes[0].error);
+  return nodes;
+}
+
+// The objects below the one at index i (the tree is listed depth first).
+function descendants(nodes, i) {
+  const end = nodes.findIndex((n, j) => j > i && n.depth <= nodes[i].depth);
+  return nodes.slice(i + 1, end < 0 ? undefined : end);
+}
+
+const named = (nodes, role, name) => nodes.filter((n) => n.role === role && n.name === name);
+
+before(async () => {
+  server = await startDevServer([], { port: await freePort() });
+  relay = await startRelay(serverPort, Number(new URL(server.url).port));
+  // The accessibility bus of this session, as a desktop starts it.
+  bus = spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { stdio: 'ignore', detached: true });
+  await waitFor(async () => (await output('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus',
+    '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.a11y.Bus'])).includes('true'),
+  { what: 'the accessibility bus' });
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
+  installFakeBrowser();
+  // The suites otherwise keep GTK and WebKit off the accessibility bus.
+  const env = { ...process.env };
+  delete env.NO_AT_BRIDGE;
+  driver = await startDriver({ env });
+  screen = await Screen.start(driver);
+  await screen.press('ورود در مرورگر');
+  await screen.waitForText('کتابخانه من', { what: 'the library' });
+});
+
+after(async () => {
+  await screen?.close().catch(() => {});
+  driver?.stop();
+  try {
+    if (bus) process.kill(-bus.pid, 'SIGTERM');
+  } catch {
+    // already gone
+  }
+  await relay?.close();
+  await server?.stop();
+});
+
+test('the reader as a screen reader finds it', async () => {
+  await screen.openCard('Field Notes on Bookbinding');
+  await screen.waitForPage('صفحه 1');
+
+  const nodes = await waitFor(async () => {
+    const found = await tree();
+    return named(found, 'image', 'صفحه 1').length > 0 && found;
+  }, { what: 'the page image in the accessibility tree', timeout: 30000 });
+  const roles = (n) => `${n.role} "${n.name}"`;
+  const shown = nodes.map((n) => `${'  '.repeat(n.depth)}${roles(n)}`).join('\n');
+
+  assert.equal(named(nodes, 'frame', 'Inkwarden').length, 1, `the window by its title:\n${shown}`);
+  assert.equal(named(nodes, 'image', 'صفحه 1').length, 1, `the page by its alternative text:\n${shown}`);
+  for (const label of ['بستن', 'قبلی', 'بعدی']) {
+    assert.equal(named(nodes, 'push button', label).length, 1, `the button "${label}":\n${shown}`);
+  }
+  assert.equal(named(nodes, 'entry', 'رفتن به صفحه').length, 1, `the page-number box:\n${shown}`);
+  assert.equal(named(nodes, 'combo box', 'بزرگ\u200cنمایی').length, 1, `the zoom list:\n${shown}`);
+
+  const live = nodes.filter((n) => n.attributes.live === 'polite' || n.attributes['container-live'] === 'polite');
+  assert.ok(live.some((n) => n.text?.includes('1 / 12')), `the page count as a polite live region: ${JSON.stringify(live)}`);
+});
+
+test('a page that cannot be fetched is announced as an alert', async () => {
+  await relay.close();
+  try {
+    await screen.goToPage(9);
+    await waitFor(async () => (await screen.alerts()).length === 1, { what: 'the error line' });
+    // What a screen reader speaks for the alert: its name and text and those of everything inside it.
+    const spoken = await waitFor(async () => {
+      const nodes = await tree();
+      const alerts = nodes.map((n, i) => [n, i]).filter(([n]) => n.role === 'notification' || n.role === 'alert');
+      return alerts.length > 0 && alerts.flatMap(([alert, i]) => [alert, ...descendants(nodes, i)])
+        .map((n) => `${n.name} ${n.text ?? ''}`).join(' ');
+    }, { what: 'an alert in the accessibility tree', timeout: 30000 });
+    assert.match(spoken, /could not reach the server/);
+    assert.match(spoken, /تلاش دوباره/);
+  } finally {
+    await relay.open();
+  }
+  await screen.press('تلاش دوباره');
+  await screen.waitForPage('صفحه 9');
+});
