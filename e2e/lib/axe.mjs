@@ -10,9 +10,10 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-co
 export const wcagTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
 
 // The violations on the page as it is now: rule, impact, and each element's
-// selector with what failed. `allowed` lists { rule, target, why } for a rule
-// that cannot apply to one element; only that element is spared that rule.
-export async function axeViolations(session, { allowed = [] } = {}) {
+// selector with what failed. Every rule of those levels applies: where one
+// cannot apply to an element, say why and leave that element out for that
+// rule alone, never the rule as a whole.
+export async function axeViolations(session) {
   if (!(await session.execute('return typeof window.axe === "object"'))) {
     await session.execute(`${axeSource}\nreturn typeof window.axe;`);
   }
@@ -22,7 +23,5 @@ export async function axeViolations(session, { allowed = [] } = {}) {
               nodes: v.nodes.map((n) => ({ target: n.target.join(' '), failure: n.failureSummary })) })) }),
             (error) => done({ error: String(error && error.stack || error) }));`, [wcagTags]);
   if (answer.error) throw new Error(`axe did not run: ${answer.error}`);
-  return answer.violations
-    .map((v) => ({ ...v, nodes: v.nodes.filter((n) => !allowed.some((a) => a.rule === v.rule && a.target === n.target)) }))
-    .filter((v) => v.nodes.length > 0);
+  return answer.violations;
 }
