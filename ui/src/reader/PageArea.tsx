@@ -1,7 +1,7 @@
 import type { RefObject } from 'preact';
 import { useLayoutEffect } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
-import { insetFocusRing } from '../ui/focusRing';
+import { focusRingOverlay } from '../ui/focusRing';
 import type { PageSnapshot } from './pageWindow';
 import { usePredecode } from './usePredecode';
 
@@ -24,19 +24,22 @@ export function PageArea({ snapshot, areaRef }: Props) {
   }, [current, areaRef]);
 
   return (
-    <div ref={areaRef} tabIndex={0} class={`min-h-0 flex-1 overflow-auto ${insetFocusRing}`}>
-      <div class="w-max min-w-full p-6">
-        {url !== undefined ? (
-          // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the
-          // image alone instead of repainting a large blurred shadow with it.
-          <div class="relative mx-auto w-max">
-            <div aria-hidden="true" class="absolute inset-0 shadow-2xl shadow-black will-change-transform" />
-            <img src={url} alt={t('pageAlt', { page: current })} class="relative block max-w-none will-change-transform" />
-          </div>
-        ) : error === null ? (
-          <p class="mt-16 text-center text-slate-400">{t('loadingPage', { page: current })}</p>
-        ) : null}
+    <div class="relative flex min-h-0 flex-1">
+      <div ref={areaRef} tabIndex={0} class="peer min-w-0 flex-1 overflow-auto focus:outline-none">
+        <div class="w-max min-w-full p-6">
+          {url !== undefined ? (
+            // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the
+            // image alone instead of repainting a large blurred shadow with it.
+            <div class="relative mx-auto w-max">
+              <div aria-hidden="true" class="absolute inset-0 shadow-2xl shadow-black will-change-transform" />
+              <img src={url} alt={t('pageAlt', { page: current })} class="relative block max-w-none will-change-transform" />
+            </div>
+          ) : error === null ? (
+            <p class="mt-16 text-center text-slate-400">{t('loadingPage', { page: current })}</p>
+          ) : null}
+        </div>
       </div>
+      <div aria-hidden="true" class={focusRingOverlay} />
     </div>
   );
 }

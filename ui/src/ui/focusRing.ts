@@ -6,5 +6,12 @@ export const focusRing =
   'focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-400 ' +
   'focus-visible:ring-offset-2 focus-visible:ring-offset-slate-950';
 
-/** The same ring drawn inside the edge, for an element that fills the window. */
-export const insetFocusRing = 'focus:outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-blue-400';
+/**
+ * The indicator of an element that fills the window and scrolls the page under its edges, drawn by
+ * an overlay that follows it (class `peer` on the element): an inset shadow or outline of the element
+ * itself would lie beneath the scrolled page. The blue keeps 3:1 against the dark background (5.5:1)
+ * and against a white page (3.7:1).
+ */
+export const focusRingOverlay =
+  'pointer-events-none absolute inset-0 peer-focus-visible:ring-2 peer-focus-visible:ring-inset ' +
+  'peer-focus-visible:ring-blue-500';
