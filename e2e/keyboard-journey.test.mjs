@@ -34,15 +34,17 @@ after(async () => {
   await server?.stop();
 });
 
-// Where the focus stopped, after it has settled there, and that its indicator can be seen.
+// Where the focus stopped, after it has settled there, and that its indicator can be seen: drawn on
+// every side, at least two pixels wide, and 3:1 against the colours next to it on screen.
 const stops = [];
 async function focusStop(what) {
   const focused = await waitFor(() => focusRing(screen.session), { what: `the focus (${what})` });
   stops.push({ what, ...focused });
-  assert.ok(focused.ring, `${what}: ${focused.role} "${focused.name}" shows no focus indicator`);
-  assert.ok(focused.ring.width >= 2, `${what}: the indicator is ${focused.ring.width}px wide`);
-  assert.ok(focused.ring.contrast >= 3,
-    `${what}: the indicator's contrast is ${focused.ring.contrast.toFixed(2)}:1 (${JSON.stringify(focused.ring)})`);
+  const { ring } = focused;
+  assert.ok(ring, `${what}: ${focused.role} "${focused.name}" shows no focus indicator`);
+  assert.deepEqual(ring.drawn, ['top', 'bottom', 'left', 'right'], `${what}: the indicator is seen on ${ring.drawn}`);
+  assert.ok(ring.width >= 2, `${what}: the indicator is ${ring.width}px wide`);
+  assert.ok(ring.contrast >= 3, `${what}: the indicator's contrast is ${ring.contrast.toFixed(2)}:1 (${JSON.stringify(ring)})`);
   return focused;
 }
 
@@ -77,7 +79,7 @@ test('sign in, open a document, read and close it by keyboard alone', async () =
   await screen.pressKey('Enter');
   await screen.waitForPage('صفحه 1');
   const reading = await focusStop('the reader, just opened');
-  assert.equal(reading.ring.kind, 'inset ring', 'the page area holds the focus');
+  assert.equal(reading.role, null, 'the page area holds the focus');
   await screen.pressKey('PageDown');
   await screen.waitForPage('صفحه 2');
   await screen.pressKey('PageDown');
@@ -95,6 +97,6 @@ test('sign in, open a document, read and close it by keyboard alone', async () =
 
   for (const stop of stops) {
     console.log(`# ${stop.what}: ${stop.role} "${stop.name}", ${stop.ring.kind} ${stop.ring.width}px ${stop.ring.color}, ` +
-      `${stop.ring.contrast.toFixed(2)}:1 against ${stop.ring.adjacent.join(' / ')}`);
+      `${stop.ring.contrast.toFixed(2)}:1 against ${stop.ring.next.join(' / ')}`);
   }
 });
