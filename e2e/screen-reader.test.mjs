@@ -1,8 +1,9 @@
 // What a screen reader finds in the program: its accessibility tree read over
 // AT-SPI from outside the process, with the accessibility bus running in the
-// suite's private session: the window's name, the reader's controls by their
-// labels, the page image by its alternative text, the page count as a live
-// region, and a failed page as an alert.
+// suite's private session: the library's cards by their titles, the window's
+// name, the reader's controls by their labels, the page image by its
+// alternative text, the page count as a live region, and a failed page as an
+// alert.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import path from 'node:path';
@@ -77,6 +78,27 @@ after(async () => {
   }
   await relay?.close();
   await server?.stop();
+});
+
+test('a library card is named by its title, and its button says whether the document opens', async () => {
+  const nodes = await waitFor(async () => {
+    const found = await tree();
+    return named(found, 'list item', 'Annual Report 2023').length > 0 && found;
+  }, { what: 'the library cards in the accessibility tree', timeout: 30000 });
+  const buttonOf = (title) => {
+    const i = nodes.findIndex((n) => n.role === 'list item' && n.name === title);
+    return descendants(nodes, i).find((n) => n.role === 'push button');
+  };
+  assert.deepEqual(
+    ['Field Notes on Bookbinding', 'Annual Report 2023'].map((title) => {
+      const { name, description, states } = buttonOf(title);
+      return { title, name, description, enabled: states.includes('enabled') };
+    }),
+    [
+      { title: 'Field Notes on Bookbinding', name: 'باز کردن', description: 'نمایش صفحه\u200cبه\u200cصفحه', enabled: true },
+      { title: 'Annual Report 2023', name: 'باز کردن', description: 'دسترسی به پایان رسیده است', enabled: false },
+    ],
+  );
 });
 
 test('the reader as a screen reader finds it', async () => {

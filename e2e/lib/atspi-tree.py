@@ -38,6 +38,7 @@ def walk(node, depth, out):
             "depth": depth,
             "role": node.get_role_name(),
             "name": node.get_name() or "",
+            "description": node.get_description() or "",
             "text": text_of(node),
             "states": states_of(node),
             "attributes": node.get_attributes() or {},
