@@ -1,0 +1,167 @@
+// The reader's keys, wheel and full screen in the real engine, with a window
+// manager on the virtual display (full screen is the window manager's act):
+// a zoom level chosen with the pointer, then PageDown; Control+plus and
+// Control with the wheel; the wheel pushed on past the bottom of a page; F11,
+// the toolbar button and Escape.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { after, before, test as nodeTest } from 'node:test';
+import { installFakeBrowser } from './lib/desktop.mjs';
+import { startDevServer } from './lib/devserver.mjs';
+import { programPath } from './lib/program.mjs';
+import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { startDriver, waitFor } from './lib/webdriver.mjs';
+
+let server;
+let windowManager;
+let driver;
+let screen;
+
+const test = screenshotOnFailure(nodeTest, () => screen);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// WebDriver's key values.
+const keys = { Control: '\uE009', Escape: '\uE00C', PageDown: '\uE00F', End: '\uE010', F11: '\uE03B', ArrowDown: '\uE015' };
+
+async function actions(...sources) {
+  await screen.session.send('POST', '/actions', { actions: sources });
+  await screen.session.send('DELETE', '/actions');
+}
+const press = (...values) => actions({
+  type: 'key', id: 'keyboard',
+  actions: [...values.map((value) => ({ type: 'keyDown', value })), ...values.reverse().map((value) => ({ type: 'keyUp', value }))],
+});
+// One wheel movement over the middle of the page area, with Control held when asked.
+async function wheel(deltaY, { control = false } = {}) {
+  const at = await screen.execute(`const r = document.querySelector('img[alt]').closest('[tabindex]').getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  const scroll = { type: 'wheel', id: 'wheel', actions: [{ type: 'pause' }, { type: 'scroll', x: at.x, y: at.y, deltaX: 0, deltaY, origin: 'viewport' }, { type: 'pause' }] };
+  if (!control) return actions(scroll);
+  return actions({ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: keys.Control }, { type: 'pause' }, { type: 'keyUp', value: keys.Control }] }, scroll);
+}
+
+// A real click (the driver's) on the button with this accessible name: the engine grants full screen only to
+// a request behind a user's act.
+async function clickNamed(name) {
+  const button = await screen.session.send('POST', '/element', { using: 'css selector', value: `button[aria-label="${name}"]` });
+  await screen.session.send('POST', `/element/${Object.values(button)[0]}/click`, {});
+}
+
+const area = (expression) => screen.execute(`const area = document.querySelector('img[alt]').closest('[tabindex]'); return ${expression};`);
+const zoomValue = () => screen.execute(`return document.querySelector('select').value`);
+const windowRect = () => screen.session.send('GET', '/window/rect');
+const screenSize = () => screen.execute('return { width: screen.width, height: screen.height }');
+const pageRequests = (from) => server.requests.slice(from).filter((r) => /\/api\/pdf\/[^/]+\/pages\//.test(r.path));
+
+before(async () => {
+  server = await startDevServer();
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
+  installFakeBrowser();
+  windowManager = spawn('evilwm', [], { stdio: 'ignore' });
+  driver = await startDriver();
+  screen = await Screen.start(driver);
+  await screen.press('ورود در مرورگر');
+  await screen.waitForText('کتابخانه من', { what: 'the library after signing in' });
+  await screen.openCard('The Long Archive · بایگانی بلند');
+  await screen.waitForPage('صفحه 1');
+});
+
+after(async () => {
+  await screen?.close().catch(() => {});
+  driver?.stop();
+  windowManager?.kill();
+  await server?.stop();
+});
+
+test('a zoom level chosen with the pointer keeps the list focused, and PageDown, ArrowLeft and ArrowDown still act on the page', async () => {
+  const option = await screen.session.send('POST', '/element', { using: 'css selector', value: 'select option:nth-child(2)' });
+  await screen.session.send('POST', `/element/${Object.values(option)[0]}/click`, {});
+  await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list at 150%' });
+  assert.equal(await screen.execute('return document.activeElement.tagName'), 'SELECT');
+  await screen.waitForPage('صفحه 1');
+
+  await press(keys.PageDown);
+  await screen.waitForPage('صفحه 2');
+  // Persian reads leftwards: ArrowLeft is the next page.
+  await screen.pressKey('ArrowLeft');
+  await screen.waitForPage('صفحه 3');
+  assert.equal(await area('area.scrollTop'), 0);
+  await press(keys.ArrowDown);
+  await waitFor(async () => (await area('area.scrollTop')) > 0, { what: 'the page scrolled down by ArrowDown' });
+  assert.equal(await zoomValue(), '1.5', 'the list never took a key for itself');
+  assert.equal(await screen.execute('return document.activeElement.tagName'), 'SELECT');
+  assert.equal(await screen.pageCounter(), '3 / 400');
+});
+
+test('the wheel pushed on past the bottom of page 3 shows page 4 from its top', async () => {
+  await press(keys.End);
+  await waitFor(async () => area('area.scrollTop > 0 && area.scrollTop + area.clientHeight >= area.scrollHeight - 1'), { what: 'the bottom of page 3' });
+  // Reaching the edge and turning are two acts: a small movement at the bottom stays on page 3.
+  await sleep(400);
+  await wheel(40);
+  await sleep(400);
+  assert.equal(await screen.pageCounter(), '3 / 400');
+  await wheel(200);
+  await screen.waitForPage('صفحه 4');
+  assert.equal(await area('area.scrollTop'), 0);
+});
+
+test('Control+plus from 100% fetches the page at 150%; Control with the wheel steps once per notch; the engine never zooms', async () => {
+  await screen.execute(`document.querySelector('img[alt]').closest('[tabindex]').focus()`);
+  await press(keys.Control, '0');
+  await waitFor(async () => (await zoomValue()) === '1', { what: 'back to 100%' });
+  await screen.waitForPage('صفحه 4');
+  const width = await screen.execute('return window.innerWidth');
+  const before = server.requests.length;
+  await press(keys.Control, '+');
+  await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list at 150%' });
+  await screen.waitForPage('صفحه 4');
+  const first = await waitFor(() => pageRequests(before)[0], { what: 'a page request' });
+  assert.match(first.path, /\/pages\/4$/);
+  assert.equal(first.scale, 1.5);
+
+  await wheel(-120, { control: true });
+  await waitFor(async () => (await zoomValue()) === '2', { what: 'the zoom list at 200%' });
+  await screen.waitForPage('صفحه 4');
+  await wheel(120, { control: true });
+  await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list back at 150%' });
+  // The web view's own zoom would change the page's width in CSS pixels.
+  assert.equal(await screen.execute('return window.innerWidth'), width);
+});
+
+test('F11, the toolbar button and Escape put the window into full screen and back; leaving the reader leaves it', async () => {
+  await screen.session.setWindowRect(1100, 800);
+  await sleep(300);
+  const normal = await windowRect();
+  const full = await screenSize();
+  assert.notDeepEqual([normal.width, normal.height], [full.width, full.height]);
+  const isFull = async () => {
+    const r = await windowRect();
+    return r.width === full.width && r.height === full.height;
+  };
+  const isNormal = async () => {
+    const r = await windowRect();
+    return r.width === normal.width && r.height === normal.height;
+  };
+
+  await press(keys.F11);
+  await waitFor(isFull, { what: 'the window as large as the screen' });
+  assert.equal(await screen.execute('return document.fullscreenElement === document.documentElement'), true);
+  await screen.screenshot('fa-reader-full-screen');
+  await press(keys.F11);
+  await waitFor(isNormal, { what: 'the window back at its size' });
+
+  await clickNamed('تمام\u200cصفحه');
+  await waitFor(isFull, { what: 'full screen from the toolbar button' });
+  await press(keys.Escape);
+  await waitFor(isNormal, { what: 'Escape leaving full screen' });
+  assert.equal(await screen.pageCounter(), '4 / 400', 'Escape did nothing else');
+
+  await press(keys.F11);
+  await waitFor(isFull, { what: 'full screen again' });
+  await screen.press('بستن');
+  await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+  await waitFor(isNormal, { what: 'the window back at its size after leaving the reader' });
+});
