@@ -1,10 +1,11 @@
 // The reader's keys, wheel and full screen in the real engine, with a window
-// manager on the virtual display (full screen is the window manager's act):
+// manager on the virtual display (full screen is the window manager's act)
+// and the real mouse wheel from xdotool:
 // a zoom level chosen with the pointer, then PageDown; Control+plus and
 // Control with the wheel; the wheel pushed on past the bottom of a page; F11,
 // the toolbar button and Escape.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { installFakeBrowser } from './lib/desktop.mjs';
@@ -32,19 +33,23 @@ const press = (...values) => actions({
   type: 'key', id: 'keyboard',
   actions: [...values.map((value) => ({ type: 'keyDown', value })), ...values.reverse().map((value) => ({ type: 'keyUp', value }))],
 });
-// One wheel movement over the middle of the page area, with Control held when asked.
-async function wheel(deltaY, { control = false } = {}) {
-  const at = await screen.execute(`const r = document.querySelector('img[alt]').closest('[tabindex]').getBoundingClientRect();
-    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
-  const scroll = { type: 'wheel', id: 'wheel', actions: [{ type: 'pause' }, { type: 'scroll', x: at.x, y: at.y, deltaX: 0, deltaY, origin: 'viewport' }, { type: 'pause' }] };
-  if (!control) return actions(scroll);
-  return actions({ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: keys.Control }, { type: 'pause' }, { type: 'keyUp', value: keys.Control }] }, scroll);
+// Notches of the real mouse wheel over the middle of the page area, with Control held when asked, sent to
+// the X server (the driver's own wheel carries no modifier and moves back as far right after).
+async function wheel(notches, { control = false } = {}) {
+  const [at, rect] = [await area(`(() => { const r = area.getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`), await windowRect()];
+  const button = notches < 0 ? '4' : '5';
+  const clicks = Array(Math.abs(notches)).fill(['click', button]).flat();
+  const args = ['mousemove', String(rect.x + at.x), String(rect.y + at.y), ...(control ? ['keydown', 'ctrl'] : []), ...clicks,
+    ...(control ? ['keyup', 'ctrl'] : [])];
+  await new Promise((resolve, reject) => execFile('xdotool', args, (error) => (error ? reject(error) : resolve())));
 }
 
 // A real click (the driver's) on the button with this accessible name: the engine grants full screen only to
 // a request behind a user's act.
 async function clickNamed(name) {
-  const button = await screen.session.send('POST', '/element', { using: 'css selector', value: `button[aria-label="${name}"]` });
+  const button = await waitFor(() => screen.execute(`return [...document.querySelectorAll('button')]
+    .find((b) => b.getAttribute('aria-label') === arguments[0]) ?? null`, [name]), { what: `the button "${name}"` });
   await screen.session.send('POST', `/element/${Object.values(button)[0]}/click`, {});
 }
 
@@ -59,7 +64,9 @@ before(async () => {
   process.env.INKWARDEN_PROGRAM = programPath;
   process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
   installFakeBrowser();
-  windowManager = spawn('evilwm', [], { stdio: 'ignore' });
+  // Xvfb has only its built-in font; no borders, so that the window's size is its own.
+  windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore' });
+  await sleep(1000);
   driver = await startDriver();
   screen = await Screen.start(driver);
   await screen.press('ورود در مرورگر');
@@ -76,6 +83,9 @@ after(async () => {
 });
 
 test('a zoom level chosen with the pointer keeps the list focused, and PageDown, ArrowLeft and ArrowDown still act on the page', async () => {
+  // The driver's clicks: on the list, which takes the focus, then on its second level.
+  const list = await screen.session.send('POST', '/element', { using: 'css selector', value: 'select' });
+  await screen.session.send('POST', `/element/${Object.values(list)[0]}/click`, {});
   const option = await screen.session.send('POST', '/element', { using: 'css selector', value: 'select option:nth-child(2)' });
   await screen.session.send('POST', `/element/${Object.values(option)[0]}/click`, {});
   await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list at 150%' });
@@ -98,12 +108,12 @@ test('a zoom level chosen with the pointer keeps the list focused, and PageDown,
 test('the wheel pushed on past the bottom of page 3 shows page 4 from its top', async () => {
   await press(keys.End);
   await waitFor(async () => area('area.scrollTop > 0 && area.scrollTop + area.clientHeight >= area.scrollHeight - 1'), { what: 'the bottom of page 3' });
-  // Reaching the edge and turning are two acts: a small movement at the bottom stays on page 3.
+  // Reaching the edge and turning are two acts: one notch at the bottom stays on page 3, the next turns.
   await sleep(400);
-  await wheel(40);
+  await wheel(1);
   await sleep(400);
   assert.equal(await screen.pageCounter(), '3 / 400');
-  await wheel(200);
+  await wheel(1);
   await screen.waitForPage('صفحه 4');
   assert.equal(await area('area.scrollTop'), 0);
 });
@@ -118,14 +128,15 @@ test('Control+plus from 100% fetches the page at 150%; Control with the wheel st
   await press(keys.Control, '+');
   await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list at 150%' });
   await screen.waitForPage('صفحه 4');
-  const first = await waitFor(() => pageRequests(before)[0], { what: 'a page request' });
+  // The page shown comes first at the new scale (neighbours at 100% may still have been on their way).
+  const first = await waitFor(() => pageRequests(before).find((r) => r.scale !== 1), { what: 'a page request at 150%' });
   assert.match(first.path, /\/pages\/4$/);
   assert.equal(first.scale, 1.5);
 
-  await wheel(-120, { control: true });
+  await wheel(-1, { control: true });
   await waitFor(async () => (await zoomValue()) === '2', { what: 'the zoom list at 200%' });
   await screen.waitForPage('صفحه 4');
-  await wheel(120, { control: true });
+  await wheel(1, { control: true });
   await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list back at 150%' });
   // The web view's own zoom would change the page's width in CSS pixels.
   assert.equal(await screen.execute('return window.innerWidth'), width);
@@ -155,6 +166,7 @@ test('F11, the toolbar button and Escape put the window into full screen and bac
 
   await clickNamed('تمام\u200cصفحه');
   await waitFor(isFull, { what: 'full screen from the toolbar button' });
+  await waitFor(() => screen.execute('return document.fullscreenElement !== null'), { what: 'the page in full screen' });
   await press(keys.Escape);
   await waitFor(isNormal, { what: 'Escape leaving full screen' });
   assert.equal(await screen.pageCounter(), '4 / 400', 'Escape did nothing else');

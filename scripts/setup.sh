@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev curl
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core locales
-  xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick evilwm
+  xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick evilwm xdotool
   valgrind
 )
 

@@ -270,6 +270,7 @@ describe('zoom by keyboard and wheel', () => {
     wheel(r.area, { deltaY: 53, ctrlKey: true });
     await waitFor(() => expect(r.zoom.value).toBe('1.5'));
     // The wheel without Control scrolls as ever; it is never the zoom.
+    tallPage(r.area, 500);
     expect(wheel(r.area, { deltaY: -53 })).toBe(true);
     await flush();
     expect(r.zoom.value).toBe('1.5');

@@ -11,6 +11,11 @@ describe('scrolling on past a page with the wheel', () => {
   const later = MOVEMENT_GAP + 1;
   it.each<[string, Move[], (string | null)[]]>([
     ['pushing on at the bottom turns once the push is large enough', [[50, bottom, 0], [50, bottom, 20], [50, bottom, 40]], [null, null, 'next']],
+    [
+      'the rest of a movement that turned is held back, on the new page too',
+      [[130, bottom, 0], [50, top, 20], [-50, top, 40], [50, top, 40 + later]],
+      ['next', 'hold', 'hold', null],
+    ],
     ['pushing up at the top turns back', [[-60, top, 0], [-60, top, 20]], [null, 'prev']],
     ['a single small movement at the edge does not turn', [[40, bottom, 0]], [null]],
     [
@@ -26,7 +31,7 @@ describe('scrolling on past a page with the wheel', () => {
     ['separate notches at the edge add up', [[40, bottom, 0], [40, bottom, later], [40, bottom, 2 * later]], [null, null, 'next']],
     ['a push is forgotten after a while', [[80, bottom, 0], [80, bottom, PUSH_MEMORY + 1]], [null, null]],
     ['a push the other way starts anew', [[80, bottom, 0], [-10, bottom, 20], [80, bottom, 40]], [null, null, null]],
-    ['a page that fits turns at the first movement, once per movement', [[3, fits, 0], [3, fits, 10], [3, fits, 10 + later]], ['next', null, 'next']],
+    ['a page that fits turns at the first movement, once per movement', [[3, fits, 0], [3, fits, 10], [3, fits, 10 + later]], ['next', 'hold', 'next']],
     ['a page that fits turns back as readily', [[-3, fits, 0]], ['prev']],
     ['scrolling within the page never turns', [[500, middle, 0], [-500, middle, later]], [null, null]],
   ])('%s', (_case, moves, expected) => {

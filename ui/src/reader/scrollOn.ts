@@ -31,21 +31,27 @@ export function horizontalEdges(area: HTMLElement, dir: Dir): Edges {
   return { atStart: fromStart <= SLACK, atEnd: fromStart >= room - SLACK, fits: room <= SLACK };
 }
 
+/** What a wheel event does at a page's edge: turn, or nothing more in a movement that has turned (`hold`). */
+export type WheelOn = PageStep | 'hold' | null;
+
 /**
  * Scrolling on past a page with the wheel. `delta` is the movement in the reading direction (positive: on
  * towards the end), `edges` where the page area stood before it. A movement that scrolls the page and reaches
  * its edge stops there; only a later movement, pushing on past the edge by `TURN_PUSH` in all, turns the page.
- * A page that fits turns at the first movement. After a turn the rest of that movement does nothing.
+ * A page that fits turns at the first movement. The rest of a movement that turned is held back (`hold`), so
+ * that it neither turns again nor scrolls the new page away from where it starts.
  */
-export function createScrollOn(): (delta: number, edges: Edges, now: number) => PageStep | null {
+export function createScrollOn(): (delta: number, edges: Edges, now: number) => WheelOn {
   let push = 0;
   let last = -Infinity;
   let spent = false;
+  let turned = false;
   return (delta, edges, now) => {
     const idle = now - last;
     last = now;
-    if (idle > MOVEMENT_GAP) spent = false;
+    if (idle > MOVEMENT_GAP) spent = turned = false;
     if (idle > PUSH_MEMORY) push = 0;
+    if (turned) return 'hold';
     if (delta === 0) return null;
     const atEdge = delta > 0 ? edges.atEnd : edges.atStart;
     if (!atEdge) {
@@ -58,7 +64,7 @@ export function createScrollOn(): (delta: number, edges: Edges, now: number) => 
     push += delta;
     if (!edges.fits && Math.abs(push) < TURN_PUSH) return null;
     push = 0;
-    spent = true;
+    spent = turned = true;
     return delta > 0 ? 'next' : 'prev';
   };
 }

@@ -148,21 +148,21 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp }: 
       if (e.ctrlKey || e.altKey || e.metaKey || area === null) return;
       const dx = pixels(e.deltaX, e.deltaMode, area);
       const dy = pixels(e.deltaY, e.deltaMode, area);
-      let on: PageStep | null;
-      if (Math.abs(dx) > Math.abs(dy)) {
-        // Across, on is the reading direction: leftwards in right-to-left.
-        on = acrossOn(dir === 'ltr' ? dx : -dx, horizontalEdges(area, dir), e.timeStamp);
-        if (on !== null) return turn(on);
-      } else {
-        on = downOn(dy, verticalEdges(area), e.timeStamp);
-        if (on !== null) return turn(on, on === 'prev');
-      }
+      // Across, on is the reading direction: leftwards in right-to-left.
+      const across = Math.abs(dx) > Math.abs(dy);
+      const on = across
+        ? acrossOn(dir === 'ltr' ? dx : -dx, horizontalEdges(area, dir), e.timeStamp)
+        : downOn(dy, verticalEdges(area), e.timeStamp);
+      if (on === null) return;
+      // The movement that turns does not also scroll the new page.
+      e.preventDefault();
+      if (on !== 'hold') turn(on, !across && on === 'prev');
     };
 
     const area = areaRef.current;
     window.addEventListener('keydown', onKey);
     window.addEventListener('wheel', onWheel, { passive: false });
-    area?.addEventListener('wheel', onAreaWheel);
+    area?.addEventListener('wheel', onAreaWheel, { passive: false });
     return () => {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('wheel', onWheel);
