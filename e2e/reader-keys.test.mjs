@@ -2,8 +2,8 @@
 // manager on the virtual display (full screen is the window manager's act)
 // and the real mouse wheel from xdotool:
 // a zoom level chosen with the pointer, then PageDown; Control+plus and
-// Control with the wheel; the wheel pushed on past the bottom of a page; F11,
-// the toolbar button and Escape.
+// Control with the wheel; the wheel pushed on past the bottom of a page; the
+// key list; F11, the toolbar button and Escape.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import path from 'node:path';
@@ -23,7 +23,7 @@ const test = screenshotOnFailure(nodeTest, () => screen);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // WebDriver's key values.
-const keys = { Control: '\uE009', Escape: '\uE00C', PageDown: '\uE00F', End: '\uE010', F11: '\uE03B', ArrowDown: '\uE015' };
+const keys = { Control: '\uE009', Escape: '\uE00C', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', F1: '\uE031', F11: '\uE03B', ArrowDown: '\uE015' };
 
 async function actions(...sources) {
   await screen.session.send('POST', '/actions', { actions: sources });
@@ -140,6 +140,24 @@ test('Control+plus from 100% fetches the page at 150%; Control with the wheel st
   await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list back at 150%' });
   // The web view's own zoom would change the page's width in CSS pixels.
   assert.equal(await screen.execute('return window.innerWidth'), width);
+});
+
+test('F1 opens the list of keys as a modal dialog that keeps the keys; Escape closes it', async () => {
+  await press(keys.F1);
+  await waitFor(() => screen.execute(`return document.querySelector('dialog')?.matches(':modal') ?? false`), { what: 'the key list' });
+  assert.deepEqual(await screen.execute(`const d = document.querySelector('dialog');
+    return [d.getAttribute('aria-labelledby') && document.getElementById(d.getAttribute('aria-labelledby')).innerText,
+            d.contains(document.activeElement) && document.activeElement.tagName]`), ['میان\u200cبرهای صفحه\u200cکلید', 'BUTTON']);
+  await screen.screenshot('fa-reader-key-list');
+  await press(keys.PageDown);
+  await sleep(300);
+  assert.equal(await screen.pageCounter(), '4 / 400');
+  await press(keys.Escape);
+  await waitFor(() => screen.execute(`return document.querySelector('dialog') === null`), { what: 'the key list closed' });
+  await press(keys.PageDown);
+  await waitFor(async () => (await screen.pageCounter()) === '5 / 400', { what: 'page 5' });
+  await press(keys.PageUp);
+  await screen.waitForPage('صفحه 4');
 });
 
 test('F11, the toolbar button and Escape put the window into full screen and back; leaving the reader leaves it', async () => {
