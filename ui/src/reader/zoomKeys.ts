@@ -34,17 +34,10 @@ export function zoomStepFor(key: string, code: string): ZoomStep | null {
 
 /** The level one step away from `scale`, or null when there is none (at either end, or already at 100%). */
 export function steppedLevel(scale: number, step: ZoomStep): number | null {
-  const levels: readonly number[] = ZOOM_LEVELS;
   if (step === 'reset') return scale === 1 ? null : 1;
+  const levels: readonly number[] = ZOOM_LEVELS;
   const at = levels.indexOf(scale);
-  // A scale off the list steps to the nearest level in that direction.
-  const next =
-    at >= 0
-      ? levels[step === 'in' ? at + 1 : at - 1]
-      : step === 'in'
-        ? levels.find((l) => l > scale)
-        : [...levels].reverse().find((l) => l < scale);
-  return next ?? null;
+  return levels[step === 'in' ? at + 1 : at - 1] ?? null;
 }
 
 /** A single wheel event at least this far (in CSS pixels) is one notch of a wheel with notches. */
