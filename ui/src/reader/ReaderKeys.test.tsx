@@ -386,6 +386,7 @@ describe('the key list', () => {
   it.each<[Lang, string, 'key' | 'button']>([
     ['en', 'F1', 'key'],
     ['fa', '?', 'key'],
+    ['fa', '؟', 'key'],
     ['en', '', 'button'],
     ['fa', '', 'button'],
   ])('%s: opens with %j %s as a modal dialog, keeps the keys to itself and closes with Escape', async (lang, key, how) => {

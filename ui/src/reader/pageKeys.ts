@@ -124,6 +124,7 @@ export function readerKeyAction(input: KeyInput, owner: FocusOwner, dir: Dir): R
     case 'F1':
       return { kind: 'help' };
     case '?':
+    case '؟': // the same key on a Persian layout
       return typing || owner === 'pageBox' ? null : { kind: 'help' };
   }
   const turn = pageStepFor(input.key, dir);
