@@ -35,6 +35,14 @@ const press = (...values) => actions({
 });
 // Notches of the real mouse wheel over the middle of the page area, with Control held when asked, sent to
 // the X server (the driver's own wheel carries no modifier and moves back as far right after).
+const xdotool = (...args) => new Promise((resolve, reject) => execFile('xdotool', args, (error) => (error ? reject(error) : resolve())));
+
+// The window manager gives the keyboard to the window under the pointer: a user's pointer is over the window.
+async function pointAtWindow() {
+  const rect = await windowRect();
+  await xdotool('mousemove', String(rect.x + Math.round(rect.width / 2)), String(rect.y + Math.round(rect.height / 2)));
+}
+
 async function wheel(notches, { control = false } = {}) {
   const [at, rect] = [await area(`(() => { const r = area.getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`), await windowRect()];
@@ -42,7 +50,7 @@ async function wheel(notches, { control = false } = {}) {
   const clicks = Array(Math.abs(notches)).fill(['click', button]).flat();
   const args = ['mousemove', String(rect.x + at.x), String(rect.y + at.y), ...(control ? ['keydown', 'ctrl'] : []), ...clicks,
     ...(control ? ['keyup', 'ctrl'] : [])];
-  await new Promise((resolve, reject) => execFile('xdotool', args, (error) => (error ? reject(error) : resolve())));
+  await xdotool(...args);
 }
 
 // A real click (the driver's) on the button with this accessible name: the engine grants full screen only to
@@ -105,7 +113,7 @@ test('a zoom level chosen with the pointer keeps the list focused, and PageDown,
   assert.equal(await screen.pageCounter(), '3 / 400');
 });
 
-test('the wheel pushed on past the bottom of page 3 shows page 4 from its top', async () => {
+test('the wheel pushed on past the bottom of page 3 shows page 4 from its top, and up past its top page 3 from its bottom', async () => {
   await press(keys.End);
   await waitFor(async () => area('area.scrollTop > 0 && area.scrollTop + area.clientHeight >= area.scrollHeight - 1'), { what: 'the bottom of page 3' });
   // Reaching the edge and turning are two acts: one notch at the bottom stays on page 3, the next turns.
@@ -116,6 +124,14 @@ test('the wheel pushed on past the bottom of page 3 shows page 4 from its top', 
   await wheel(1);
   await screen.waitForPage('صفحه 4');
   assert.equal(await area('area.scrollTop'), 0);
+
+  // Two quick notches up past the top of page 4: page 3 again, from its bottom.
+  await sleep(400);
+  await wheel(-2);
+  await screen.waitForPage('صفحه 3');
+  await waitFor(() => area('area.scrollTop > 0 && area.scrollTop + area.clientHeight >= area.scrollHeight - 1'), { what: 'page 3 from its bottom' });
+  await press(keys.PageDown);
+  await screen.waitForPage('صفحه 4');
 });
 
 test('Control+plus from 100% fetches the page at 150%; Control with the wheel steps once per notch; the engine never zooms', async () => {
@@ -170,27 +186,37 @@ test('F11, the toolbar button and Escape put the window into full screen and bac
     const r = await windowRect();
     return r.width === full.width && r.height === full.height;
   };
+  // The engine takes the next key only once it has finished going full screen, which it tells the page last.
+  const toldFullScreen = () => waitFor(() => screen.execute(`return [...document.querySelectorAll('button')]
+    .some((b) => b.getAttribute('aria-label') === arguments[0])`, ['خروج از تمام\u200cصفحه']), { what: 'the page told of full screen' });
   const isNormal = async () => {
     const r = await windowRect();
     return r.width === normal.width && r.height === normal.height;
   };
 
+  await pointAtWindow();
   await press(keys.F11);
   await waitFor(isFull, { what: 'the window as large as the screen' });
+  await toldFullScreen();
   assert.equal(await screen.execute('return document.fullscreenElement === document.documentElement'), true);
   await screen.screenshot('fa-reader-full-screen');
+  await pointAtWindow();
   await press(keys.F11);
   await waitFor(isNormal, { what: 'the window back at its size' });
 
+  await pointAtWindow();
   await clickNamed('تمام\u200cصفحه');
   await waitFor(isFull, { what: 'full screen from the toolbar button' });
-  await waitFor(() => screen.execute('return document.fullscreenElement !== null'), { what: 'the page in full screen' });
+  await toldFullScreen();
+  await pointAtWindow();
   await press(keys.Escape);
   await waitFor(isNormal, { what: 'Escape leaving full screen' });
   assert.equal(await screen.pageCounter(), '4 / 400', 'Escape did nothing else');
 
+  await pointAtWindow();
   await press(keys.F11);
   await waitFor(isFull, { what: 'full screen again' });
+  await toldFullScreen();
   await screen.press('بستن');
   await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
   await waitFor(isNormal, { what: 'the window back at its size after leaving the reader' });
