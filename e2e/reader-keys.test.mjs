@@ -200,6 +200,12 @@ test('F11, the toolbar button and Escape put the window into full screen and bac
   await toldFullScreen();
   assert.equal(await screen.execute('return document.fullscreenElement === document.documentElement'), true);
   await screen.screenshot('fa-reader-full-screen');
+  // The toolbar goes out of sight a moment after the pointer has left it, and comes back at the top edge.
+  const closeBottom = () => screen.execute(`return document.querySelector('button').getBoundingClientRect().bottom`);
+  await waitFor(async () => (await closeBottom()) <= 0, { what: 'the toolbar out of sight' });
+  await xdotool('mousemove', '700', '0');
+  await waitFor(async () => (await closeBottom()) > 0, { what: 'the toolbar back at the top edge' });
+  await pointAtWindow();
   await pointAtWindow();
   await press(keys.F11);
   await waitFor(isNormal, { what: 'the window back at its size' });
