@@ -51,7 +51,12 @@ async function wheel(notches, { control = false } = {}) {
   const args = ['mousemove', String(rect.x + at.x), String(rect.y + at.y), ...(control ? ['keydown', 'ctrl'] : []), ...clicks,
     ...(control ? ['keyup', 'ctrl'] : [])];
   await xdotool(...args);
+  return at;
 }
+
+// Where a point of the window lies on the page image shown, as fractions of its width and height.
+const onPage = (at) => screen.execute(`const r = document.querySelector('img[alt]').getBoundingClientRect();
+  return [(arguments[0].x - r.left) / r.width, (arguments[0].y - r.top) / r.height];`, [at]);
 
 // A real click (the driver's) on the button with this accessible name: the engine grants full screen only to
 // a request behind a user's act.
@@ -149,9 +154,18 @@ test('Control+plus from 100% fetches the page at 150%; Control with the wheel st
   assert.match(first.path, /\/pages\/4$/);
   assert.equal(first.scale, 1.5);
 
+  // Scrolled a little way into the page, so that the point under the pointer is not the page's middle.
+  await area('area.scrollTo({ top: 150 })');
+  await sleep(200);
+  const pointer = await area(`(() => { const r = area.getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`);
+  const [, before150] = await onPage(pointer);
   await wheel(-1, { control: true });
   await waitFor(async () => (await zoomValue()) === '2', { what: 'the zoom list at 200%' });
-  await screen.waitForPage('صفحه 4');
+  const page200 = await screen.waitForPage('صفحه 4');
+  assert.ok(page200.naturalHeight > 1000);
+  // The same point of the page stays under the pointer, on the page at its new size.
+  await waitFor(async () => Math.abs((await onPage(pointer))[1] - before150) < 0.01, { what: 'the point under the pointer kept' });
   await wheel(1, { control: true });
   await waitFor(async () => (await zoomValue()) === '1.5', { what: 'the zoom list back at 150%' });
   // The web view's own zoom would change the page's width in CSS pixels.
