@@ -18,7 +18,7 @@ export async function startDevServer(extraArgs = [], { port = serverPort } = {})
   let output = '';
   let errors = '';
   // The start's complaints go into the failure message; after it, one line per request: method, path,
-  // status, time.
+  // status, time, and for a page its scale.
   const requests = [];
   let partial = '';
   child.stderr.on('data', (chunk) => {
@@ -26,8 +26,12 @@ export async function startDevServer(extraArgs = [], { port = serverPort } = {})
     const lines = (partial + chunk).split('\n');
     partial = lines.pop();
     for (const line of lines) {
-      const [method, requestPath, status] = line.split(' ');
-      if (method && requestPath && status) requests.push({ method, path: requestPath, status: Number(status) });
+      const [method, requestPath, status, , extra] = line.split(' ');
+      if (!method || !requestPath || !status) continue;
+      const request = { method, path: requestPath, status: Number(status) };
+      // A page request's line ends with the scale it was asked at.
+      if (extra?.startsWith('scale=')) request.scale = Number(extra.slice('scale='.length));
+      requests.push(request);
     }
   });
   await new Promise((resolve, reject) => {

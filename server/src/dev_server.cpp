@@ -97,7 +97,10 @@ void DevServer::install_routes() {
         std::snprintf(elapsed, sizeof elapsed, "%.1fms", ms);
         // The path only: query strings carry session ids and login states, and
         // tokens travel in headers, which are never logged.
-        context_.log(req.method + " " + printable(req.path) + " " + std::to_string(res.status) + " " + elapsed);
+        std::string line = req.method + " " + printable(req.path) + " " + std::to_string(res.status) + " " + elapsed;
+        // The one query value worth seeing: the scale a page was rendered at.
+        if (req.has_param("scale")) line += " scale=" + printable(req.get_param_value("scale"));
+        context_.log(line);
     });
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

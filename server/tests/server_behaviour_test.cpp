@@ -49,6 +49,26 @@ TEST(RateLimit, ZeroTurnsItOff) {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(client.Get("/api/auth/me", bearer(token))->status, 200);
 }
 
+TEST(RequestLog, ShowsTheScaleAPageWasAskedAt) {
+    TempDir dir;
+    const TestLibrary t = make_test_library(dir.path());
+    RunningServer server(test_options(), t.library);
+    httplib::Client client = server.client();
+    const std::string token = login(client, "demo@inkwarden.test", "inkwarden-demo");
+    client.Get("/api/pdf/00000000-0000-0000-0000-000000000000/pages/1?sessionId=secret-session&scale=1.5",
+               bearer(token));
+    client.stop();
+    server.stop();
+
+    const auto lines = server.log_lines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    const auto page = std::ranges::find_if(lines, [](const std::string& l) { return l.find("/pages/") != l.npos; });
+    ASSERT_NE(page, lines.end());
+    EXPECT_TRUE(page->starts_with("GET /api/pdf/00000000-0000-0000-0000-000000000000/pages/1 ")) << *page;
+    EXPECT_TRUE(page->ends_with("ms scale=1.5")) << *page;
+    EXPECT_EQ(page->find("secret-session"), std::string::npos) << *page;
+}
+
 TEST(RequestLog, OneLinePerRequestWithoutQueryOrSecrets) {
     TempDir dir;
     const TestLibrary t = make_test_library(dir.path());

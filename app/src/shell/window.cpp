@@ -59,6 +59,9 @@ void create_window(Shell& shell) {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // The reader's full screen is the page's own request (the Fullscreen API),
+    // which the engine carries out on this window.
+    webkit_settings_set_enable_fullscreen(settings, TRUE);
     restrict_view(shell.view);
     recover_from_web_process_end(shell);
 

@@ -55,6 +55,17 @@ describe('text tables', () => {
     ['openAgain', [`دوباره${ZWNJ}ی`]],
     ['streamed', [`صفحه${ZWNJ}به${ZWNJ}صفحه`]],
     ['zoom', [`بزرگ${ZWNJ}نمایی`]],
+    ['fullScreen', [`تمام${ZWNJ}صفحه`]],
+    ['leaveFullScreen', [`تمام${ZWNJ}صفحه`]],
+    ['keyHelp', [`میان${ZWNJ}برهای`, `صفحه${ZWNJ}کلید`]],
+    ['closeKeyHelp', [`میان${ZWNJ}برها`]],
+    ['keysTurn', [`صفحه${ZWNJ}ی`]],
+    ['keysScroll', [`صفحه${ZWNJ}ی`]],
+    ['keysGoTo', [`شماره${ZWNJ}ی`]],
+    ['keysZoom', [`بزرگ${ZWNJ}نمایی`]],
+    ['keysWheelZoom', [`بزرگ${ZWNJ}نمایی`]],
+    ['keysFullScreen', [`تمام${ZWNJ}صفحه`]],
+    ['keysEscape', [`تمام${ZWNJ}صفحه`]],
   ] as const)('Persian %s keeps its non-joiners', (key, words) => {
     const text = fa[key];
     for (const word of words) expect(text).toContain(word);
@@ -63,6 +74,24 @@ describe('text tables', () => {
 
   it('puts non-joiners nowhere else', () => {
     const marked = Object.entries(fa).filter(([, text]) => text.includes(ZWNJ)).map(([key]) => key);
-    expect(marked.sort()).toEqual(['loadingPage', 'openAgain', 'pageOf', 'signInHelp', 'streamed', 'zoom']);
+    expect(marked.sort()).toEqual([
+      'closeKeyHelp',
+      'fullScreen',
+      'keyHelp',
+      'keysEscape',
+      'keysFullScreen',
+      'keysGoTo',
+      'keysScroll',
+      'keysTurn',
+      'keysWheelZoom',
+      'keysZoom',
+      'leaveFullScreen',
+      'loadingPage',
+      'openAgain',
+      'pageOf',
+      'signInHelp',
+      'streamed',
+      'zoom',
+    ]);
   });
 });

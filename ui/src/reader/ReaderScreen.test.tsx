@@ -246,16 +246,6 @@ describe('keyboard', () => {
     expect(fake.log).toHaveLength(calls);
   });
 
-  it('page-turn keys belong to the zoom list while it has the keyboard', async () => {
-    await readerOnPage1();
-    const zoom = screen.getByRole('combobox', { name: 'Zoom' });
-    zoom.focus();
-    fireEvent.keyDown(zoom, { key: 'PageDown' });
-    fireEvent.keyDown(zoom, { key: 'ArrowRight' });
-    await flush();
-    expect(counter()).toBe('1 / 40');
-  });
-
   it('the page area has the keyboard once the document is shown, and scrolls with it', async () => {
     await readerOnPage1();
     const area = screen.getByRole('img').closest('[tabindex]') as HTMLElement;
@@ -265,12 +255,15 @@ describe('keyboard', () => {
     area.scrollTo = ((options: ScrollToOptions) => void moves.push(['to', options.top])) as typeof area.scrollTo;
     Object.defineProperty(area, 'clientHeight', { value: 600 });
     Object.defineProperty(area, 'scrollHeight', { value: 2000 });
+    // Midway down the page: at its edges these keys scroll on to the next or previous page.
+    area.scrollTop = 500;
     for (const [key, shiftKey] of [['ArrowDown', false], ['ArrowUp', false], [' ', false], [' ', true], ['End', false], ['Home', false]] as const) {
       fireEvent.keyDown(area, { key, shiftKey });
     }
     expect(moves).toEqual([['by', 40], ['by', -40], ['by', 560], ['by', -560], ['to', 2000], ['to', 0]]);
-    // In the page-number box the same keys edit the text instead.
+    // While a number is being typed into the page-number box, the same keys edit the text instead.
     moves.length = 0;
+    fireEvent.input(pageBox(), { target: { value: '12' } });
     fireEvent.keyDown(pageBox(), { key: 'Home' });
     fireEvent.keyDown(pageBox(), { key: ' ' });
     expect(moves).toEqual([]);

@@ -1,12 +1,14 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { ErrorBox } from '../ui/ErrorBox';
+import { leaveFullScreen, toggleFullScreen, useFullScreen, useToolbarReveal } from './fullScreen';
+import { KeyHelp } from './KeyHelp';
 import { PageArea } from './PageArea';
-import { keyOwnedByControl, pageStepFor, scrollPageArea, scrollStepFor } from './pageKeys';
 import type { PageWindow } from './pageWindow';
 import { Toolbar } from './Toolbar';
 import { usePageSnapshot } from './usePageSnapshot';
+import { useReaderKeys } from './useReaderKeys';
 
 interface Props {
   title: string;
@@ -19,36 +21,43 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
   const snapshot = usePageSnapshot(pageWindow);
 
   const areaRef = useRef<HTMLDivElement>(null);
+  const toolbarRef = useRef<HTMLDivElement>(null);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const openHelp = useCallback(() => setHelpOpen(true), []);
+  const fullScreen = useFullScreen();
+  const toolbarShown = useToolbarReveal(fullScreen, toolbarRef);
 
   // The page area has the keyboard from the moment the document is shown.
   useEffect(() => {
     areaRef.current?.focus({ preventScroll: true });
   }, []);
 
-  useEffect(() => {
-    // On the whole window, so page turns also work while the page-number box has the focus.
-    const onKey = (e: KeyboardEvent) => {
-      // Shortcuts with modifiers belong to the engine and the desktop; the zoom list keeps its own keys.
-      if (e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) return;
-      if (e.target instanceof HTMLSelectElement) return;
-      const step = pageStepFor(e.key, dir);
-      if (step !== null) {
-        e.preventDefault();
-        void (step === 'next' ? pageWindow.next() : pageWindow.prev());
-        return;
-      }
-      const scroll = scrollStepFor(e.key, e.shiftKey);
-      if (scroll === null || areaRef.current === null || keyOwnedByControl(e.target, e.key)) return;
-      e.preventDefault();
-      scrollPageArea(areaRef.current, scroll);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [pageWindow, dir]);
+  // Full screen belongs to reading: leaving the reader leaves it.
+  useEffect(() => () => leaveFullScreen(), []);
+
+  useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp });
 
   return (
-    <div class="flex h-screen flex-col">
-      <Toolbar title={title} snapshot={snapshot} pageWindow={pageWindow} onClose={onClose} />
+    <div class="relative flex h-screen flex-col">
+      {/* In full screen the toolbar lies over the page, out of sight until it is wanted. */}
+      <div
+        ref={toolbarRef}
+        class={
+          fullScreen
+            ? `absolute inset-x-0 top-0 z-10 transition-transform ${toolbarShown ? '' : '-translate-y-full'}`
+            : ''
+        }
+      >
+        <Toolbar
+          title={title}
+          snapshot={snapshot}
+          pageWindow={pageWindow}
+          onClose={onClose}
+          fullScreen={fullScreen}
+          onFullScreen={() => toggleFullScreen()}
+          onHelp={openHelp}
+        />
+      </div>
       {snapshot.error !== null && (
         <ErrorBox class="m-3 flex items-center justify-between gap-3">
           <p dir="auto">{translateError(snapshot.error)}</p>
@@ -56,6 +65,7 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
         </ErrorBox>
       )}
       <PageArea snapshot={snapshot} areaRef={areaRef} />
+      {helpOpen && <KeyHelp onClose={() => setHelpOpen(false)} />}
     </div>
   );
 }

@@ -3,6 +3,7 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { focusRing } from '../ui/focusRing';
+import { PAGE_BOX_ATTRIBUTE } from './pageKeys';
 import { readPageInput } from './pageInput';
 import type { PageSnapshot, PageWindow } from './pageWindow';
 import { ZOOM_LEVELS, zoomLabel } from './zoomLevels';
@@ -12,12 +13,16 @@ interface Props {
   snapshot: PageSnapshot;
   pageWindow: PageWindow;
   onClose: () => void;
+  fullScreen: boolean;
+  onFullScreen: () => void;
+  onHelp: () => void;
 }
 
-export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
+export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFullScreen, onHelp }: Props) {
   const { t } = useLocale();
   const { current, pageCount, scale } = snapshot;
   const [pageText, setPageText] = useState(String(current));
+  const fullScreenName = t(fullScreen ? 'leaveFullScreen' : 'fullScreen');
 
   // Synchronously with the render that moved the page, so it never overwrites text typed afterwards.
   useLayoutEffect(() => setPageText(String(current)), [current]);
@@ -48,6 +53,7 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
         <input
           type="text"
           inputMode="numeric"
+          {...{ [PAGE_BOX_ATTRIBUTE]: '' }}
           aria-label={t('goTo')}
           value={pageText}
           onInput={(e) => setPageText(e.currentTarget.value)}
@@ -67,6 +73,15 @@ export function Toolbar({ title, snapshot, pageWindow, onClose }: Props) {
           </option>
         ))}
       </select>
+      {/* Small icon buttons, named for assistive technology and with the name as their tooltip. */}
+      <Button aria-label={fullScreenName} title={fullScreenName} class="px-2.5" onClick={onFullScreen}>
+        <svg aria-hidden="true" viewBox="0 0 16 16" class="h-4 w-4" fill="none" stroke="currentColor" stroke-width="1.5">
+          <path d={fullScreen ? 'M6 1v5H1M10 1v5h5M6 15v-5H1M10 15v-5h5' : 'M1 6V1h5M15 6V1h-5M1 10v5h5M15 10v5h-5'} />
+        </svg>
+      </Button>
+      <Button aria-label={t('keyHelp')} title={t('keyHelp')} aria-haspopup="dialog" class="px-3" onClick={onHelp}>
+        <span aria-hidden="true">?</span>
+      </Button>
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import type { Dir } from '../i18n/language';
+import { zoomStepFor, type ZoomStep } from './zoomKeys';
 
 export type PageStep = 'next' | 'prev';
 
@@ -58,18 +59,82 @@ export function scrollPageArea(area: HTMLElement, step: ScrollStep): void {
   }
 }
 
-/** Whether a key press belongs to a control that uses it itself (typing, choosing, pressing). */
-export function keyOwnedByControl(target: EventTarget | null, key: string): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  if (target.isContentEditable) return true;
-  switch (target.tagName) {
-    case 'INPUT':
-    case 'TEXTAREA':
-    case 'SELECT':
-      return true;
-    case 'BUTTON':
-      return key === ' ';
-    default:
-      return false;
+/**
+ * Who has the keyboard, as far as the reader's keys care:
+ * - `typing`: the page-number box while its text is not the page shown (the user is typing a number), or any
+ *   other text field;
+ * - `pageBox`: the page-number box showing the current page;
+ * - `button`: a button, which keeps Space and Enter to be pressed with;
+ * - `zoomList`: the zoom list, which keeps Enter to open it and never sees the page keys;
+ * - `page`: anything else (the page area, the document).
+ */
+export type FocusOwner = 'page' | 'button' | 'zoomList' | 'pageBox' | 'typing';
+
+/** The page-number box carries this attribute, so that the keys can tell it from other text fields. */
+export const PAGE_BOX_ATTRIBUTE = 'data-page-box';
+
+export function focusOwnerOf(target: EventTarget | null, current: number): FocusOwner {
+  if (!(target instanceof HTMLElement)) return 'page';
+  if (target.isContentEditable || target instanceof HTMLTextAreaElement) return 'typing';
+  if (target instanceof HTMLInputElement) {
+    if (!target.hasAttribute(PAGE_BOX_ATTRIBUTE)) return 'typing';
+    return target.value.trim() === String(current) ? 'pageBox' : 'typing';
   }
+  if (target instanceof HTMLSelectElement) return 'zoomList';
+  if (target instanceof HTMLButtonElement) return 'button';
+  return 'page';
+}
+
+export interface KeyInput {
+  key: string;
+  code?: string;
+  ctrlKey?: boolean;
+  altKey?: boolean;
+  metaKey?: boolean;
+  shiftKey?: boolean;
+}
+
+export type ReaderKeyAction =
+  | { kind: 'turn'; step: PageStep }
+  | { kind: 'scroll'; step: ScrollStep }
+  | { kind: 'zoom'; step: ZoomStep }
+  | { kind: 'fullScreen' }
+  | { kind: 'help' };
+
+/**
+ * What a key pressed anywhere in the window does while the reader is shown, or null when it is left to the
+ * focused control and the engine. The page keys act whatever has the focus, with these exceptions, each what
+ * a user of that control expects:
+ * - while a number is being typed into the page-number box, ArrowLeft, ArrowRight, Home, End and Space edit it
+ *   (digits, Backspace and Enter are always its own); PageUp, PageDown, ArrowUp and ArrowDown still act;
+ * - a focused button is pressed with Space (and Enter), as everywhere on the desktop.
+ * The zoom list never sees a page or scroll key, so it cannot change its value by them.
+ */
+export function readerKeyAction(input: KeyInput, owner: FocusOwner, dir: Dir): ReaderKeyAction | null {
+  if (input.altKey || input.metaKey) return null;
+  if (input.ctrlKey) {
+    // Other shortcuts with Control belong to the text fields and the desktop.
+    const step = zoomStepFor(input.key, input.code ?? '');
+    return step === null ? null : { kind: 'zoom', step };
+  }
+  const typing = owner === 'typing';
+  switch (input.key) {
+    case 'F11':
+      return { kind: 'fullScreen' };
+    case 'F1':
+      return { kind: 'help' };
+    case '?':
+    case '؟': // the same key on a Persian layout
+      return typing || owner === 'pageBox' ? null : { kind: 'help' };
+  }
+  const turn = pageStepFor(input.key, dir);
+  if (turn !== null) {
+    const caretKey = input.key === 'ArrowLeft' || input.key === 'ArrowRight';
+    return typing && caretKey ? null : { kind: 'turn', step: turn };
+  }
+  const scroll = scrollStepFor(input.key, input.shiftKey ?? false);
+  if (scroll === null) return null;
+  if (typing && input.key !== 'ArrowUp' && input.key !== 'ArrowDown') return null;
+  if (owner === 'button' && input.key === ' ') return null;
+  return { kind: 'scroll', step: scroll };
 }

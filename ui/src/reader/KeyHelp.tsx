@@ -1,0 +1,86 @@
+import { useEffect, useRef } from 'preact/hooks';
+import type { TextKey } from '../i18n/texts';
+import { useLocale } from '../i18n/LocaleContext';
+import { Button } from '../ui/Button';
+
+interface Props {
+  onClose: () => void;
+}
+
+/** The keys of each row, as printed on the keyboard; the arrows' meaning follows the reading direction. */
+function rows(rtl: boolean): [TextKey, string[]][] {
+  return [
+    ['keysTurn', ['PageDown', 'PageUp', rtl ? '←' : '→', rtl ? '→' : '←']],
+    ['keysScroll', ['↓', '↑', 'Space', 'Shift+Space']],
+    ['keysTopBottom', ['Home', 'End']],
+    ['keysGoTo', ['0–9', 'Enter']],
+    ['keysZoom', ['Ctrl +', 'Ctrl −', 'Ctrl 0']],
+    ['keysWheelZoom', ['Ctrl']],
+    ['keysFullScreen', ['F11']],
+    ['keysEscape', ['Esc']],
+    ['keysHelp', ['?', 'F1']],
+  ];
+}
+
+/**
+ * The list of the reader's keys, as a modal dialog: the rest of the window is out of reach while it is open,
+ * the focus starts on its close button, Escape closes it, and the focus goes back where it was.
+ */
+export function KeyHelp({ onClose }: Props) {
+  const { t, dir } = useLocale();
+  const dialog = useRef<HTMLDialogElement>(null);
+
+  useEffect(() => {
+    const box = dialog.current;
+    if (box === null) return;
+    const returnTo = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    if (!box.open) box.showModal();
+    box.querySelector('button')?.focus();
+    return () => {
+      if (box.open) box.close();
+      returnTo?.focus({ preventScroll: true });
+    };
+  }, []);
+
+  return (
+    <dialog
+      ref={dialog}
+      aria-labelledby="key-help-title"
+      // Escape asks the dialog to cancel; closing goes through the reader's state, which removes it.
+      onCancel={(e) => {
+        e.preventDefault();
+        onClose();
+      }}
+      onKeyDown={(e) => {
+        if (e.key === 'Escape') {
+          e.preventDefault();
+          onClose();
+        }
+      }}
+      class="max-w-lg rounded-lg border border-slate-700 bg-slate-900 p-5 text-slate-100 backdrop:bg-black/60"
+    >
+      <h2 id="key-help-title" class="mb-3 text-lg font-medium">
+        {t('keyHelp')}
+      </h2>
+      <table class="mb-4 w-full text-sm">
+        <tbody>
+          {rows(dir === 'rtl').map(([text, keys]) => (
+            <tr key={text} class="border-t border-slate-800">
+              <td class="py-1.5 pe-4">
+                <span dir="ltr" class="inline-flex flex-wrap gap-1">
+                  {keys.map((k) => (
+                    <kbd key={k} class="rounded border border-slate-600 bg-slate-800 px-1.5 font-sans text-xs">
+                      {k}
+                    </kbd>
+                  ))}
+                </span>
+              </td>
+              <td class="py-1.5 text-slate-300">{t(text)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <Button onClick={onClose}>{t('closeKeyHelp')}</Button>
+    </dialog>
+  );
+}

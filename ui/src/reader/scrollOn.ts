@@ -1,0 +1,82 @@
+import type { Dir } from '../i18n/language';
+import type { PageStep, ScrollStep } from './pageKeys';
+
+/** How far (CSS pixels) the wheel must push on at an edge before the page turns. */
+export const TURN_PUSH = 120;
+/** Wheel events closer together than this (ms) are one movement. */
+export const MOVEMENT_GAP = 250;
+/** A push at an edge is forgotten after this long (ms) without wheel events. */
+export const PUSH_MEMORY = 1500;
+
+export interface Edges {
+  /** Scrolled to the start (top, or the start side across). */
+  atStart: boolean;
+  /** Scrolled to the end (bottom, or the end side across). */
+  atEnd: boolean;
+  /** The page fits: there is nothing to scroll on this axis. */
+  fits: boolean;
+}
+
+const SLACK = 1;
+
+export function verticalEdges(area: HTMLElement): Edges {
+  const room = area.scrollHeight - area.clientHeight;
+  return { atStart: area.scrollTop <= SLACK, atEnd: area.scrollTop >= room - SLACK, fits: room <= SLACK };
+}
+
+/** Across, the start is the reading direction's: right in right-to-left, where scrollLeft runs from 0 down. */
+export function horizontalEdges(area: HTMLElement, dir: Dir): Edges {
+  const room = area.scrollWidth - area.clientWidth;
+  const fromStart = dir === 'ltr' ? area.scrollLeft : -area.scrollLeft;
+  return { atStart: fromStart <= SLACK, atEnd: fromStart >= room - SLACK, fits: room <= SLACK };
+}
+
+/** What a wheel event does at a page's edge: turn, or nothing more in a movement that has turned (`hold`). */
+export type WheelOn = PageStep | 'hold' | null;
+
+/**
+ * Scrolling on past a page with the wheel. `delta` is the movement in the reading direction (positive: on
+ * towards the end), `edges` where the page area stood before it. A movement that scrolls the page and reaches
+ * its edge stops there; only a later movement, pushing on past the edge by `TURN_PUSH` in all, turns the page.
+ * A page that fits turns at the first movement. The rest of a movement that turned is held back (`hold`), so
+ * that it neither turns again nor scrolls the new page away from where it starts.
+ */
+export function createScrollOn(): (delta: number, edges: Edges, now: number) => WheelOn {
+  let push = 0;
+  let last = -Infinity;
+  let spent = false;
+  let turned = false;
+  return (delta, edges, now) => {
+    const idle = now - last;
+    last = now;
+    if (idle > MOVEMENT_GAP) spent = turned = false;
+    if (idle > PUSH_MEMORY) push = 0;
+    if (turned) return 'hold';
+    if (delta === 0) return null;
+    const atEdge = delta > 0 ? edges.atEnd : edges.atStart;
+    if (!atEdge) {
+      push = 0;
+      spent = true;
+      return null;
+    }
+    if (spent) return null;
+    if (push !== 0 && Math.sign(push) !== Math.sign(delta)) push = 0;
+    push += delta;
+    if (!edges.fits && Math.abs(push) < TURN_PUSH) return null;
+    push = 0;
+    spent = turned = true;
+    return delta > 0 ? 'next' : 'prev';
+  };
+}
+
+/**
+ * Scrolling on past a page with the keys: ArrowDown or Space at the bottom turns to the next page, ArrowUp or
+ * Shift+Space at the top to the previous one. The press that reaches the edge only scrolls, and a held key's
+ * repeats never turn, so that reaching the edge and turning stay two presses.
+ */
+export function keyScrollOn(step: ScrollStep, edges: Edges, repeat: boolean): PageStep | null {
+  if (repeat) return null;
+  if ((step === 'lineDown' || step === 'screenDown') && edges.atEnd) return 'next';
+  if ((step === 'lineUp' || step === 'screenUp') && edges.atStart) return 'prev';
+  return null;
+}
