@@ -6,6 +6,16 @@
 
 namespace inkwarden::commands {
 
+namespace {
+
+// A sign-out that leaves the token behind (a locked keyring whose unlock
+// was refused) must not pass for one that worked: at the next start, with
+// the keyring unlocked, the user would be signed in again.
+constexpr const char* kTokenKept =
+    "Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.";
+
+} // namespace
+
 Answer me(Context& context) {
     // Nobody signed in: the server is not asked. The token read here is the
     // one the client carries, so a sign-out in between cannot mix the two.
@@ -29,7 +39,7 @@ Answer logout(Context& context) {
     }
     // The server is told while the token still exists; its answer does not matter.
     if (auto client = signed_in_client(context)) (void)client::post_logout(*client, send_options(context));
-    context.services.tokens.clear();
+    if (auto removed = context.services.tokens.remove(); !removed) return Answer::failure(kTokenKept);
     return Answer::null();
 }
 

@@ -1,8 +1,11 @@
+import { useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
+import { failureMessage } from '../bridge/failure';
 import type { SessionUser } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
 import { LibraryList } from '../library/LibraryList';
 import { Button } from '../ui/Button';
+import { ErrorBox } from '../ui/ErrorBox';
 
 interface Props {
   user: SessionUser | null;
@@ -14,11 +17,14 @@ interface Props {
 
 export function LibraryPage({ user, returnFocusTo, onOpen, onSignedOut }: Props) {
   const bridge = useBridge();
-  const { t } = useLocale();
+  const { t, translateError } = useLocale();
+  // Why the last sign-out failed: the screen stays, and says so (the core
+  // fails a sign-out only when the sign-in stays stored).
+  const [signOutError, setSignOutError] = useState('');
 
   const signOut = () => {
-    // A failed sign-out leaves everything as it was.
-    bridge.logout().then(onSignedOut, () => undefined);
+    setSignOutError('');
+    bridge.logout().then(onSignedOut, (failure: unknown) => setSignOutError(failureMessage(failure)));
   };
 
   return (
@@ -34,6 +40,7 @@ export function LibraryPage({ user, returnFocusTo, onOpen, onSignedOut }: Props)
           <Button onClick={signOut}>{t('signOut')}</Button>
         </div>
       </header>
+      {signOutError !== '' && <ErrorBox class="mx-4 mt-4">{translateError(signOutError)}</ErrorBox>}
       <LibraryList onOpen={onOpen} focusItem={returnFocusTo} />
     </div>
   );
