@@ -1,6 +1,7 @@
 #include "client/endpoints.hpp"
 #include "commands/bodies.hpp"
 #include "commands/server_client.hpp"
+#include "commands/sign_in.hpp"
 #include "enrolment/ensure_device.hpp"
 #include "state/app_state.hpp"
 
@@ -51,15 +52,13 @@ Answer login(Context& context, const std::string& email, const std::string& pass
 
     const auto signed_in = client::post_login(*client, email, password, send_options(context));
     if (!signed_in) return Answer::failure(client::error_text(signed_in.error()));
-    if (auto stored = context.services.tokens.store(signed_in->token); !stored) return Answer::failure(stored.error());
+    if (auto stored = begin_enrolment(context, signed_in->token); !stored) return Answer::failure(stored.error());
 
     client::ApiClient with_token = *client;
     with_token.token = signed_in->token;
-    if (auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
-        !device) {
-        context.services.tokens.clear();
-        return Answer::failure(device.error());
-    }
+    const auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
+    finish_enrolment(context, device.has_value());
+    if (!device) return Answer::failure(device.error());
     return Answer::json(client::encode(signed_in->user));
 }
 
