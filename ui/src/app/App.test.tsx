@@ -78,6 +78,11 @@ describe('start-up', () => {
     expect(await screen.findByText('alice@example.org')).toBeTruthy();
   });
 
+  it('an e-mail address of any length is cut to the longest an address can be', async () => {
+    start((f) => f.core.me.mockResolvedValue({ ...alice, email: `${'a'.repeat(100_000)}@example.org` }));
+    expect(await screen.findByText(`${'a'.repeat(254)}…`)).toBeTruthy();
+  });
+
   it('a sign-in event during start-up wins over a later answer of me', async () => {
     const me = deferred<null>();
     const fake = start((f) => f.core.me.mockReturnValue(me.promise));

@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import type { LibraryItem } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
+import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { canOpen, statusKey } from './itemStatus';
 
 interface Props {
@@ -21,11 +22,11 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
     <li ref={card} class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
       {/* Titles and descriptions may be in either script; each keeps its own direction. */}
       <h2 class="font-medium">
-        <bdi>{item.title}</bdi>
+        <bdi>{clipText(item.title, TEXT_LIMITS.title)}</bdi>
       </h2>
       {item.description ? (
         <p class="text-sm text-slate-400">
-          <bdi>{item.description}</bdi>
+          <bdi>{clipText(item.description, TEXT_LIMITS.description)}</bdi>
         </p>
       ) : null}
       <p class="text-xs text-slate-400">{t(statusKey(item))}</p>

@@ -5,6 +5,7 @@ import type { SessionUser } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
 import { LibraryList } from '../library/LibraryList';
 import { Button } from '../ui/Button';
+import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { ErrorBox } from '../ui/ErrorBox';
 
 interface Props {
@@ -34,7 +35,7 @@ export function LibraryPage({ user, returnFocusTo, onOpen, onSignedOut }: Props)
         <div class="flex items-center gap-3">
           {user && (
             <span class="text-sm text-slate-300">
-              <bdi>{user.email}</bdi>
+              <bdi>{clipText(user.email, TEXT_LIMITS.email)}</bdi>
             </span>
           )}
           <Button onClick={signOut}>{t('signOut')}</Button>
