@@ -19,13 +19,14 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
     if (takeFocus) card.current?.querySelector('button')?.focus();
   }, [takeFocus]);
   return (
-    <li ref={card} class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
-      {/* Titles and descriptions may be in either script; each keeps its own direction. */}
-      <h2 class="font-medium">
+    <li ref={card} class="flex min-w-0 flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
+      {/* Titles and descriptions may be in either script; each keeps its own direction. A word of
+          any length breaks rather than widening the card, and a few lines of each are shown. */}
+      <h2 class="line-clamp-3 font-medium [overflow-wrap:anywhere]">
         <bdi>{clipText(item.title, TEXT_LIMITS.title)}</bdi>
       </h2>
       {item.description ? (
-        <p class="text-sm text-slate-400">
+        <p class="line-clamp-4 text-sm text-slate-400 [overflow-wrap:anywhere]">
           <bdi>{clipText(item.description, TEXT_LIMITS.description)}</bdi>
         </p>
       ) : null}

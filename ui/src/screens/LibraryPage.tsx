@@ -31,14 +31,17 @@ export function LibraryPage({ user, returnFocusTo, onOpen, onSignedOut }: Props)
   return (
     <div class="min-h-screen">
       <header class="flex items-center justify-between gap-4 border-b border-slate-800 px-4 py-3">
-        <h1 class="text-lg font-semibold">{t('myLibrary')}</h1>
-        <div class="flex items-center gap-3">
+        <h1 class="shrink-0 text-lg font-semibold">{t('myLibrary')}</h1>
+        {/* A long address is cut short with an ellipsis; the button keeps its place. */}
+        <div class="flex min-w-0 items-center gap-3">
           {user && (
-            <span class="text-sm text-slate-300">
+            <span class="min-w-0 truncate text-sm text-slate-300">
               <bdi>{clipText(user.email, TEXT_LIMITS.email)}</bdi>
             </span>
           )}
-          <Button onClick={signOut}>{t('signOut')}</Button>
+          <Button class="shrink-0" onClick={signOut}>
+            {t('signOut')}
+          </Button>
         </div>
       </header>
       {signOutError !== '' && <ErrorBox class="mx-4 mt-4">{translateError(signOutError)}</ErrorBox>}

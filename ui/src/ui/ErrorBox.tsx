@@ -12,7 +12,7 @@ export function ErrorBox({ children, class: extra = '' }: { children: ComponentC
     <div role="alert" class={`rounded-md border border-red-900 bg-red-950 px-3 py-2 text-sm text-red-200 ${extra}`}>
       {toChildArray(children).map((child) =>
         typeof child === 'string' || typeof child === 'number' ? (
-          <p dir="auto">
+          <p dir="auto" class="[overflow-wrap:anywhere]">
             {clipText(String(child), TEXT_LIMITS.message)}
           </p>
         ) : (
