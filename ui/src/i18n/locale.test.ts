@@ -55,6 +55,7 @@ describe('text tables', () => {
     ['openAgain', [`دوباره${ZWNJ}ی`]],
     ['streamed', [`صفحه${ZWNJ}به${ZWNJ}صفحه`]],
     ['zoom', [`بزرگ${ZWNJ}نمایی`]],
+    ['notShown', [`نشده${ZWNJ}اند`]],
   ] as const)('Persian %s keeps its non-joiners', (key, words) => {
     const text = fa[key];
     for (const word of words) expect(text).toContain(word);
@@ -63,6 +64,6 @@ describe('text tables', () => {
 
   it('puts non-joiners nowhere else', () => {
     const marked = Object.entries(fa).filter(([, text]) => text.includes(ZWNJ)).map(([key]) => key);
-    expect(marked.sort()).toEqual(['loadingPage', 'openAgain', 'pageOf', 'signInHelp', 'streamed', 'zoom']);
+    expect(marked.sort()).toEqual(['loadingPage', 'notShown', 'openAgain', 'pageOf', 'signInHelp', 'streamed', 'zoom']);
   });
 });

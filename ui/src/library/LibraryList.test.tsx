@@ -190,3 +190,24 @@ describe('server values at their extremes', () => {
     expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual(['Third']);
   });
 });
+
+describe('a page longer than the interface lays out', () => {
+  const many = (n: number) => Array.from({ length: n }, (_, i) => item({ id: `doc-${i}`, title: `Title ${i}` }));
+
+  it.each([
+    ['exactly the bound', 100, 100, null],
+    ['one more', 101, 100, 'Documents of this page not shown: 1'],
+    ['a hundred thousand', 100_000, 100, 'Documents of this page not shown: 99900'],
+  ] as const)('%s: %i items show %i cards', async (_case, items, cards, line) => {
+    showList(async () => listing(many(items)));
+    await screen.findByText('Title 0');
+    expect(screen.getAllByRole('heading')).toHaveLength(cards);
+    expect(screen.getAllByRole('heading').at(-1)!.textContent).toBe('Title 99');
+    expect(screen.queryByText(/not shown/)?.textContent ?? null).toBe(line);
+  });
+
+  it('counts the rest in Persian digits', async () => {
+    showList(async () => listing(many(1234)), 'fa');
+    expect(await screen.findByText('سندهای این صفحه که نشان داده نشده\u200cاند: ۱٬۱۳۴')).toBeTruthy();
+  });
+});
