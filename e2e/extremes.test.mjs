@@ -91,22 +91,30 @@ test('the pagination line names the largest counts and pages on', async () => {
 test('the reader\'s toolbar keeps its controls in the window with the long title', async () => {
   await screen.openCard(longTitle);
   await screen.waitForPage('صفحه 1');
-  const toolbar = await screen.execute(`
-    const bar = document.querySelector('h1').parentElement;
-    const box = (e) => e.getBoundingClientRect();
-    return {
-      window: window.innerWidth,
-      content: document.documentElement.scrollWidth,
-      bar: bar.scrollWidth <= bar.clientWidth,
-      controls: [...bar.querySelectorAll('button, input, select')]
-        .every((e) => box(e).left >= 0 && box(e).right <= window.innerWidth),
-      title: document.querySelector('h1').innerText,
-    };`);
-  assert.ok(toolbar.content <= toolbar.window, `content ${toolbar.content} wider than ${toolbar.window}`);
-  assert.ok(toolbar.bar, 'the toolbar overflows');
-  assert.ok(toolbar.controls, 'a control of the toolbar is outside the window');
-  assert.equal(toolbar.title, longTitle);
-  await screen.screenshot('extremes-reader');
+  // From the window's widest used here down to its narrowest.
+  for (const width of [1100, 720]) {
+    await screen.session.setWindowRect(width, 800);
+    await waitFor(async () => (await screen.execute('return window.innerWidth')) <= width,
+      { what: `the window at ${width} pixels` });
+    const toolbar = await screen.execute(`
+      const bar = document.querySelector('h1').parentElement;
+      const box = (e) => e.getBoundingClientRect();
+      return {
+        window: window.innerWidth,
+        content: document.documentElement.scrollWidth,
+        bar: bar.scrollWidth <= bar.clientWidth,
+        controls: [...bar.querySelectorAll('button, input, select')]
+          .every((e) => box(e).left >= 0 && box(e).right <= window.innerWidth),
+        title: document.querySelector('h1').innerText,
+      };`);
+    const label = `${width} pixels wide`;
+    assert.ok(toolbar.content <= toolbar.window, `${label}: content ${toolbar.content} wider than ${toolbar.window}`);
+    assert.ok(toolbar.bar, `${label}: the toolbar overflows`);
+    assert.ok(toolbar.controls, `${label}: a control of the toolbar is outside the window`);
+    assert.equal(toolbar.title, longTitle, label);
+    await screen.screenshot(`extremes-reader-${width}`);
+  }
+  await screen.session.setWindowRect(1100, 800);
   await screen.press('بستن');
   await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
 });
