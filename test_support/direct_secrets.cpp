@@ -3,6 +3,7 @@
 #include "glib/owned.hpp"
 #include "keyring/keyring.hpp"
 
+#include <gio/gio.h>
 #include <libsecret/secret.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,55 @@ void clear_directly(std::string_view name) {
     g_autoptr(GError) error = nullptr;
     secret_service_clear_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
     EXPECT_EQ(error, nullptr) << error->message;
+}
+
+void lock_login_collection() {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    ASSERT_NE(bus, nullptr) << error->message;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+        g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), G_VARIANT_TYPE("(aoo)"),
+        G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
+    ASSERT_NE(reply, nullptr) << error->message;
+    g_autoptr(GVariant) locked = g_variant_get_child_value(reply, 0);
+    ASSERT_EQ(g_variant_n_children(locked), 1u) << "the login collection was not locked";
+}
+
+namespace {
+
+std::string secrets_owner() {
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetNameOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply) return {};
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    return owner;
+}
+
+} // namespace
+
+void restart_keyring_unlocked() {
+    const std::string before = secrets_owner();
+    // The same daemon and password as run_with_keyring.sh.
+    const gchar* argv[] = {"sh", "-c",
+                           "printf %s test-password | gnome-keyring-daemon --replace --unlock "
+                           "--components=secrets --daemonize >/dev/null",
+                           nullptr};
+    gint status = 0;
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, &error))
+        << error->message;
+    // The wrapper's timeout bounds the wait.
+    std::string after = secrets_owner();
+    while (after.empty() || after == before) {
+        g_usleep(20'000);
+        after = secrets_owner();
+    }
 }
 
 } // namespace inkwarden::keyring::testing

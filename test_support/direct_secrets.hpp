@@ -23,4 +23,11 @@ void store_directly(std::string_view name, const std::vector<std::uint8_t>& byte
 
 void clear_directly(std::string_view name);
 
+// Locks the login collection, as the desktop does when the screen locks.
+void lock_login_collection();
+
+// Starts the keyring anew, unlocked with the wrapper's test password, as at
+// the user's next login; returns once the new one owns the bus name.
+void restart_keyring_unlocked();
+
 } // namespace inkwarden::keyring::testing

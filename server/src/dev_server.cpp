@@ -44,9 +44,34 @@ std::string reason_text(int status) {
 
 } // namespace
 
+namespace {
+
+// A document whose texts no layout can take in whole: one unbroken word as
+// its title, and a description of long words and longer runs. It reads the
+// first PAGES document's file.
+Document extreme_document(const Library& library) {
+    Document doc;
+    doc.id = "ffffffff-ffff-4fff-bfff-ffffffffffff";
+    doc.title = std::string(100000, 'W');
+    std::string description;
+    for (int i = 0; i < 2000; ++i) description += "Pneumonoultramicroscopic ";
+    description.append(200000, 'D');
+    doc.description = std::move(description);
+    for (const auto& other : library) {
+        if (other.delivery == Delivery::Pages && !other.expired) {
+            doc.pdf = other.pdf;
+            break;
+        }
+    }
+    return doc;
+}
+
+} // namespace
+
 std::expected<Library, std::string> load_library(const Options& options, std::chrono::system_clock::time_point now) {
-    if (options.docs_dir) return scan_pdf_folder(*options.docs_dir);
-    return prepare_demo_library(options.data_dir, now);
+    auto library = options.docs_dir ? scan_pdf_folder(*options.docs_dir) : prepare_demo_library(options.data_dir, now);
+    if (library && options.extreme_library) library->insert(library->begin(), extreme_document(*library));
+    return library;
 }
 
 std::expected<std::unique_ptr<DevServer>, std::string> DevServer::create(const Options& options, Library library,

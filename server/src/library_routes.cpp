@@ -19,12 +19,17 @@ void add_library_routes(httplib::Server& server, ServerContext& context) {
                    for (std::size_t i = first; i < total && i < first + library_page_size; ++i) {
                        items.push_back(library_item_json(context.library[i]));
                    }
-                   send_json(res, 200,
-                             Json{{"items", std::move(items)},
-                                  {"meta", Json{{"page", *page},
-                                                {"limit", library_page_size},
-                                                {"total", total},
-                                                {"totalPages", (total + library_page_size - 1) / library_page_size}}}});
+                   // The largest counts the API can carry.
+                   constexpr std::size_t claimed = 4294967295;
+                   const bool extreme = context.options.extreme_library;
+                   send_json(
+                       res, 200,
+                       Json{{"items", std::move(items)},
+                            {"meta", Json{{"page", *page},
+                                          {"limit", library_page_size},
+                                          {"total", extreme ? claimed : total},
+                                          {"totalPages",
+                                           extreme ? claimed : (total + library_page_size - 1) / library_page_size}}}});
                }));
 }
 

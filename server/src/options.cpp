@@ -39,6 +39,9 @@ std::string usage_text() {
            "                       (default 100; 0 turns it off)\n"
            "  --stall-page N       hold every request for page N until the server stops\n"
            "                       (for testing clients that give up or close meanwhile)\n"
+           "  --extreme-library    list first a document with a 100000-letter title and a\n"
+           "                       long description, and claim 4294967295 documents and pages\n"
+           "                       (for testing how a client lays out and pages such values)\n"
            "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)\n"
            "  --tls-key FILE       and this private key (PEM)\n"
            "Admin (from loopback only): POST /admin/devices/ID/approve, POST /admin/devices/ID/revoke\n";
@@ -71,6 +74,9 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
         } else if (name == "--hold-devices") {
             if (auto ok = flag(); !ok) return std::unexpected(ok.error());
             options.hold_devices = true;
+        } else if (name == "--extreme-library") {
+            if (auto ok = flag(); !ok) return std::unexpected(ok.error());
+            options.extreme_library = true;
         } else if (name == "--host" || name == "--port" || name == "--data" || name == "--docs" || name == "--user" ||
                    name == "--window" || name == "--rate-limit" || name == "--stall-page" || name == "--tls-cert" ||
                    name == "--tls-key") {

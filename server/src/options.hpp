@@ -23,6 +23,7 @@ struct Options {
     unsigned window = 2;
     unsigned rate_limit = 100;          // requests per second per token or address; 0 = off
     std::optional<unsigned> stall_page; // this page of every document is held until the server stops
+    bool extreme_library = false;       // the library's texts and totals at their extremes
     std::filesystem::path tls_cert;
     std::filesystem::path tls_key;
     bool help = false;

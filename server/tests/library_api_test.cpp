@@ -1,5 +1,6 @@
 // The paginated library listing.
 
+#include "dev_server.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,28 @@ TEST(LibraryApi, ItemsAreListedTwelveToAPage) {
         }
         EXPECT_EQ(answer["meta"], (Json{{"page", c.page}, {"limit", 12}, {"total", 14}, {"totalPages", 2}})) << c.query;
     }
+}
+
+TEST(LibraryApi, TheExtremeLibraryLeadsWithItsLongDocumentAndClaimsTheLargestCounts) {
+    TempDir dir;
+    write_test_pdf(dir.path() / "plain.pdf", 1);
+    Options options = test_options();
+    options.docs_dir = dir.path();
+    options.extreme_library = true;
+    auto library = load_library(options, std::chrono::system_clock::now());
+    ASSERT_TRUE(library) << library.error();
+    RunningServer server(options, *library);
+    httplib::Client client = server.client();
+    const std::string token = login(client, "demo@inkwarden.test", "inkwarden-demo");
+
+    const Json answer = json_of(client.Get("/api/library?page=1", bearer(token)));
+    ASSERT_EQ(answer["items"].size(), 2u);
+    EXPECT_EQ(answer["items"][0]["title"], std::string(100000, 'W'));
+    EXPECT_GT(answer["items"][0]["description"].get<std::string>().size(), 200000u);
+    EXPECT_EQ(answer["items"][1]["title"], "plain");
+    EXPECT_EQ(answer["meta"], (Json{{"page", 1}, {"limit", 12}, {"total", 4294967295u}, {"totalPages", 4294967295u}}));
+    // Its file is the other document's, so it opens.
+    EXPECT_EQ((*library)[0].pdf, (*library)[1].pdf);
 }
 
 TEST(LibraryApi, ItemRecordsCarryEveryMember) {

@@ -100,7 +100,8 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
                                 "--data",
                                 "/var/d",
                                 "--stall-page",
-                                "3"});
+                                "3",
+                                "--extreme-library"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_EQ(options->host, "::1");
     EXPECT_EQ(options->port, 0);
@@ -115,6 +116,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
     EXPECT_EQ(options->tls_cert, std::filesystem::path("c.pem"));
     EXPECT_EQ(options->data_dir, std::filesystem::path("/var/d"));
     EXPECT_EQ(options->stall_page, 3u);
+    EXPECT_TRUE(options->extreme_library);
 }
 
 TEST(OptionsParsing, Defaults) {
@@ -127,6 +129,7 @@ TEST(OptionsParsing, Defaults) {
     EXPECT_FALSE(options->hold_devices);
     EXPECT_TRUE(options->users.empty());
     EXPECT_FALSE(options->stall_page.has_value());
+    EXPECT_FALSE(options->extreme_library);
     EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
     EXPECT_EQ(parse({}, "/xdg")->data_dir, std::filesystem::path("/xdg/inkwarden-devserver"));
     EXPECT_EQ(parse({}, nullptr, nullptr)->data_dir, std::filesystem::path("inkwarden-demo-data"));

@@ -1,10 +1,21 @@
 #include "client/endpoints.hpp"
 #include "commands/bodies.hpp"
 #include "commands/server_client.hpp"
+#include "commands/sign_in.hpp"
 #include "enrolment/ensure_device.hpp"
 #include "state/app_state.hpp"
 
 namespace inkwarden::commands {
+
+namespace {
+
+// A sign-out that leaves the token behind (a locked keyring whose unlock
+// was refused) must not pass for one that worked: at the next start, with
+// the keyring unlocked, the user would be signed in again.
+constexpr const char* kTokenKept =
+    "Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.";
+
+} // namespace
 
 Answer me(Context& context) {
     // Nobody signed in: the server is not asked. The token read here is the
@@ -29,7 +40,7 @@ Answer logout(Context& context) {
     }
     // The server is told while the token still exists; its answer does not matter.
     if (auto client = signed_in_client(context)) (void)client::post_logout(*client, send_options(context));
-    context.services.tokens.clear();
+    if (auto removed = context.services.tokens.remove(); !removed) return Answer::failure(kTokenKept);
     return Answer::null();
 }
 
@@ -41,15 +52,13 @@ Answer login(Context& context, const std::string& email, const std::string& pass
 
     const auto signed_in = client::post_login(*client, email, password, send_options(context));
     if (!signed_in) return Answer::failure(client::error_text(signed_in.error()));
-    if (auto stored = context.services.tokens.store(signed_in->token); !stored) return Answer::failure(stored.error());
+    if (auto stored = begin_enrolment(context, signed_in->token); !stored) return Answer::failure(stored.error());
 
     client::ApiClient with_token = *client;
     with_token.token = signed_in->token;
-    if (auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
-        !device) {
-        context.services.tokens.clear();
-        return Answer::failure(device.error());
-    }
+    const auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
+    finish_enrolment(context, device.has_value());
+    if (!device) return Answer::failure(device.error());
     return Answer::json(client::encode(signed_in->user));
 }
 

@@ -22,6 +22,9 @@ struct TokenStore {
     std::function<std::expected<void, std::string>(std::string_view token)> store;
     // Deletes the token; failures are ignored.
     std::function<void()> clear;
+    // Deletes the token for a sign-out the user asked for. Fails, with a
+    // description, only when a token is known to stay stored.
+    std::function<std::expected<void, std::string>()> remove;
 };
 
 struct Services {

@@ -10,12 +10,14 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <array>
+#include <mutex>
 
 namespace inkwarden::commands {
 
 namespace {
 
 constexpr const char* kNoServer = "This build has no server address configured";
+constexpr std::string_view kClosing = "Inkwarden is closing";
 
 std::string base64url(const unsigned char* data, std::size_t size) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -48,6 +50,31 @@ std::optional<std::string> make_state_value() {
     return value;
 }
 
+std::expected<void, std::string> begin_enrolment(Context& context, std::string_view token) {
+    Enrolments& enrolments = context.state.enrolments;
+    // Held across the write, so that the end of the process deletes the
+    // token after it was written, never before.
+    std::lock_guard hold(enrolments.mutex);
+    if (enrolments.ending) return std::unexpected(std::string(kClosing));
+    if (auto stored = context.services.tokens.store(token); !stored) return stored;
+    ++enrolments.running;
+    return {};
+}
+
+void finish_enrolment(Context& context, bool enrolled) {
+    if (!enrolled) context.services.tokens.clear();
+    Enrolments& enrolments = context.state.enrolments;
+    std::lock_guard hold(enrolments.mutex);
+    --enrolments.running;
+}
+
+void end_enrolments(Context& context) {
+    Enrolments& enrolments = context.state.enrolments;
+    std::lock_guard hold(enrolments.mutex);
+    enrolments.ending = true;
+    if (enrolments.running > 0) context.services.tokens.clear();
+}
+
 void complete_browser_sign_in(Context& context, const std::string& token) {
     const auto& address = context.services.server_address;
     if (!address || address->empty()) return fail(context, kNoServer);
@@ -57,12 +84,10 @@ void complete_browser_sign_in(Context& context, const std::string& token) {
 
     const auto user = client::get_me(*client, send_options(context));
     if (!user) return fail(context, client::error_text(user.error()));
-    if (auto stored = context.services.tokens.store(token); !stored) return fail(context, stored.error());
-    if (auto device = enrolment::ensure_device(context.services.device, *client, *address, send_options(context));
-        !device) {
-        context.services.tokens.clear();
-        return fail(context, device.error());
-    }
+    if (auto stored = begin_enrolment(context, token); !stored) return fail(context, stored.error());
+    const auto device = enrolment::ensure_device(context.services.device, *client, *address, send_options(context));
+    finish_enrolment(context, device.has_value());
+    if (!device) return fail(context, device.error());
 
     {
         auto inner = context.state.inner.lock();

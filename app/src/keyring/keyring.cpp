@@ -1,5 +1,6 @@
 #include "keyring/keyring.hpp"
 
+#include "keyring/failure_text.hpp"
 #include "keyring/keyring_entry.hpp"
 
 #include <utility>
@@ -35,6 +36,18 @@ std::expected<void, std::string> store_token(std::string_view token) {
 
 void clear_token() {
     if (auto entry = keyring_entry(token_entry)) (void)delete_entry(*entry);
+}
+
+std::expected<void, std::string> remove_token() {
+    auto entry = keyring_entry(token_entry);
+    if (!entry) return {};
+    auto deleted = delete_entry(*entry, UnlockAsk::Always);
+    if (deleted || deleted.error() == no_entry_text) return {};
+    // Whether the failure left a token behind; a keyring that no longer
+    // answers the search cannot be holding one for us now.
+    auto remains = has_entry(*entry);
+    if (!remains || !*remains) return {};
+    return std::unexpected(std::move(deleted.error()));
 }
 
 std::expected<void, std::string> store_device_key(std::span<const std::uint8_t> key) {

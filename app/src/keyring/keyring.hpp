@@ -31,6 +31,14 @@ std::expected<void, std::string> store_token(std::string_view token);
 // ignored.
 void clear_token();
 
+// Deletes the stored token for a sign-out the user asked for: a locked
+// token makes the keyring ask to unlock it even when this process has asked
+// before. Fails, with the keyring's description, only when a token is known
+// to stay stored (it stays locked, or the keyring refuses to delete it).
+// Nothing stored, and a keyring that cannot be reached (where nothing can be
+// stored), count as removed.
+std::expected<void, std::string> remove_token();
+
 // Stores the device's private key (PKCS#8 DER) as a secret of raw bytes,
 // replacing any earlier one. Fails like store_token.
 std::expected<void, std::string> store_device_key(std::span<const std::uint8_t> key);

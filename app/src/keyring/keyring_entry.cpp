@@ -86,11 +86,15 @@ std::expected<Found, std::string> find_items(KeyringEntry& entry) {
     return Found{strings_of(unlocked), strings_of(locked)};
 }
 
-// Asks the keyring to unlock the locked items, once per process (the first
-// caller's turn); gives back the paths that are unlocked afterwards.
-std::expected<std::vector<std::string>, std::string> unlock_once(KeyringEntry& entry,
-                                                                 const std::vector<std::string>& locked) {
-    if (locked.empty() || !entry.connection.take_unlock_turn()) return std::vector<std::string>{};
+// Asks the keyring to unlock the locked items: once per process (the first
+// caller's turn), or whenever `ask` says so; gives back the paths that are
+// unlocked afterwards.
+std::expected<std::vector<std::string>, std::string> unlock(KeyringEntry& entry, const std::vector<std::string>& locked,
+                                                            UnlockAsk ask) {
+    if (locked.empty()) return std::vector<std::string>{};
+    // The turn is used up either way, so that a later read does not prompt again.
+    const bool first_turn = entry.connection.take_unlock_turn();
+    if (!first_turn && ask != UnlockAsk::Always) return std::vector<std::string>{};
     std::vector<const gchar*> paths;
     for (const auto& path : locked) paths.push_back(path.c_str());
     paths.push_back(nullptr);
@@ -138,7 +142,7 @@ std::expected<std::string, std::string> read_text(KeyringEntry& entry) {
     if (!found->unlocked.empty()) {
         path = found->unlocked.front();
     } else if (!found->locked.empty()) {
-        auto unlocked = unlock_once(entry, found->locked);
+        auto unlocked = unlock(entry, found->locked, UnlockAsk::FirstTimeOnly);
         if (!unlocked) return std::unexpected(std::move(unlocked.error()));
         if (unlocked->empty()) return std::unexpected(locked_failure());
         path = unlocked->front();
@@ -167,17 +171,20 @@ std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<cons
     return write(entry, make_secret_value(chars, "application/octet-stream"));
 }
 
-std::expected<void, std::string> delete_entry(KeyringEntry& entry) {
+std::expected<bool, std::string> has_entry(KeyringEntry& entry) {
+    auto found = find_items(entry);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return !found->unlocked.empty() || !found->locked.empty();
+}
+
+std::expected<void, std::string> delete_entry(KeyringEntry& entry, UnlockAsk ask) {
     auto found = find_items(entry);
     if (!found) return std::unexpected(std::move(found.error()));
     if (found->unlocked.empty() && found->locked.empty()) return std::unexpected(std::string(no_entry_text));
 
+    auto unlocked = unlock(entry, found->locked, ask);
     std::vector<std::string> deletable = std::move(found->unlocked);
-    auto unlocked = unlock_once(entry, found->locked);
-    if (!unlocked) return std::unexpected(std::move(unlocked.error()));
-    const bool some_stay_locked = unlocked->size() < found->locked.size();
-    deletable.insert(deletable.end(), unlocked->begin(), unlocked->end());
-
+    if (unlocked) deletable.insert(deletable.end(), unlocked->begin(), unlocked->end());
     for (const auto& path : deletable) {
         GError* raw = nullptr;
         const bool deleted =
@@ -185,7 +192,8 @@ std::expected<void, std::string> delete_entry(KeyringEntry& entry) {
         const glib::GErrorPtr error(raw);
         if (!deleted) return std::unexpected(failure_of(error.get(), "the secret was not deleted"));
     }
-    if (some_stay_locked) return std::unexpected(locked_failure());
+    if (!unlocked) return std::unexpected(std::move(unlocked.error()));
+    if (unlocked->size() < found->locked.size()) return std::unexpected(locked_failure());
     return {};
 }
 

@@ -44,7 +44,16 @@ std::expected<std::string, std::string> read_text(KeyringEntry& entry);
 std::expected<void, std::string> write_text(KeyringEntry& entry, std::string_view text);
 std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<const std::uint8_t> bytes);
 
-// Deletes every secret stored under the entry; locked ones as read_text.
-std::expected<void, std::string> delete_entry(KeyringEntry& entry);
+// Whether an operation that meets a locked secret may ask the keyring to
+// unlock it: only on the process's first such meeting, or every time (for
+// what the user asked for in person, such as signing out).
+enum class UnlockAsk { FirstTimeOnly, Always };
+
+// Whether any secret, locked or not, is stored under the entry.
+std::expected<bool, std::string> has_entry(KeyringEntry& entry);
+
+// Deletes every secret stored under the entry. Secrets that stay locked fail
+// the deletion with an access failure, after the unlocked ones are gone.
+std::expected<void, std::string> delete_entry(KeyringEntry& entry, UnlockAsk ask = UnlockAsk::FirstTimeOnly);
 
 } // namespace inkwarden::keyring

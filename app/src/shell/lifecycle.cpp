@@ -1,8 +1,10 @@
 // The end of the process, whether the window closed or a restart was asked:
 // no new work, requests in flight abandoned, the open document closed with
-// its pages wiped, and nothing touching the shell or the state afterwards.
+// its pages wiped, the token of an unfinished device enrolment deleted, and
+// nothing touching the shell or the state afterwards.
 #include "client/send.hpp"
 #include "commands/bodies.hpp"
+#include "commands/sign_in.hpp"
 #include "desktop/identity.hpp"
 #include "glib/owned.hpp"
 #include "shell/main_thread.hpp"
@@ -22,7 +24,7 @@ struct SessionClosing {
     std::mutex mutex;
     std::condition_variable done_changed;
     bool started = false;
-    bool done = false;
+    int pending = 0; // closing steps still running
     std::chrono::steady_clock::time_point began;
 };
 
@@ -32,11 +34,11 @@ SessionClosing& session_closing() {
     return *instance;
 }
 
-void mark_session_closed() {
+void mark_step_done() {
     SessionClosing& c = session_closing();
     {
         std::lock_guard lock(c.mutex);
-        c.done = true;
+        --c.pending;
     }
     c.done_changed.notify_all();
 }
@@ -66,19 +68,24 @@ void begin_shutdown(Shell& shell) {
         if (c.started) return;
         c.started = true;
         c.began = std::chrono::steady_clock::now();
+        c.pending = shell.commands ? 2 : 0;
     }
     stop_taking_tasks();
     client::abandon_requests();
-    if (!shell.commands) {
-        mark_session_closed();
-        return;
-    }
-    // The main thread never waits for the state lock, so the session is
-    // closed from a thread of its own, in turn behind the commands that hold
-    // the lock now; their requests end at once.
+    if (!shell.commands) return;
+    // The main thread never waits for the state lock or the keyring, so each
+    // step runs on a thread of its own, and neither waits for the other. The
+    // session closes in turn behind the commands that hold the lock now;
+    // their requests end at once.
     std::thread([&context = *shell.commands] {
         commands::close_session(context);
-        mark_session_closed();
+        mark_step_done();
+    }).detach();
+    // A sign-in may be making its key pair or stuck in a keyring call, which
+    // the end does not wait for: its token goes now.
+    std::thread([&context = *shell.commands] {
+        commands::end_enrolments(context);
+        mark_step_done();
     }).detach();
 }
 
@@ -92,8 +99,8 @@ bool finish_shutdown(Shell& shell, std::chrono::milliseconds budget) {
     }
     const bool tasks_done = wait_for_tasks(deadline);
     std::unique_lock lock(c.mutex);
-    const bool session_closed = c.done_changed.wait_until(lock, deadline, [&c] { return c.done; });
-    return tasks_done && session_closed;
+    const bool steps_done = c.done_changed.wait_until(lock, deadline, [&c] { return c.pending == 0; });
+    return tasks_done && steps_done;
 }
 
 void request_restart(Shell& shell) {

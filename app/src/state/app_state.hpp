@@ -6,6 +6,7 @@
 #include "state/fifo_lock.hpp"
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,20 @@ struct AppInner {
     bool ui_ready = false;                              // the page has started collecting
 };
 
+// Sign-ins whose token is stored while their device enrolment runs. Apart
+// from `inner`: the end of the process reaches it while a page request may
+// still hold that lock.
+struct Enrolments {
+    std::mutex mutex;
+    int running = 0;
+    bool ending = false; // the process is ending: no sign-in stores a token any more
+};
+
 struct AppState {
     explicit AppState(std::filesystem::path settings) : settings_path(std::move(settings)) {}
     const std::filesystem::path settings_path;
     Guarded<AppInner> inner;
+    Enrolments enrolments;
 };
 
 } // namespace inkwarden

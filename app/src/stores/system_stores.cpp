@@ -12,6 +12,7 @@ commands::TokenStore keyring_token_store() {
         .load = [] { return load_token(); },
         .store = [](std::string_view token) { return store_token(token); },
         .clear = [] { clear_token(); },
+        .remove = [] { return remove_token(); },
     };
 }
 

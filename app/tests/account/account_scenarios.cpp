@@ -3,6 +3,7 @@
 // run_with_keyring.sh).
 #include "commands/bodies.hpp"
 #include "commands/links.hpp"
+#include "direct_secrets.hpp"
 #include "keyring/keyring.hpp"
 #include "private_session.hpp"
 #include "session/document_session.hpp"
@@ -244,6 +245,32 @@ TEST_F(Fixture, ATokenTheServerRefusesFailsTheSignInAndLeavesTheKeyringAlone) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::pair<std::string, std::string>{"sign-in-failed", "\"Unauthorized\""}));
     EXPECT_EQ(keyring::load_token(), "earlier");
+}
+
+// Run alone (account.locked_keyring): the keyring stays locked for the rest
+// of the process, and the process's one unlock request is used up.
+using LockedKeyring = Fixture;
+
+TEST_F(LockedKeyring, ASignOutThatLeavesTheTokenSaysSoAndWorksOnceUnlocked) {
+    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    keyring::testing::lock_login_collection();
+    // The start's `me` asks to unlock; nothing here can answer the prompt.
+    EXPECT_EQ(me(context).text, "null");
+
+    const auto answer = logout(context);
+    EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+    EXPECT_EQ(answer.text,
+              "Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.");
+    EXPECT_EQ(keyring::testing::count_directly(keyring::token_entry), 1u);
+
+    // Unlocked at the next login, the token is there, as the user was told;
+    // signing out again removes it.
+    keyring::testing::restart_keyring_unlocked();
+    fake.set("/api/auth/me", 200, kUser);
+    EXPECT_EQ(me(context).text, kUserOut);
+    EXPECT_EQ(logout(context).text, "null");
+    EXPECT_EQ(keyring::testing::count_directly(keyring::token_entry), 0u);
+    EXPECT_EQ(me(context).text, "null");
 }
 
 TEST_F(Fixture, WithoutAServerAddressTheBrowserSignInCannotStart) {

@@ -49,6 +49,11 @@ public:
                     std::lock_guard guard(mutex_);
                     token_.reset();
                 },
+            .remove = [this]() -> std::expected<void, std::string> {
+                std::lock_guard guard(mutex_);
+                token_.reset();
+                return {};
+            },
         };
     }
 

@@ -89,6 +89,16 @@ ListAnswers always(std::string answer) {
 
 const std::string registered = http_response(201, R"({"id":"new-1","status":"PENDING"})");
 
+// One page of `count` other devices (about 40 bytes each in the answer),
+// then dev-7: a server that ignores the page size.
+ListAnswers one_long_page(std::size_t count) {
+    Devices devices;
+    devices.reserve(count + 1);
+    for (std::size_t i = 0; i < count; ++i) devices.emplace_back("other-" + std::to_string(i), "APPROVED");
+    devices.emplace_back("dev-7", "APPROVED");
+    return always(device_page(1, devices, 1));
+}
+
 struct EnrolmentCase {
     const char* label;
     std::optional<std::string> settings_before; // none: no file
@@ -151,6 +161,30 @@ std::vector<EnrolmentCase> enrolment_cases() {
          true,
          "new-1",
          new_device_settings},
+        {"totalPages 4294967295: five pages, then a new device",
+         known_settings,
+         listing(4294967295u),
+         registered,
+         {1, 2, 3, 4, 5},
+         true,
+         "new-1",
+         new_device_settings},
+        {"a page of 20000 devices is searched to its end",
+         known_settings,
+         one_long_page(20000),
+         registered,
+         {1},
+         false,
+         "dev-7",
+         std::nullopt},
+        {"a page beyond the answer limit is unusable, no fallback",
+         known_settings,
+         one_long_page(150000),
+         registered,
+         {1},
+         false,
+         unexpected("unexpected answer from the server"),
+         std::nullopt},
         {"totalPages 0 ends the search after page 1",
          known_settings,
          always(device_page(1, {}, 0)),

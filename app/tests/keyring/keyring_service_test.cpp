@@ -22,7 +22,9 @@ namespace {
 
 using testing::clear_directly;
 using testing::count_directly;
+using testing::lock_login_collection;
 using testing::lookup_directly;
+using testing::restart_keyring_unlocked;
 using testing::store_directly;
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
@@ -134,22 +136,20 @@ TEST_F(WithKeyring, ClearRemovesTheTokenOnly) {
     EXPECT_EQ(lookup_directly(device_key_entry), device_key);
 }
 
+TEST_F(WithKeyring, RemovingForASignOutSucceedsWhenNothingIsLeft) {
+    EXPECT_TRUE(remove_token().has_value()); // nothing stored
+
+    ASSERT_TRUE(store_token("to be removed").has_value());
+    ASSERT_TRUE(store_device_key(device_key).has_value());
+    EXPECT_TRUE(remove_token().has_value());
+    EXPECT_EQ(count_directly(token_entry), 0u);
+    EXPECT_EQ(lookup_directly(device_key_entry), device_key);
+}
+
 TEST_F(WithKeyring, ClearingAMissingTokenIsSilent) {
     clear_token();
     EXPECT_EQ(delete_token_entry(), std::unexpected(std::string(no_entry_text)));
     EXPECT_EQ(load_token(), std::nullopt);
-}
-
-std::string secrets_owner() {
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    g_autoptr(GVariant) reply =
-        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                    "GetNameOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
-                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    if (!reply) return {};
-    const gchar* owner = nullptr;
-    g_variant_get(reply, "(&s)", &owner);
-    return owner;
 }
 
 // The process keeps its connection to the keyring; a keyring that was
@@ -158,25 +158,7 @@ std::string secrets_owner() {
 TEST_F(WithKeyring, TheTokenIsReadAfterTheKeyringRestarts) {
     ASSERT_TRUE(store_token("before the restart").has_value());
     ASSERT_EQ(load_token(), "before the restart");
-    const std::string before = secrets_owner();
-    ASSERT_FALSE(before.empty());
-
-    // The same daemon and password as run_with_keyring.sh.
-    const gchar* argv[] = {"sh", "-c",
-                           "printf %s test-password | gnome-keyring-daemon --replace --unlock "
-                           "--components=secrets --daemonize >/dev/null",
-                           nullptr};
-    gint status = 0;
-    g_autoptr(GError) error = nullptr;
-    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                             nullptr, nullptr, &status, &error))
-        << error->message;
-    // The wrapper's timeout bounds the wait.
-    std::string after = secrets_owner();
-    while (after.empty() || after == before) {
-        g_usleep(20'000);
-        after = secrets_owner();
-    }
+    restart_keyring_unlocked();
 
     EXPECT_EQ(load_token(), "before the restart");
     ASSERT_TRUE(store_token("after the restart").has_value());
@@ -227,19 +209,6 @@ TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession) {
 // The same daemon with its login collection locked and no way to prompt
 // (run_with_keyring.sh: no display, nothing activatable on the bus).
 
-void lock_login_collection() {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    ASSERT_NE(bus, nullptr) << error->message;
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
-        g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), G_VARIANT_TYPE("(aoo)"),
-        G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
-    ASSERT_NE(reply, nullptr) << error->message;
-    g_autoptr(GVariant) locked = g_variant_get_child_value(reply, 0);
-    ASSERT_EQ(g_variant_n_children(locked), 1u) << "the login collection was not locked";
-}
-
 class LockedKeyring : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -268,6 +237,19 @@ TEST_F(UnlockOnce, OnlyTheFirstLockedReadAsksAndADismissedPromptMeansSignedOut) 
     ASSERT_FALSE(removed.has_value());
     EXPECT_TRUE(removed.error().starts_with(no_access_prefix)) << removed.error();
     EXPECT_EQ(monitor.unlock_calls(), 1u);
+
+    // A sign-out asks again, and says so when the token stays.
+    auto kept = remove_token();
+    ASSERT_FALSE(kept.has_value());
+    EXPECT_TRUE(kept.error().starts_with(no_access_prefix)) << kept.error();
+    EXPECT_EQ(monitor.unlock_calls(), 2u);
+    EXPECT_EQ(count_directly(token_entry), 1u);
+
+    // Unlocked, as at the next login: the sign-out now removes it.
+    restart_keyring_unlocked();
+    EXPECT_EQ(load_token(), "stored before locking");
+    EXPECT_TRUE(remove_token().has_value());
+    EXPECT_EQ(count_directly(token_entry), 0u);
 }
 
 TEST_F(LockedKeyring, LoadGivesNothing) {
@@ -317,6 +299,7 @@ TEST_F(NoSecretService, StoresFailWithTheKeychainTextOfAnAccessFailure) {
 TEST_F(NoSecretService, LoadGivesNothingAndClearIsSilent) {
     EXPECT_EQ(load_token(), std::nullopt);
     clear_token();
+    EXPECT_TRUE(remove_token().has_value()); // no keyring holds a token
 
     auto read = read_token_entry();
     ASSERT_FALSE(read.has_value());

@@ -1,5 +1,6 @@
 #include "client/endpoints.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "client/read_json.hpp"
@@ -8,15 +9,20 @@
 namespace inkwarden::client {
 namespace {
 
+SendOptions for_record(SendOptions options) {
+    options.max_body = std::min(options.max_body, max_record_answer_size);
+    return options;
+}
+
 template <typename T>
 std::expected<T, ApiError> exchange(const Request& prepared, const SendOptions& options) {
-    const auto answer = send(prepared, options);
+    const auto answer = send(prepared, for_record(options));
     if (!answer) return std::unexpected(answer.error());
     return read_json<T>(*answer);
 }
 
 std::expected<void, ApiError> outcome_only(const Request& prepared, const SendOptions& options) {
-    const auto answer = send(prepared, options);
+    const auto answer = send(prepared, for_record(options));
     if (!answer) return std::unexpected(answer.error());
     return {};
 }

@@ -186,6 +186,37 @@ TEST(EndpointFailures, AnswerThatIsNotTheRecordIsUnexpected) {
     EXPECT_EQ(error_of(post_login({login.origin(), std::nullopt}, "a", "b")), unexpected_answer());
 }
 
+// A library page of exactly `size` bytes whose one item carries the bulk as
+// its title.
+std::string library_answer_of_size(std::size_t size) {
+    const std::string head = R"({"items":[{"id":"d","title":")";
+    const std::string tail = R"(","delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE"}],)"
+                             R"("meta":{"page":1,"limit":1,"total":4294967295,"totalPages":4294967295}})";
+    return head + std::string(size - head.size() - tail.size(), 'W') + tail;
+}
+
+TEST(EndpointFailures, AnAnswerBeyondTheRecordLimitIsUnusable) {
+    struct Case {
+        const char* label;
+        std::size_t size;
+        std::optional<ApiError> error;
+    };
+    for (const Case& c : {Case{"at the limit", max_record_answer_size, std::nullopt},
+                          Case{"one byte over", max_record_answer_size + 1, unexpected_answer()}}) {
+        SCOPED_TRACE(c.label);
+        TestServer server(testing::answer_each(http_response(200, library_answer_of_size(c.size))));
+        const auto page = get_library({server.origin(), "t"}, 1);
+        EXPECT_EQ(error_of(page), c.error);
+        if (page) {
+            EXPECT_EQ(page->meta.total_pages, 4294967295u);
+        }
+    }
+    // A refusal that long is one without a usable message.
+    const std::string message(max_record_answer_size, 'M');
+    TestServer refusing(testing::answer_each(http_response(403, R"({"message":")" + message + R"("})")));
+    EXPECT_EQ(error_of(get_me({refusing.origin(), "t"})), server_error(403, "Request failed"));
+}
+
 TEST(EndpointFailures, PageBodyCutShortIsMarkedIncomplete) {
     TestServer server(testing::stall_after("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nRIFF"));
     const auto page = fetch_page({server.origin(), "t"}, "doc", 1, "d", "s", 1.0f, true, {.time_limit = 300ms});

@@ -78,6 +78,11 @@ describe('start-up', () => {
     expect(await screen.findByText('alice@example.org')).toBeTruthy();
   });
 
+  it('an e-mail address of any length is cut to the longest an address can be', async () => {
+    start((f) => f.core.me.mockResolvedValue({ ...alice, email: `${'a'.repeat(100_000)}@example.org` }));
+    expect(await screen.findByText(`${'a'.repeat(254)}…`)).toBeTruthy();
+  });
+
   it('a sign-in event during start-up wins over a later answer of me', async () => {
     const me = deferred<null>();
     const fake = start((f) => f.core.me.mockReturnValue(me.promise));
@@ -280,15 +285,24 @@ describe('sign-out', () => {
     expect(fake.log).toContain('logout');
   });
 
-  it('a failing logout changes nothing', async () => {
-    start((f) => {
+  const kept = 'Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.';
+  it.each([
+    ['en', kept, 'Sign out', 'My Library'],
+    ['fa', 'ورود شما از دسته\u200cکلید سیستم پاک نشد. قفل دسته\u200cکلید را باز کنید و دوباره خارج شوید.', 'خروج', 'کتابخانه من'],
+  ] as const)('a failing logout keeps the library and says why (%s)', async (lang, shown, signOut, heading) => {
+    const fake = start((f) => {
       f.core.me.mockResolvedValue(alice);
-      f.core.logout.mockRejectedValue(new Error('Something went wrong'));
-    });
-    fireEvent.click(await screen.findByRole('button', { name: 'Sign out' }));
-    await flush();
-    expect(screen.getByRole('heading', { name: 'My Library' })).toBeTruthy();
+      f.core.logout.mockRejectedValueOnce(new Error(kept));
+    }, lang);
+    fireEvent.click(await screen.findByRole('button', { name: signOut }));
+    expect((await screen.findByRole('alert')).textContent).toBe(shown);
+    expect(screen.getByRole('heading', { name: heading })).toBeTruthy();
+
+    // Once the keyring lets go, signing out again works and the message goes with the screen.
+    fireEvent.click(screen.getByRole('button', { name: signOut }));
+    await waitFor(() => expect(screen.queryByRole('heading', { name: heading })).toBeNull());
     expect(screen.queryByRole('alert')).toBeNull();
+    expect(fake.log.filter((entry) => entry === 'logout')).toHaveLength(2);
   });
 });
 

@@ -66,6 +66,7 @@ describe('text tables', () => {
     ['keysWheelZoom', [`بزرگ${ZWNJ}نمایی`]],
     ['keysFullScreen', [`تمام${ZWNJ}صفحه`]],
     ['keysEscape', [`تمام${ZWNJ}صفحه`]],
+    ['notShown', [`نشده${ZWNJ}اند`]],
   ] as const)('Persian %s keeps its non-joiners', (key, words) => {
     const text = fa[key];
     for (const word of words) expect(text).toContain(word);
@@ -87,6 +88,7 @@ describe('text tables', () => {
       'keysZoom',
       'leaveFullScreen',
       'loadingPage',
+      'notShown',
       'openAgain',
       'pageOf',
       'signInHelp',

@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import type { LibraryItem } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
+import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { canOpen, statusKey } from './itemStatus';
 
 interface Props {
@@ -22,14 +23,15 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
   const titleId = `item-${item.id}-title`;
   const statusId = `item-${item.id}-status`;
   return (
-    <li ref={card} aria-labelledby={titleId} class="flex flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
-      {/* Titles and descriptions may be in either script; each keeps its own direction. */}
-      <h2 id={titleId} class="font-medium">
-        <bdi>{item.title}</bdi>
+    <li ref={card} aria-labelledby={titleId} class="flex min-w-0 flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
+      {/* Titles and descriptions may be in either script; each keeps its own direction. A word of
+          any length breaks rather than widening the card, and a few lines of each are shown. */}
+      <h2 id={titleId} class="line-clamp-3 font-medium [overflow-wrap:anywhere]">
+        <bdi>{clipText(item.title, TEXT_LIMITS.title)}</bdi>
       </h2>
       {item.description ? (
-        <p class="text-sm text-slate-400">
-          <bdi>{item.description}</bdi>
+        <p class="line-clamp-4 text-sm text-slate-400 [overflow-wrap:anywhere]">
+          <bdi>{clipText(item.description, TEXT_LIMITS.description)}</bdi>
         </p>
       ) : null}
       <p id={statusId} class="text-xs text-slate-400">

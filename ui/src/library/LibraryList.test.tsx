@@ -138,3 +138,78 @@ it('an answer that arrives after a newer request was made is dropped', async () 
   expect(screen.queryByText('Title 2')).toBeNull();
   expect(screen.getByText('Page 1 of 2 · 20 total')).toBeTruthy();
 });
+
+describe('server values at their extremes', () => {
+  const U32_MAX = 4294967295;
+
+  it('lays out a title and a description of any length cut to their limits', async () => {
+    const title = 'W'.repeat(100_000);
+    const description = `${'Pneumonoultramicroscopic '.repeat(2000)}${'D'.repeat(200_000)}`;
+    showList(async () => listing([item({ title, description })]));
+    const heading = await screen.findByRole('heading');
+    expect(heading.textContent).toBe(`${'W'.repeat(300)}…`);
+    const card = heading.closest('li')!;
+    expect(card.querySelectorAll('p')[0].textContent).toBe(`${description.slice(0, 1000)}…`);
+  });
+
+  it.each([
+    // [case, meta page, totalPages, total, line, previous disabled, next disabled]
+    ['the largest counts', 1, U32_MAX, U32_MAX, `Page 1 of ${U32_MAX} · ${U32_MAX} total`, true, false],
+    ['a page number beyond the total', U32_MAX, 2, 0, `Page ${U32_MAX} of 2 · 0 total`, true, false],
+    ['two pages of nothing', 1, 2, 0, 'Page 1 of 2 · 0 total', true, false],
+  ] as const)('pagination with %s', async (_case, page, totalPages, total, line, previousOff, nextOff) => {
+    const fake = showList(async () => listing([item()], page, totalPages, total));
+    expect(await screen.findByText(line)).toBeTruthy();
+    const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+    expect(button('Previous').disabled).toBe(previousOff);
+    expect(button('Next').disabled).toBe(nextOff);
+    fireEvent.click(button('Next'));
+    await waitFor(() => expect(fake.log).toEqual(['library 1', 'library 2']));
+  });
+
+  it('writes the largest counts in Persian digits', async () => {
+    showList(async () => listing([item()], U32_MAX, U32_MAX, U32_MAX), 'fa');
+    const n = '۴٬۲۹۴٬۹۶۷٬۲۹۵';
+    expect(await screen.findByText(`صفحه\u200cی ${n} از ${n} · ${n} مورد`)).toBeTruthy();
+  });
+
+  it('a listing of zero pages with items shows the items without pagination', async () => {
+    showList(async () => listing([item({ title: 'Atlas' })], 0, 0, 0));
+    await screen.findByText('Atlas');
+    expect(screen.queryByRole('navigation')).toBeNull();
+  });
+
+  it('shows every item when the server repeats an id, and none of them after the next page', async () => {
+    showList(async (page) =>
+      page === 1
+        ? listing([item({ id: 'same', title: 'First' }), item({ id: 'same', title: 'Second' })], 1, 2, 3)
+        : listing([item({ id: 'same', title: 'Third' })], 2, 2, 3),
+    );
+    await screen.findByText('First');
+    expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual(['First', 'Second']);
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    await screen.findByText('Third');
+    expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual(['Third']);
+  });
+});
+
+describe('a page longer than the interface lays out', () => {
+  const many = (n: number) => Array.from({ length: n }, (_, i) => item({ id: `doc-${i}`, title: `Title ${i}` }));
+
+  it.each([
+    ['exactly the bound', 100, 100, null],
+    ['one more', 101, 100, 'Documents of this page not shown: 1'],
+    ['a hundred thousand', 100_000, 100, 'Documents of this page not shown: 99900'],
+  ] as const)('%s: %i items show %i cards', async (_case, items, cards, line) => {
+    showList(async () => listing(many(items)));
+    await screen.findByText('Title 0');
+    expect(screen.getAllByRole('heading')).toHaveLength(cards);
+    expect(screen.getAllByRole('heading').at(-1)!.textContent).toBe('Title 99');
+    expect(screen.queryByText(/not shown/)?.textContent ?? null).toBe(line);
+  });
+
+  it('counts the rest in Persian digits', async () => {
+    showList(async () => listing(many(1234)), 'fa');
+    expect(await screen.findByText('سندهای این صفحه که نشان داده نشده\u200cاند: ۱٬۱۳۴')).toBeTruthy();
+  });
+});

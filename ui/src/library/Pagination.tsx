@@ -13,7 +13,7 @@ interface Props {
 export function Pagination({ page, meta, setPage }: Props) {
   const { t, pageOf } = useLocale();
   return (
-    <nav class="flex items-center justify-center gap-4">
+    <nav class="flex flex-wrap items-center justify-center gap-4">
       <Button disabled={page <= 1} onClick={() => setPage(page - 1)}>
         {t('previous')}
       </Button>

@@ -295,3 +295,8 @@ describe('keyboard', () => {
     expect(fake.log).toHaveLength(calls);
   });
 });
+
+it('lays out a title of any length cut to its limit in the toolbar', async () => {
+  openReader((f) => f.core.openPdf.mockResolvedValue(session({ title: 'W'.repeat(100_000) })));
+  expect((await screen.findByRole('heading')).textContent).toBe(`${'W'.repeat(300)}…`);
+});

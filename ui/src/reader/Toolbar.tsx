@@ -4,6 +4,7 @@ import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { focusRing } from '../ui/focusRing';
 import { PAGE_BOX_ATTRIBUTE } from './pageKeys';
+import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { readPageInput } from './pageInput';
 import type { PageSnapshot, PageWindow } from './pageWindow';
 import { ZOOM_LEVELS, zoomLabel } from './zoomLevels';
@@ -37,7 +38,7 @@ export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFu
       <Button onClick={onClose}>{t('close')}</Button>
       {/* The title's own direction decides where it is cut; the interface's decides where it sits. */}
       <h1 dir="auto" class="min-w-0 flex-1 truncate font-medium ltr:text-left rtl:text-right">
-        {title}
+        {clipText(title, TEXT_LIMITS.title)}
       </h1>
       <Button disabled={current <= 1} onClick={() => void pageWindow.prev()}>
         {t('previous')}

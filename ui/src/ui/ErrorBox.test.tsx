@@ -14,6 +14,11 @@ describe('ErrorBox', () => {
     expect(text.textContent).toBe(message);
   });
 
+  test('cuts a message of any length, as a server may word its refusal', () => {
+    render(<ErrorBox>{'x'.repeat(1_000_000)}</ErrorBox>);
+    expect(screen.getByRole('alert').textContent).toBe(`${'x'.repeat(1000)}…`);
+  });
+
   test('leaves elements given to it as they are', () => {
     render(
       <ErrorBox>
