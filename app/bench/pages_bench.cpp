@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         .load = [] { return std::optional<std::string>("bench-token"); },
         .store = [](std::string_view) -> std::expected<void, std::string> { return {}; },
         .clear = [] {},
+        .remove = []() -> std::expected<void, std::string> { return {}; },
     };
     context.services.device.load_settings = [path = dir / "settings.json"] { return settings::load_settings(path); };
     commands::Context fetching{fetching_state, context.services};
