@@ -31,7 +31,7 @@ struct Received {
     HeaderPlace place = HeaderPlace::StatusLine;
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
-    std::string body;
+    wipe::Text body = wipe::reserve_body();
     std::size_t max_body = max_body_size;
     bool body_failed = false; // over max_body or out of memory
 };
