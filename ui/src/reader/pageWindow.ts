@@ -149,7 +149,9 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     try {
       for (const [i, p] of pending.entries()) {
         if (!live()) return;
-        if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), window, pageCount));
+        // Within the held radius of `page`: under a huge window the server goes no farther than the
+        // reader looks ahead.
+        if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), radius, pageCount));
         if (!live()) return;
         await load(p, p === page, g);
       }
