@@ -132,24 +132,35 @@ TEST_F(Transport, SuccessCarriesStatusHeadersAndBody) {
     EXPECT_TRUE(found);
 }
 
-// A body may be a page image: the storage it grew out of while arriving,
-// and its last storage once the answer goes, are zeroed before release.
+// A body may be a page image: its storage is zeroed before release, and so
+// is every storage it outgrew while arriving. With its length announced it
+// is made ready for it and never grows; without, it grows as it arrives.
 TEST_F(Transport, BodyStorageIsWipedWhenReleasedIncludingWhatItOutgrew) {
     const std::string page(300 * 1024, '\x5A');
-    TestServer server(testing::answer_each(http_response(200, page)));
-    const session::testing::ReleaseLog log;
-    const char* last = nullptr;
-    {
-        const auto answer = send(request(client_for(server), Method::Get, "/api/pdf/d/pages/1"));
-        ASSERT_TRUE(answer && answer->complete);
-        ASSERT_EQ(std::string_view(answer->body), page);
-        last = answer->body.data();
-        EXPECT_FALSE(log.releases().empty()) << "the body arrived in one piece: nothing outgrown";
+    for (const bool announced : {true, false}) {
+        TestServer server(announced ? testing::answer_each(http_response(200, page))
+                                    : testing::answer_each("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + page,
+                                                           /*close_after=*/true));
+        const session::testing::ReleaseLog log;
+        const char* last = nullptr;
+        {
+            const auto answer = send(request(client_for(server), Method::Get, "/api/pdf/d/pages/1"));
+            ASSERT_TRUE(answer && answer->complete);
+            ASSERT_EQ(std::string_view(answer->body), page);
+            last = answer->body.data();
+            // Only the small empty storage the body starts with goes when it is made ready.
+            const auto grown = std::ranges::count_if(log.releases(), [](const auto& r) { return r.size >= 1024; });
+            if (announced) {
+                EXPECT_EQ(grown, 0) << "the body grew although its length was known";
+            } else {
+                EXPECT_GT(grown, 0) << "the body arrived in one piece: nothing outgrown";
+            }
+        }
+        const auto* release = log.find(reinterpret_cast<const std::uint8_t*>(last));
+        ASSERT_NE(release, nullptr) << "the body's storage was not wiped";
+        EXPECT_GE(release->size, page.size());
+        for (const auto& r : log.releases()) EXPECT_TRUE(r.zeroed) << r.size;
     }
-    const auto* release = log.find(reinterpret_cast<const std::uint8_t*>(last));
-    ASSERT_NE(release, nullptr) << "the body's storage was not wiped";
-    EXPECT_GE(release->size, page.size());
-    for (const auto& r : log.releases()) EXPECT_TRUE(r.zeroed) << r.size;
 }
 
 TEST_F(Transport, EmptySuccessBodyIsComplete) {
