@@ -1,6 +1,8 @@
 #include "client/send.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -31,7 +33,7 @@ struct Received {
     HeaderPlace place = HeaderPlace::StatusLine;
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
-    std::string body;
+    wipe::Text body = wipe::reserve_body();
     std::size_t max_body = max_body_size;
     bool body_failed = false; // over max_body or out of memory
 };
@@ -55,6 +57,26 @@ std::optional<std::uint16_t> status_code(std::string_view line) {
     return code;
 }
 
+// The body's storage is made ready for a length the answer announces, so a
+// page arrives without the body being copied (and wiped) as it grows; a
+// larger announcement than this still grows a piece at a time, so a false
+// one reserves no more.
+constexpr std::size_t max_announced_reserve = std::size_t{16} << 20;
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void reserve_announced(Received& received, std::string_view name, std::string_view value) {
+    if (!same_name(name, "Content-Length")) return;
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error != std::errc{} || end != value.data() + value.size()) return;
+    received.body.reserve(std::min({length, received.max_body, max_announced_reserve}));
+}
+
 // Neither callback lets an exception escape into libcurl.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& received = *static_cast<Received*>(user);
@@ -73,8 +95,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                 const bool interim = received.status && *received.status < 200;
                 received.place = interim ? HeaderPlace::StatusLine : HeaderPlace::After;
             } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-                received.headers.push_back({std::string(trim_spaces(line.substr(0, colon))),
-                                            std::string(trim_spaces(line.substr(colon + 1)))});
+                const auto name = trim_spaces(line.substr(0, colon));
+                const auto value = trim_spaces(line.substr(colon + 1));
+                received.headers.push_back({std::string(name), std::string(value)});
+                // Interim answers carry no body; only the final one's length counts.
+                if (received.status && *received.status >= 200) reserve_announced(received, name, value);
             }
         }
     } catch (...) {
@@ -148,6 +173,10 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     set(CURLOPT_URL, address.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
+    // Ending a transfer (at the time limit, or abandoned at the end of the
+    // process) leaves a name lookup still running to finish on its own,
+    // instead of waiting for it: a lookup can hang for minutes.
+    set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, options.time_limit.count())));
@@ -165,6 +194,14 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS sessions and DNS answers of every request: a new connection
+    // resumes the session of an earlier one. Without the share a request
+    // still works, at the price of a full handshake.
+    if (!options.resume_tls_sessions) {
+        set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    } else if (CURLSH* share = shared_caches()) {
+        set(CURLOPT_SHARE, share);
+    }
 
     // An empty proxy means a direct connection, whatever libcurl would read
     // from the environment itself.
@@ -173,11 +210,9 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     // A proxy's answer to CONNECT is not the server's answer.
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
+    // See "Which requests may go out twice" in send.hpp.
+    if (!request.repeatable) set(CURLOPT_FRESH_CONNECT, 1L);
     if (request.method == Method::Post) {
-        // A POST goes out on a connection of its own: libcurl sends a request
-        // again, body and all, when a reused connection turns out closed
-        // before any answer, and no POST may reach the server twice.
-        set(CURLOPT_FRESH_CONNECT, 1L);
         const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -61,7 +62,7 @@ struct Reader {
         if (std::holds_alternative<NoSuchPage>(step)) return Outcome::NoSuchPage;
         if (std::holds_alternative<Far>(step)) return Outcome::Far;
         if (auto* cached = std::get_if<Cached>(&step)) {
-            if (delivered) *delivered = cached->bytes;
+            if (delivered) delivered->assign(cached->bytes.begin(), cached->bytes.end());
             return Outcome::FromCache;
         }
         auto body = body_of(f.page, f.empty_body);
@@ -235,7 +236,40 @@ INSTANTIATE_TEST_SUITE_P(
                   max_page,
                   {max_page - 2}},
         FetchCase{"NoWrapFromTheTopToPageOne", max_page, 2, {Seek{max_page}}, {1}, Outcome::Far, max_page, {}},
-        FetchCase{"NoWrapFromPageOneToTheTop", max_page, 2, {}, {max_page}, Outcome::Far, 1, {}}),
+        FetchCase{"NoWrapFromPageOneToTheTop", max_page, 2, {}, {max_page}, Outcome::Far, 1, {}},
+        // The server's numbers at their extremes: the window decides what may be
+        // fetched; what is held stays within max_held_radius of the current page.
+        FetchCase{"OnePageWindowOne", 1, 1, {}, {1, true}, Outcome::Requested, 1, {1}},
+        FetchCase{"OnePageHasNoSecond", 1, 1, {Fetch{1, true}}, {2}, Outcome::NoSuchPage, 1, {1}},
+        FetchCase{"WindowOfThePageCountReachesTheLastPage", 12, 12, {}, {12}, Outcome::Requested, 1, {}},
+        FetchCase{"WindowOfThePageCountHoldsNearPagesOnly",
+                  12,
+                  12,
+                  {Fetch{1, true}, Fetch{12}, Fetch{10}},
+                  {9},
+                  Outcome::Requested,
+                  1,
+                  {1, 9}},
+        FetchCase{"HalfRangeWindowEdge", max_page, 0x8000'0000u, {}, {0x8000'0001u}, Outcome::Requested, 1, {}},
+        FetchCase{"HalfRangeWindowBeyond", max_page, 0x8000'0000u, {}, {0x8000'0002u}, Outcome::Far, 1, {}},
+        FetchCase{"FullRangeWindowReachesTheTop", max_page, max_page, {}, {max_page}, Outcome::Requested, 1, {}},
+        FetchCase{"FullRangeWindowFromTheTopReachesPageOne",
+                  max_page,
+                  max_page,
+                  {Seek{max_page}, Fetch{max_page - 8}},
+                  {1},
+                  Outcome::Requested,
+                  max_page,
+                  {max_page - 8}},
+        FetchCase{"FullRangeWindowOverAnEmptyDocument", 0, max_page, {}, {1, true}, Outcome::NoSuchPage, 1, {}},
+        FetchCase{"FullRangeWindowFocusMovesAndHoldsNearPages",
+                  12,
+                  max_page,
+                  {Fetch{1, true}, Fetch{2}, Fetch{9}, Fetch{10}},
+                  {12, true},
+                  Outcome::Requested,
+                  12,
+                  {9, 12}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A session of ten pages with a window of two that has read pages 1 to 3.
@@ -275,13 +309,13 @@ TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy) {
     reader.run(Fetch{1, true});
     auto step = plan_fetch(reader.session, 1, true, 1.0f);
     auto& cached = std::get<Cached>(step);
-    ASSERT_EQ(cached.bytes, body_of(1, false));
+    ASSERT_TRUE(std::ranges::equal(cached.bytes, body_of(1, false)));
     EXPECT_NE(cached.bytes.data(), reader.session.cache.pages.at(1).data());
 
     ReleaseLog log;
     clear(reader.session.cache);
     EXPECT_EQ(log.releases().size(), 1u);
-    EXPECT_EQ(cached.bytes, body_of(1, false)); // the delivered copy outlives the cache
+    EXPECT_TRUE(std::ranges::equal(cached.bytes, body_of(1, false))); // the delivered copy outlives the cache
 }
 
 TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem) {
