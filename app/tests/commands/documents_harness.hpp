@@ -288,4 +288,11 @@ private:
     }
 };
 
+// The wiped buffers of one size: a cached page's, among the transport's
+// answer bodies that are wiped as well.
+inline std::vector<Wiped> of_size(std::vector<Wiped> log, std::size_t size) {
+    std::erase_if(log, [size](const Wiped& w) { return w.size != size; });
+    return log;
+}
+
 } // namespace inkwarden::documents_test

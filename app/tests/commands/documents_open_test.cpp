@@ -170,9 +170,9 @@ TEST_P(OpenFailure, LeavesNoDocumentOpen) {
 
     EXPECT_EQ(answer.kind, Answer::Kind::Failure);
     EXPECT_EQ(answer.text, c.expected);
-    const auto log = wiped.take();
+    // The open's own answer body is wiped too; what matters here is the page.
+    const auto log = of_size(wiped.take(), std::string("page 1 at 1").size());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].size, std::string("page 1 at 1").size());
     EXPECT_TRUE(log[0].zeroed);
     EXPECT_EQ(harness.page(1, true).text, "No document is open");
     EXPECT_EQ(harness.seek(1).text, "No document is open");
@@ -240,7 +240,7 @@ TEST(Open, AnotherOpenReplacesTheSessionAndWipesItsPages) {
 
     ASSERT_EQ(harness.open(doc_b).kind, Answer::Kind::Json);
 
-    const auto log = wiped.take();
+    const auto log = of_size(wiped.take(), std::string("page 2 at 1.5").size());
     ASSERT_EQ(log.size(), 1u); // page 1 went with the scale change already
     EXPECT_TRUE(log[0].zeroed);
     EXPECT_EQ(outcome(harness.page(2)), "page 2 at 1");
