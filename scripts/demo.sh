@@ -4,15 +4,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-port="${INKWARDEN_DEMO_PORT:-8787}"
+export INKWARDEN_DEMO_PORT="${INKWARDEN_DEMO_PORT:-8787}"
+port="$INKWARDEN_DEMO_PORT"
 address="http://127.0.0.1:$port"
 build="$root/build/demo"
 
 bash scripts/setup.sh
 . scripts/node-env.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKWARDEN_BUILD_TESTS=OFF \
-  -DINKWARDEN_SERVER="$address" >/dev/null
-cmake --build "$build" --target inkwarden inkwarden-devserver
+cmake --preset demo >/dev/null
+cmake --build --preset demo
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/inkwarden-devserver"
 log="$build/devserver.log"
