@@ -1,6 +1,6 @@
 // The paginated library listing.
 
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

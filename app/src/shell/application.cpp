@@ -57,8 +57,8 @@ commands::Services make_services(Shell& shell) {
     };
     services.restart = [&shell] { request_restart(shell); };
     services.server_address = server_address();
-    services.tokens = keyring::keyring_token_store();
-    services.device = keyring::system_device_store(shell.state->settings_path);
+    services.tokens = stores::token_store();
+    services.device = stores::device_store(shell.state->settings_path);
     return services;
 }
 
