@@ -11,7 +11,6 @@
 namespace inkwarden::shell {
 
 using glib::GBytesPtr;
-using glib::GObjectPtr;
 
 namespace {
 
@@ -25,9 +24,9 @@ struct Reply {
 };
 
 void finish(WebKitURISchemeRequest* request, Reply reply) {
-    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(reply.body.get()));
+    const auto stream = glib::Object<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(reply.body.get()));
     const gsize size = g_bytes_get_size(reply.body.get());
-    const GObjectPtr<WebKitURISchemeResponse> response(
+    const auto response = glib::Object<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     webkit_uri_scheme_response_set_status(response.get(), reply.status, nullptr);
     if (!reply.content_type.empty()) {
@@ -104,7 +103,7 @@ bool origin_allowed(WebKitURISchemeRequest* request) {
 }
 
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
-    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    const auto stream = glib::Object<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream) return std::string();
     std::string body;
     char buffer[16 * 1024];
@@ -138,10 +137,12 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
 
     // Held for the answer and given back with it, on the main thread (see
     // the message handler).
-    auto* held = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    // The reference crosses the worker as a bare pointer, so that only the
+    // main thread can drop it.
+    auto* held = glib::Object<WebKitURISchemeRequest>::ref(request).release();
     auto reply = [held](commands::Answer answer) {
         run_on_main([held, answer = std::move(answer)] {
-            const GObjectPtr<WebKitURISchemeRequest> owned(held);
+            const auto owned = glib::Object<WebKitURISchemeRequest>::adopt(held);
             answer_call(owned.get(), answer);
         });
     };
