@@ -4,20 +4,18 @@
 
 #include "client/read_json.hpp"
 #include "client/request.hpp"
+#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {
 
 template <typename T>
 std::expected<T, ApiError> exchange(const Request& prepared, const SendOptions& options) {
-    const auto answer = send(prepared, options);
-    if (!answer) return std::unexpected(answer.error());
-    return read_json<T>(*answer);
+    return read_json<T>(TRY(send(prepared, options)));
 }
 
 std::expected<void, ApiError> outcome_only(const Request& prepared, const SendOptions& options) {
-    const auto answer = send(prepared, options);
-    if (!answer) return std::unexpected(answer.error());
+    TRY(send(prepared, options));
     return {};
 }
 

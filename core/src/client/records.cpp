@@ -8,6 +8,7 @@
 #include "json/members.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
+#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {
@@ -135,11 +136,8 @@ std::expected<Paginated<T>, DecodeError> paginated_from(const Value& v, Decode d
 // Parses the whole text, then decodes the record from its value.
 template <typename Decode>
 auto decode_text(std::string_view text, Decode decode_value) -> decltype(decode_value(std::declval<const Value&>())) {
-    auto v = json::parse(text);
-    if (!v) {
-        return std::unexpected(std::move(v.error()));
-    }
-    return decode_value(*v);
+    const Value v = TRY(json::parse(text));
+    return decode_value(v);
 }
 
 OrderedValue optional_text(const std::optional<std::string>& s) { return s ? OrderedValue(*s) : OrderedValue(nullptr); }
@@ -198,31 +196,21 @@ std::expected<DevicePage, DecodeError> decode_device_page(std::string_view text)
 
 std::expected<DeviceInfo, DecodeError> decode_device_info(std::string_view text) {
     return decode_text(text, [](const Value& v) -> std::expected<DeviceInfo, DecodeError> {
-        auto row = row_from(v);
-        if (!row) {
-            return std::unexpected(std::move(row.error()));
-        }
-        return DeviceInfo{std::move(row->id), std::move(row->status)};
+        Row row = TRY(row_from(v));
+        return DeviceInfo{std::move(row.id), std::move(row.status)};
     });
 }
 
 std::expected<OpenResponse, DecodeError> decode_open_response(std::string_view text) {
     return decode_text(text, [](const Value& v) -> std::expected<OpenResponse, DecodeError> {
-        auto delivery = json::required_string(v, "delivery");
-        if (!delivery) {
-            return std::unexpected(std::move(delivery.error()));
-        }
-        if (*delivery == "FILE") {
+        const std::string delivery = TRY(json::required_string(v, "delivery"));
+        if (delivery == "FILE") {
             return FileDelivery{};
         }
-        if (*delivery != "PAGES") {
-            return std::unexpected(DecodeError{"unknown delivery \"" + *delivery + "\""});
+        if (delivery != "PAGES") {
+            return std::unexpected(DecodeError{"unknown delivery \"" + delivery + "\""});
         }
-        auto session = pages_session_from(v);
-        if (!session) {
-            return std::unexpected(std::move(session.error()));
-        }
-        return std::move(*session);
+        return TRY(pages_session_from(v));
     });
 }
 
