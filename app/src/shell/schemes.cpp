@@ -2,11 +2,11 @@
 // interface, "ipc" carries command calls whose answer is raw bytes.
 #include "assets/asset_table.hpp"
 #include "glib/owned.hpp"
+#include "json/writer.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
 #include <libsoup/soup.h>
-#include <nlohmann/json.hpp>
 
 namespace inkwarden::shell {
 
@@ -41,10 +41,6 @@ void finish(WebKitURISchemeRequest* request, Reply reply) {
 }
 
 GBytesPtr text_bytes(const std::string& text) { return GBytesPtr(g_bytes_new(text.data(), text.size())); }
-
-std::string json_string(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
     Reply reply;
@@ -89,7 +85,7 @@ void answer_call(WebKitURISchemeRequest* request, const commands::Answer& answer
     case commands::Answer::Kind::Failure:
         reply.status = 400;
         reply.content_type = "application/json";
-        reply.body = text_bytes(json_string(answer.text));
+        reply.body = text_bytes(json::string_literal(answer.text));
         break;
     }
     finish(request, std::move(reply));
