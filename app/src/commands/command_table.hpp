@@ -105,7 +105,8 @@ Command command(std::string_view name, Runs runs, AnswerKind answers, Names... a
 const std::vector<Command>& command_table();
 
 // The table as the interface's contract: JSON with each command's name,
-// thread, answer and arguments (name and type), in table order.
+// thread, answer and arguments (name and type), in table order, and the
+// records the answers carry, member by member.
 std::string contract_json();
 
 } // namespace inkwarden::commands

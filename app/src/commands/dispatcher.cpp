@@ -1,5 +1,6 @@
 #include "commands/dispatcher.hpp"
 
+#include "client/records.hpp"
 #include "commands/arguments.hpp"
 #include "commands/bodies.hpp"
 #include "commands/command_table.hpp"
@@ -69,7 +70,10 @@ std::string contract_json() {
             {"args", std::move(args)},
         });
     }
-    return json::write_indented(json::OrderedValue{{"commands", std::move(commands)}});
+    json::OrderedValue contract = json::OrderedValue::object();
+    contract["commands"] = std::move(commands);
+    contract["records"] = client::interface_records();
+    return json::write_indented(contract);
 }
 
 std::string unknown_command_message(std::string_view name) { return "command " + std::string(name) + " not found"; }

@@ -1,5 +1,5 @@
 import contract from './contract.json';
-import { commands } from './contract';
+import { commands, records } from './contract';
 
 // contract.json is the core dispatcher's own table (its test keeps the file
 // equal to it): the interface's table must say the same, so that neither side
@@ -13,6 +13,11 @@ describe('the command table', () => {
     }));
     const core = contract.commands.map((c) => ({ name: c.name, answer: c.answer, args: c.args }));
     expect(ours).toEqual(core);
+  });
+
+  it("reads every record the core hands on, member by member, with the core's types", () => {
+    const ours = Object.fromEntries(records.map((r) => [r.type, r.members]));
+    expect(ours).toEqual(contract.records);
   });
 });
 

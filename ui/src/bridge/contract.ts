@@ -1,38 +1,56 @@
 import type { LibraryItem, PageMeta, Paginated, PagesSession, SessionUser } from './types';
 
-/** Reads a reply: the value as T, or undefined when it does not have that shape. */
-export type Reader<T> = (value: unknown) => T | undefined;
+/**
+ * Reads a reply: the value as T, or undefined when it does not have that shape.
+ * `type` is the name the core's contract gives that shape.
+ */
+export interface Reader<T> {
+  (value: unknown): T | undefined;
+  type: string;
+}
 
-const string: Reader<string> = (v) => (typeof v === 'string' ? v : undefined);
-const boolean: Reader<boolean> = (v) => (typeof v === 'boolean' ? v : undefined);
-const u32: Reader<number> = (v) => (typeof v === 'number' && Number.isInteger(v) && v >= 0 && v < 2 ** 32 ? v : undefined);
-const nothing: Reader<null> = (v) => (v === null ? null : undefined);
+function reader<T>(type: string, read: (value: unknown) => T | undefined): Reader<T> {
+  return Object.assign(read, { type });
+}
+
+const string = reader('string', (v) => (typeof v === 'string' ? v : undefined));
+const boolean = reader('boolean', (v) => (typeof v === 'boolean' ? v : undefined));
+const u32 = reader('u32', (v) => (typeof v === 'number' && Number.isInteger(v) && v >= 0 && v < 2 ** 32 ? v : undefined));
+const nothing = reader('null', (v) => (v === null ? null : undefined));
 
 function nullable<T>(read: Reader<T>): Reader<T | null> {
-  return (v) => (v === null ? null : read(v));
+  return reader(`${read.type} | null`, (v) => (v === null ? null : read(v)));
 }
 
 /** A member the core writes as null when it has no value; missing reads as null too. */
 function optional<T>(read: Reader<T>): Reader<T | null> {
-  return (v) => (v === null || v === undefined ? null : read(v));
+  return reader(`${read.type} | null`, (v) => (v === null || v === undefined ? null : read(v)));
 }
 
-/** An object with every member of T read by its own reader; other members are dropped. */
-function record<T>(members: { [K in keyof T]-?: Reader<T[K]> }): Reader<T> {
-  return (v) => {
+type Members<T> = { [K in keyof T]-?: Reader<T[K]> };
+
+/** A record: an object with every member read by its own reader, in the contract's order; other members are dropped. */
+export interface RecordReader<T> extends Reader<T> {
+  members: { name: string; type: string }[];
+}
+
+function record<T>(type: string, members: Members<T>): RecordReader<T> {
+  const names = Object.keys(members) as (keyof T & string)[];
+  const read = reader<T>(type, (v) => {
     if (typeof v !== 'object' || v === null || Array.isArray(v)) return undefined;
     const out: Partial<T> = {};
-    for (const name of Object.keys(members) as (keyof T)[]) {
-      const member = members[name]((v as Record<PropertyKey, unknown>)[name]);
+    for (const name of names) {
+      const member = members[name]((v as Record<string, unknown>)[name]);
       if (member === undefined) return undefined;
       out[name] = member;
     }
     return out as T;
-  };
+  });
+  return Object.assign(read, { members: names.map((name) => ({ name, type: members[name].type })) });
 }
 
 function arrayOf<T>(read: Reader<T>): Reader<T[]> {
-  return (v) => {
+  return reader(`${read.type}[]`, (v) => {
     if (!Array.isArray(v)) return undefined;
     const out: T[] = [];
     for (const item of v) {
@@ -41,13 +59,12 @@ function arrayOf<T>(read: Reader<T>): Reader<T[]> {
       out.push(element);
     }
     return out;
-  };
+  });
 }
 
-/** The records the core hands to the interface, member by member. */
-export const readSessionUser = record<SessionUser>({ id: string, email: string, name: string, role: string });
-const readPageMeta = record<PageMeta>({ page: u32, limit: u32, total: u32, totalPages: u32 });
-const readLibraryItem = record<LibraryItem>({
+const readSessionUser = record<SessionUser>('SessionUser', { id: string, email: string, name: string, role: string });
+const readPageMeta = record<PageMeta>('PageMeta', { page: u32, limit: u32, total: u32, totalPages: u32 });
+const readLibraryItem = record<LibraryItem>('LibraryItem', {
   id: string,
   title: string,
   description: optional(string),
@@ -56,8 +73,11 @@ const readLibraryItem = record<LibraryItem>({
   availability: string,
   expiresAt: optional(string),
 });
-const readLibraryPage = record<Paginated<LibraryItem>>({ items: arrayOf(readLibraryItem), meta: readPageMeta });
-const readPagesSession = record<PagesSession>({
+const readLibraryPage = record<Paginated<LibraryItem>>('Paginated<LibraryItem>', {
+  items: arrayOf(readLibraryItem),
+  meta: readPageMeta,
+});
+const readPagesSession = record<PagesSession>('PagesSession', {
   id: string,
   title: string,
   sessionId: string,
@@ -65,6 +85,9 @@ const readPagesSession = record<PagesSession>({
   window: u32,
   watermark: string,
 });
+
+/** The records the core hands to the interface. */
+export const records = [readSessionUser, readPageMeta, readLibraryItem, readLibraryPage, readPagesSession];
 
 /** Argument types as the contract names them, and their values in the page. */
 interface ArgumentTypes {
@@ -91,38 +114,39 @@ export type ArgumentsOf<S> =
 
 function spec<const Args extends readonly ArgumentSpec[], Answer>(
   name: string,
-  answer: string,
   read: Reader<Answer>,
   args: Args,
 ): CommandSpec<Args, Answer> {
-  return { name, args, answer, read };
+  return { name, args, answer: read.type, read };
 }
 
-const noReply: Reader<never> = () => undefined;
+/** No JSON answer: raw bytes through the ipc scheme, or none at all. */
+const bytes = reader<never>('bytes', () => undefined);
+const never = reader<never>('never', () => undefined);
 
 /**
  * Every command of the core, as its dispatcher registers it (contract.json is the
  * dispatcher's own copy; a test keeps the two equal).
  */
 export const commands = {
-  getServer: spec('get_server', 'string | null', nullable(string), []),
-  restartApp: spec('restart_app', 'never', noReply, []),
-  startBrowserLogin: spec('start_browser_login', 'null', nothing, []),
-  takePendingAuth: spec('take_pending_auth', 'SessionUser | null', nullable(readSessionUser), []),
-  takePendingLink: spec('take_pending_link', 'string | null', nullable(string), []),
-  login: spec('login', 'SessionUser', readSessionUser, [
+  getServer: spec('get_server', nullable(string), []),
+  restartApp: spec('restart_app', never, []),
+  startBrowserLogin: spec('start_browser_login', nothing, []),
+  takePendingAuth: spec('take_pending_auth', nullable(readSessionUser), []),
+  takePendingLink: spec('take_pending_link', nullable(string), []),
+  login: spec('login', readSessionUser, [
     ['email', 'string'],
     ['password', 'string'],
   ]),
-  logout: spec('logout', 'null', nothing, []),
-  me: spec('me', 'SessionUser | null', nullable(readSessionUser), []),
-  library: spec('library', 'Paginated<LibraryItem>', readLibraryPage, [['page', 'u32']]),
-  openPdf: spec('open_pdf', 'PagesSession', readPagesSession, [['pdfId', 'string']]),
-  getPage: spec('get_page', 'bytes', noReply, [
+  logout: spec('logout', nothing, []),
+  me: spec('me', nullable(readSessionUser), []),
+  library: spec('library', readLibraryPage, [['page', 'u32']]),
+  openPdf: spec('open_pdf', readPagesSession, [['pdfId', 'string']]),
+  getPage: spec('get_page', bytes, [
     ['page', 'u32'],
     ['focus', 'boolean'],
     ['scale', 'f32'],
   ]),
-  seek: spec('seek', 'null', nothing, [['page', 'u32']]),
-  closeSession: spec('close_session', 'null', nothing, []),
+  seek: spec('seek', nothing, [['page', 'u32']]),
+  closeSession: spec('close_session', nothing, []),
 } as const;
