@@ -9,15 +9,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-port="${INKWARDEN_BENCH_PORT:-18790}"
+export INKWARDEN_BENCH_PORT="${INKWARDEN_BENCH_PORT:-18790}"
+port="$INKWARDEN_BENCH_PORT"
 build="${INKWARDEN_BENCH_BUILD_DIR:-$root/build/bench}"
 
 bash scripts/setup.sh >/dev/null
 # The program reads from the demo server over HTTPS, trusting the test authority.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKWARDEN_BUILD_TESTS=ON -DINKWARDEN_TEST_CA=ON \
-  -DINKWARDEN_SERVER="https://127.0.0.1:$port" >/dev/null
-cmake --build "$build" -j"${INKWARDEN_JOBS:-$(nproc)}" --target inkwarden inkwarden-devserver \
-  inkwarden-bench-bare inkwarden-bench-curl inkwarden-bench-screen inkwarden-bench-pages
+cmake --preset bench -B "$build" >/dev/null
+# The bench build preset's targets, built in the tree chosen above (a build
+# preset cannot be pointed at another tree).
+. scripts/node-env.sh
+read -ra targets < <(node -p 'require("./CMakePresets.json").buildPresets.find((p) => p.name === "bench").targets.join(" ")')
+cmake --build "$build" -j"${INKWARDEN_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 export INKWARDEN_BUILD_DIR="$build" INKWARDEN_BENCH_PORT="$port" NODE_EXTRA_CA_CERTS="$build/test-ca/ca.crt"
 export INKWARDEN_BENCH_RAW="${INKWARDEN_BENCH_RAW:-$build/bench-raw.json}"

@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
 # Fails when an #include or an import crosses one of the lines that
-# ARCHITECTURE.md draws between modules. Reads the files git knows (tracked,
-# or new and not ignored); prints one line per crossing.
+# ARCHITECTURE.md draws between modules (the rules are scripts/layering.txt).
+# Reads the files git knows (tracked, or new and not ignored); prints one line
+# per crossing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Which project modules each module's sources may include, besides itself.
-# A module folder missing from this table is an error: add it here and in
-# ARCHITECTURE.md.
-rules='
-core/src/text     -
-core/src/wipe     -
-core/src/url      text
-core/src/json     text
-core/src/client   text wipe url json
-core/src/session  text wipe
-app/src/glib      -
-app/src/assets    -
-app/src/settings  text json
-app/src/keyring   glib
-app/src/desktop   glib
-app/src/state     text wipe url json client session
-app/src/enrolment text wipe url json client session glib settings
-app/src/commands  text wipe url json client session glib settings state enrolment
-app/src/stores    glib keyring settings enrolment commands
-app/src/shell     *
-'
+# The rules: module, the modules it may include, what it does (one line each).
+rules_file=scripts/layering.txt
+rules="$(sed -e '/^[[:space:]]*#/d' -e '/^[[:space:]]*$/d' "$rules_file" |
+  awk -F'|' '{ gsub(/^[ \t]+|[ \t]+$/, "", $1); gsub(/^[ \t]+|[ \t]+$/, "", $2); print $1, $2 }')"
+
+# The table of ARCHITECTURE.md, made from the rules.
+table() {
+  echo '| module | does | may include |'
+  echo '|---|---|---|'
+  sed -e '/^[[:space:]]*#/d' -e '/^[[:space:]]*$/d' "$rules_file" | awk -F'|' '{
+    for (i = 1; i <= 3; i++) gsub(/^[ \t]+|[ \t]+$/, "", $i)
+    may = $2 == "-" ? "nothing" : $2 == "*" ? "everything" : $2
+    gsub(/ +/, ", ", may)
+    printf "| `%s` | %s | %s |\n", $1, $3, may
+  }'
+}
+if [ "${1:-}" = "--table" ]; then
+  table
+  exit 0
+fi
+
+doc_failed=0
+if ! diff -u <(table) <(sed -n '/^| module | does | may include |$/,/^$/p' ARCHITECTURE.md | sed '/^$/d') >&2; then
+  echo "ARCHITECTURE.md's module table differs from $rules_file: paste in the output of scripts/check-layering.sh --table" >&2
+  doc_failed=1
+fi
 
 cpp_failed=0
 git ls-files --cached --others --exclude-standard -- 'core/*' 'app/*' 'server/*' |
@@ -54,7 +60,7 @@ FNR == 1 {
     module = (kind == "src" || kind == "tests") ? p[3] : p[2]
     home = layer "/src/" module
     if (layer != "server" && kind == "src" && !(home in ruled)) {
-        printf "%s: %s has no layering rule in scripts/check-layering.sh\n", FILENAME, home
+        printf "%s: %s has no layering rule in scripts/layering.txt\n", FILENAME, home
         failed = 1
     }
 }
@@ -130,7 +136,7 @@ if grep -rlE 'messageHandlers|ipc://' ui/src --include='*.ts' --include='*.tsx' 
   ui_failed=1
 fi
 
-if [ "$cpp_failed" -ne 0 ] || [ "$ui_failed" -ne 0 ]; then
+if [ "$cpp_failed" -ne 0 ] || [ "$ui_failed" -ne 0 ] || [ "$doc_failed" -ne 0 ]; then
   exit 1
 fi
 echo "layering: ok"

@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-port="${INKWARDEN_DEMO_PORT:-8787}"
+export INKWARDEN_DEMO_PORT="${INKWARDEN_DEMO_PORT:-8787}"
+port="$INKWARDEN_DEMO_PORT"
 # Milliseconds of round trip to pretend the server is away, to feel reading
 # over a distant network (e.g. INKWARDEN_DEMO_LATENCY=150); 0 for none.
 latency="${INKWARDEN_DEMO_LATENCY:-0}"
@@ -13,9 +14,8 @@ build="$root/build/demo"
 
 bash scripts/setup.sh
 . scripts/node-env.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKWARDEN_BUILD_TESTS=OFF \
-  -DINKWARDEN_SERVER="$address" >/dev/null
-cmake --build "$build" --target inkwarden inkwarden-devserver
+cmake --preset demo >/dev/null
+cmake --build --preset demo
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/inkwarden-devserver"
 log="$build/devserver.log"

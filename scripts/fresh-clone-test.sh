@@ -12,7 +12,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 work="${INKWARDEN_PACKAGE_TEST_DIR:-$root/build/package-test}"
-mirror="${INKWARDEN_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 chroot_dir="$work/clone-root"
 step() { printf '\n=== %s ===\n' "$*"; }
 . "$root/scripts/lib/debian-root.sh"

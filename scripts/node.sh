@@ -21,13 +21,29 @@ declare -A node_integrity=(
   [arm64]=sha512-+QnrFxw9BR1/ucZqYz0vDhgTJ3twG6NC0w3zzOVRdeJvSGgE09t+FWRzTz2IRL2eNUkYx22WFoA28DKqe9mLHg==
 )
 npm_integrity=sha512-PakPh1DVnNuaxWehZ9dDQcvBAmpJq7knHiDWKGSxT58V11cDVCZzLh2N+pjMUaT2aKbjzfpbgtc8MXMegN7IjA==
-registry="${npm_config_registry:-https://registry.npmjs.org}"
-registry="${registry%/}"
 
 if inkwarden_node_supported; then
   exit 0
 fi
 [ "${1:-}" = "--check" ] && exit 1
+
+# The registry this machine's npm configuration names, as `npm ci` in ui/ will
+# use it: asked of the machine's npm (any version) when it has one, else read
+# from the settings npm would read (the environment, the user's and the
+# global npmrc). Only a machine without npm or any setting gets npm's default.
+npmrc_registry() {
+  local file
+  for file in "${NPM_CONFIG_USERCONFIG:-${npm_config_userconfig:-$HOME/.npmrc}}" /etc/npmrc; do
+    [ -f "$file" ] && sed -n 's/^[[:space:]]*registry[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*/\1/p' "$file" | tail -1
+  done | head -1
+}
+registry=""
+if command -v npm >/dev/null 2>&1; then
+  registry="$(cd "$root/ui" 2>/dev/null || cd "$root"; npm config get registry 2>/dev/null)" || registry=""
+fi
+registry="${registry:-${npm_config_registry:-${NPM_CONFIG_REGISTRY:-$(npmrc_registry)}}}"
+registry="${registry:-https://registry.npmjs.org}"
+registry="${registry%/}"
 
 case "$(uname -m)" in
   x86_64) arch=x64 ;;

@@ -14,7 +14,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 work="${INKWARDEN_PACKAGE_TEST_DIR:-$root/build/package-test}"
-mirror="${INKWARDEN_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 chroot_dir="$work/root"
 archives="$work/apt-archives"
 step() { printf '\n=== %s ===\n' "$*"; }

@@ -35,10 +35,8 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CFLAGS CXXFLAGS LDFLAGS
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DINKWARDEN_BUILD_TESTS=OFF -DINKWARDEN_BUILD_SERVER=OFF -DINKWARDEN_AUTOMATION=OFF \
-  -DINKWARDEN_TEST_CA=OFF -DINKWARDEN_SERVER="$server" >/dev/null
-cmake --build "$build" --target inkwarden
+cmake --preset package -DINKWARDEN_SERVER="$server" >/dev/null
+cmake --build --preset package
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" --strip >/dev/null
 

@@ -1,63 +1,101 @@
 #!/usr/bin/env bash
-# Sets up the machine and runs every test: the layering check, type check and
-# lint of the interface, C++ unit and component tests,
-# the interface tests, the whole program end to end, a sanitizer build of the
-# C++ tests, the program itself built with sanitizers and closed while a page
-# fetch hangs, and bounded fuzzing.
+# Sets up the machine and runs the tests, stage by stage:
+#
+#   scripts/test.sh              every stage, in the order below
+#   scripts/test.sh STAGE...     only those stages (still in the order below)
+#
+#   layering     the include and import lines of ARCHITECTURE.md
+#   lint         type check and lint of the interface; the benchmark scripts parse
+#   unit         C++ unit and component tests (build/test)
+#   interface    the interface tests (Vitest)
+#   e2e          the whole program end to end (build/test)
+#   sanitizers   the C++ tests built with address and undefined-behaviour
+#                sanitizers, and the program itself so built, closed while a
+#                page fetch hangs
+#   fuzz         bounded fuzzing
+#
+# Every stage but layering runs the setup first; unit, e2e and sanitizers build
+# the test tree. The build trees are the presets of CMakePresets.json.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="${INKWARDEN_JOBS:-$(nproc)}"
-e2e_port="${INKWARDEN_E2E_PORT:-18787}"
+export INKWARDEN_E2E_PORT="${INKWARDEN_E2E_PORT:-18787}"
+
+all_stages=(layering lint unit interface e2e sanitizers fuzz)
+declare -A wanted=()
+if (($# == 0)); then
+  for stage in "${all_stages[@]}"; do wanted[$stage]=1; done
+fi
+for stage in "$@"; do
+  case " ${all_stages[*]} " in
+    *" $stage "*) wanted[$stage]=1 ;;
+    *) echo "unknown stage '$stage'; stages: ${all_stages[*]}" >&2; exit 2 ;;
+  esac
+done
+wants() { for stage in "$@"; do [ -n "${wanted[$stage]:-}" ] && return 0; done; return 1; }
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
-step "layering"
-bash scripts/check-layering.sh
+if wants layering; then
+  step "layering"
+  bash scripts/check-layering.sh
+fi
 
-step "setup"
-bash scripts/setup.sh
-. scripts/node-env.sh
+if wants lint unit interface e2e sanitizers fuzz; then
+  step "setup"
+  bash scripts/setup.sh
+  . scripts/node-env.sh
+fi
 
-step "type check and lint of the interface"
-(cd ui && npx tsc --noEmit && npx eslint .)
+if wants lint; then
+  step "type check and lint of the interface"
+  (cd ui && npx tsc --noEmit && npx eslint .)
+  step "benchmark scripts parse (scripts/bench.sh runs them)"
+  for script in bench/run/*.mjs bench/page/*.js; do node --check "$script"; done
+fi
 
-step "build (tests, test CA, server at 127.0.0.1:$e2e_port)"
-cmake -S . -B build/test -G Ninja -DINKWARDEN_WERROR=ON -DINKWARDEN_TEST_CA=ON \
-  -DINKWARDEN_SERVER="http://127.0.0.1:$e2e_port" >/dev/null
-cmake --build build/test -j"$jobs"
+if wants unit e2e sanitizers; then
+  step "build (tests, test CA, server at 127.0.0.1:$INKWARDEN_E2E_PORT)"
+  cmake --preset test >/dev/null
+  cmake --build --preset test -j"$jobs"
+fi
 
-step "benchmark scripts parse (the programs are built above; scripts/bench.sh runs them)"
-for script in bench/run/*.mjs bench/page/*.js; do node --check "$script"; done
+if wants interface; then
+  step "interface tests"
+  (cd ui && npm test --silent)
+fi
 
-step "interface tests"
-(cd ui && npm test --silent)
+if wants unit; then
+  step "C++ tests"
+  ctest --preset test -j"$jobs"
+fi
 
-step "C++ tests"
-(cd build/test && ctest --output-on-failure -j"$jobs" -LE fuzz)
+if wants e2e; then
+  step "end-to-end tests"
+  INKWARDEN_BUILD_DIR="$root/build/test" bash e2e/run.sh
+fi
 
-step "end-to-end tests"
-INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PORT="$e2e_port" bash e2e/run.sh
+if wants sanitizers; then
+  step "sanitizer build (address, undefined behaviour)"
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j"$jobs"
+  ctest --preset asan -j"$jobs"
 
-step "sanitizer build (address, undefined behaviour)"
-cmake -S . -B build/asan -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_APP=OFF -DINKWARDEN_BUILD_SERVER=OFF -DINKWARDEN_TEST_CA=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build/asan -j"$jobs"
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE fuzz)
+  step "sanitizer build of the program, closed and restarted while a page fetch hangs"
+  # Only the executable: the C++ tests ran under the sanitizers above.
+  cmake --preset asan-program >/dev/null
+  cmake --build --preset asan-program -j"$jobs"
+  # GTK and fontconfig keep allocations for the life of the process: leaks are
+  # not this check's business; use of freed memory and undefined behaviour are.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
+    bash e2e/run.sh e2e/closing.test.mjs
+fi
 
-step "sanitizer build of the program, closed and restarted while a page fetch hangs"
-# Only the executable: the C++ tests ran under the sanitizers above.
-cmake -S . -B build/asan-program -G Ninja -DINKWARDEN_SANITIZE=ON -DINKWARDEN_BUILD_TESTS=OFF \
-  -DINKWARDEN_BUILD_SERVER=OFF -DCMAKE_BUILD_TYPE=Debug -DINKWARDEN_SERVER="http://127.0.0.1:$e2e_port" >/dev/null
-cmake --build build/asan-program -j"$jobs" --target inkwarden
-# GTK and fontconfig keep allocations for the life of the process: leaks are
-# not this check's business; use of freed memory and undefined behaviour are.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
-  INKWARDEN_E2E_PORT="$e2e_port" bash e2e/run.sh e2e/closing.test.mjs
-
-step "fuzzing (bounded)"
-CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DINKWARDEN_FUZZ=ON -DINKWARDEN_BUILD_APP=OFF \
-  -DINKWARDEN_BUILD_SERVER=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j"$jobs" --target fuzz_url fuzz_json
-(cd build/fuzz && ctest --output-on-failure -L fuzz)
+if wants fuzz; then
+  step "fuzzing (bounded)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j"$jobs"
+  ctest --preset fuzz
+fi

@@ -37,7 +37,7 @@ void BM_LoadTokenFreshProxyPerRead(benchmark::State& state) {
                         const_cast<char*>(keyring::service_name.data()));
     g_hash_table_insert(attributes.get(), const_cast<char*>("username"), const_cast<char*>("token"));
     for (auto _ : state) {
-        glib::GObjectPtr<SecretService> service(
+        const auto service = glib::Object<SecretService>::adopt(
             secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, nullptr));
         glib::GObjectListPtr items(secret_service_search_sync(
             service.get(), &keyring::entry_schema(), attributes.get(),
@@ -50,15 +50,12 @@ BENCHMARK(BM_LoadTokenFreshProxyPerRead)->Unit(benchmark::kMillisecond)->UseReal
 
 // The floor of any keyring call: one message to the daemon and its answer.
 void BM_BusRoundTripToTheKeyring(benchmark::State& state) {
-    glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    const auto bus = glib::Object<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     for (auto _ : state) {
-        GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                                      "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        if (!reply)
-            state.SkipWithError("the keyring did not answer");
-        else
-            g_variant_unref(reply);
+        const glib::GVariantPtr reply(g_dbus_connection_call_sync(
+            bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer", "Ping",
+            nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+        if (!reply) state.SkipWithError("the keyring did not answer");
     }
 }
 BENCHMARK(BM_BusRoundTripToTheKeyring)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,26 @@
 # A throwaway Debian 12 root for the root-only tests (package-test.sh,
 # fresh-clone-test.sh), sourced by them. The debootstrap root is made once and
 # kept; each run works on a copy of it, with the mounts a program in it needs.
-# Needs: work (folder of the test's files), mirror, chroot_dir, step().
+# Needs: work (folder of the test's files), chroot_dir, step().
+# The Debian mirrors are this machine's own (its apt sources), unless
+# INKWARDEN_DEBIAN_MIRROR (and INKWARDEN_DEBIAN_SECURITY_MIRROR) name others.
 
 base="$work/root-base"
+
+# The address apt uses for the first source of the given suite, with no
+# trailing slash; empty when the machine has none.
+apt_source_of() {
+  apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 2>/dev/null |
+    awk -v suite="$1" '$1 == suite { sub(/\/$/, "", $2); print $2; exit }'
+}
+mirror="${INKWARDEN_DEBIAN_MIRROR:-$(apt_source_of bookworm)}"
+if [ -z "$mirror" ]; then
+  echo "This machine's apt sources have no bookworm suite: set INKWARDEN_DEBIAN_MIRROR to a Debian mirror" >&2
+  exit 1
+fi
+security_mirror="${INKWARDEN_DEBIAN_SECURITY_MIRROR:-$(apt_source_of bookworm-security)}"
+# Without a security source of its own, the layout of the Debian archive.
+security_mirror="${security_mirror:-${mirror%/debian}/debian-security}"
 
 # The cached minimal bookworm root, made on first use.
 debian_root_base() {
@@ -40,6 +57,6 @@ debian_root_fresh() {
   cat >"$chroot_dir/etc/apt/sources.list" <<SOURCES
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
-deb ${mirror%/debian}/debian-security bookworm-security main
+deb $security_mirror bookworm-security main
 SOURCES
 }

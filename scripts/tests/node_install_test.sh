@@ -10,8 +10,13 @@ trap 'rm -rf "$work"' EXIT
 # A project root of its own, so that .tools lands in the scratch folder.
 mkdir -p "$work/project/scripts" "$work/bin" "$work/registry"
 cp "$source_root/scripts/node.sh" "$source_root/scripts/node-env.sh" "$work/project/scripts/"
-fake_node() { printf '#!/bin/sh\necho v%s\n' "$1" >"$work/bin/node"; printf '#!/bin/sh\necho 10.0.0\n' >"$work/bin/npm"; chmod +x "$work/bin/node" "$work/bin/npm"; }
-run() { env PATH="$work/bin:/usr/bin:/bin" npm_config_registry="file://$work/registry" bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; }
+# The fake npm answers `npm config get registry` from the environment, as npm does.
+fake_node() {
+  printf '#!/bin/sh\necho v%s\n' "$1" >"$work/bin/node"
+  printf '#!/bin/sh\n[ "$1" = config ] && { echo "$npm_config_registry/"; exit 0; }\necho 10.0.0\n' >"$work/bin/npm"
+  chmod +x "$work/bin/node" "$work/bin/npm"
+}
+run() { env PATH="$work/bin:/usr/bin:/bin" HOME="$work/home" npm_config_registry="file://$work/registry" bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; }
 fail() { echo "FAIL: $*"; cat "$work/out"; exit 1; }
 
 # A supported Node: nothing is fetched (the registry folder is empty).
@@ -28,4 +33,15 @@ echo "not node" | gzip >"$work/registry/node-linux-$arch/-/node-linux-$arch-$ver
 if run; then fail "a tarball that does not match its integrity was accepted"; fi
 grep -q "does not match its pinned integrity" "$work/out" || fail "the refusal should name the integrity"
 [ ! -e "$work/project/.tools/node" ] || fail "a refused download must not leave .tools/node"
+
+# An npm that cannot answer (as the PATH's npm of this machine may be): the
+# registry comes from the user's npmrc, and the same tarball is fetched there.
+printf '#!/bin/sh\nexit 1\n' >"$work/bin/npm"
+mkdir -p "$work/home"
+echo "registry=file://$work/registry/" >"$work/home/.npmrc"
+if env PATH="$work/bin:/usr/bin:/bin" HOME="$work/home" bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; then
+  fail "a tarball that does not match its integrity was accepted"
+fi
+grep -q "^file://$work/registry/node-linux-$arch/.* does not match its pinned integrity" "$work/out" ||
+  fail "without npm the registry of the user's npmrc should be used"
 echo "node install test passed"

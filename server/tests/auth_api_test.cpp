@@ -1,7 +1,7 @@
 // Password sign-in, the signed-in user, sign-out, and the bearer-token rule.
 
 #include "ids.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

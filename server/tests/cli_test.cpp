@@ -1,7 +1,7 @@
 // The executable itself: start-up line, serving, log, and a clean stop on
 // SIGTERM and SIGINT.
 
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 #include "demo_library.hpp"
 #include "ids.hpp"
 #include "pdf_render.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 #include <poppler.h>

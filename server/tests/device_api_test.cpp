@@ -2,7 +2,7 @@
 
 #include "http_support.hpp"
 #include "ids.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The paginated library listing.
 
 #include "dev_server.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The browser sign-in page and its hand-back link.
 
 #include "ids.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Opening documents, page delivery under the window rule, and seeking.
 
 #include "ids.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Behaviour across endpoints: the rate limit, the request log, HTTPS, and
 // many clients at once.
 
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

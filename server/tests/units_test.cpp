@@ -6,7 +6,7 @@
 #include "public_key.hpp"
 #include "rate_limiter.hpp"
 #include "render_cache.hpp"
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 #include "text_codecs.hpp"
 
 #include <gtest/gtest.h>

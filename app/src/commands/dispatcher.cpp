@@ -1,66 +1,40 @@
 #include "commands/dispatcher.hpp"
 
+#include "client/records.hpp"
 #include "commands/arguments.hpp"
 #include "commands/bodies.hpp"
+#include "commands/command_table.hpp"
+#include "json/writer.hpp"
 
-#include <array>
 #include <exception>
 #include <vector>
 
 namespace inkwarden::commands {
 
-namespace {
-
-enum class Runs { Main, Worker };
-
-using Body = Answer (*)(Context&, const std::vector<ArgValue>&);
-
-struct Command {
-    std::string_view name;
-    Runs runs;
-    std::vector<ArgSpec> args;
-    Body body;
-};
-
 const std::vector<Command>& command_table() {
     static const std::vector<Command> table{
-        {"get_server", Runs::Main, {}, [](Context& c, const auto&) { return get_server(c); }},
-        {"restart_app", Runs::Main, {}, [](Context& c, const auto&) { return restart_app(c); }},
-        {"start_browser_login", Runs::Worker, {}, [](Context& c, const auto&) { return start_browser_login(c); }},
-        {"take_pending_auth", Runs::Worker, {}, [](Context& c, const auto&) { return take_pending_auth(c); }},
-        {"take_pending_link", Runs::Worker, {}, [](Context& c, const auto&) { return take_pending_link(c); }},
-        {"login",
-         Runs::Worker,
-         {{"email", ArgType::String}, {"password", ArgType::String}},
-         [](Context& c, const auto& a) { return login(c, std::get<std::string>(a[0]), std::get<std::string>(a[1])); }},
-        {"logout", Runs::Worker, {}, [](Context& c, const auto&) { return logout(c); }},
-        {"me", Runs::Worker, {}, [](Context& c, const auto&) { return me(c); }},
-        {"library",
-         Runs::Worker,
-         {{"page", ArgType::U32}},
-         [](Context& c, const auto& a) { return library(c, std::get<std::uint32_t>(a[0])); }},
-        {"open_pdf",
-         Runs::Worker,
-         {{"pdfId", ArgType::String}},
-         [](Context& c, const auto& a) { return open_pdf(c, std::get<std::string>(a[0])); }},
-        {"get_page",
-         Runs::Worker,
-         {{"page", ArgType::U32}, {"focus", ArgType::Bool}, {"scale", ArgType::F32}},
-         [](Context& c, const auto& a) {
-             return get_page(c, std::get<std::uint32_t>(a[0]), std::get<bool>(a[1]), std::get<float>(a[2]));
-         }},
-        {"seek",
-         Runs::Worker,
-         {{"page", ArgType::U32}},
-         [](Context& c, const auto& a) { return seek(c, std::get<std::uint32_t>(a[0])); }},
-        {"close_session", Runs::Worker, {}, [](Context& c, const auto&) { return close_session(c); }},
+        command<get_server>("get_server", Runs::Main, json_answer("string | null")),
+        command<restart_app>("restart_app", Runs::Main, no_answer),
+        command<start_browser_login>("start_browser_login", Runs::Worker, json_answer("null")),
+        command<take_pending_auth>("take_pending_auth", Runs::Worker, json_answer("SessionUser | null")),
+        command<take_pending_link>("take_pending_link", Runs::Worker, json_answer("string | null")),
+        command<login>("login", Runs::Worker, json_answer("SessionUser"), "email", "password"),
+        command<logout>("logout", Runs::Worker, json_answer("null")),
+        command<me>("me", Runs::Worker, json_answer("SessionUser | null")),
+        command<library>("library", Runs::Worker, json_answer("Paginated<LibraryItem>"), "page"),
+        command<open_pdf>("open_pdf", Runs::Worker, json_answer("PagesSession"), "pdfId"),
+        command<get_page>("get_page", Runs::Worker, bytes_answer, "page", "focus", "scale"),
+        command<seek>("seek", Runs::Worker, json_answer("null"), "page"),
+        command<close_session>("close_session", Runs::Worker, json_answer("null")),
     };
     return table;
 }
 
+namespace {
+
 // A body that throws must still answer, and nothing may escape into the
 // shell's C callbacks or a worker thread.
-Answer run_body(const Command& command, Context& context, const std::vector<ArgValue>& args) {
+Answer run_body(const Command& command, Context& context, std::vector<ArgValue>& args) {
     try {
         return command.body(context, args);
     } catch (const std::exception& error) {
@@ -70,7 +44,37 @@ Answer run_body(const Command& command, Context& context, const std::vector<ArgV
     }
 }
 
+const char* type_name(ArgType type) {
+    switch (type) {
+    case ArgType::U32: return "u32";
+    case ArgType::F32: return "f32";
+    case ArgType::Bool: return "boolean";
+    case ArgType::String: return "string";
+    }
+    return "unknown";
+}
+
 } // namespace
+
+std::string contract_json() {
+    json::OrderedValue commands = json::OrderedValue::array();
+    for (const auto& command : command_table()) {
+        json::OrderedValue args = json::OrderedValue::array();
+        for (const auto& arg : command.args) {
+            args.push_back({{"name", arg.name}, {"type", type_name(arg.type)}});
+        }
+        commands.push_back({
+            {"name", command.name},
+            {"runs", command.runs == Runs::Main ? "main" : "worker"},
+            {"answer", command.answers.type},
+            {"args", std::move(args)},
+        });
+    }
+    json::OrderedValue contract = json::OrderedValue::object();
+    contract["commands"] = std::move(commands);
+    contract["records"] = client::interface_records();
+    return json::write_indented(contract);
+}
 
 std::string unknown_command_message(std::string_view name) { return "command " + std::string(name) + " not found"; }
 
@@ -85,7 +89,7 @@ bool dispatch(Context& context, std::string_view name, std::string_view args_jso
         if (command.runs == Runs::Main) {
             reply(run_body(command, context, *args));
         } else {
-            context.services.spawn([&context, &command, args = std::move(*args), reply = std::move(reply)] {
+            context.services.spawn([&context, &command, args = std::move(*args), reply = std::move(reply)]() mutable {
                 reply(run_body(command, context, args));
             });
         }

@@ -1,13 +1,12 @@
 #include "commands/bodies.hpp"
-
-#include <nlohmann/json.hpp>
+#include "json/writer.hpp"
 
 namespace inkwarden::commands {
 
 Answer get_server(Context& context) {
     const auto& address = context.services.server_address;
     if (!address) return Answer::null();
-    return Answer::json(nlohmann::json(*address).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return Answer::json(json::string_literal(*address));
 }
 
 Answer restart_app(Context& context) {

@@ -36,32 +36,29 @@ std::string escape_string_value(std::string_view text) {
 bool installed_entry_runs(const std::filesystem::path& path, const std::filesystem::path& executable) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
-    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+    const glib::GKeyFilePtr file(g_key_file_new());
     if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return false;
     const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
     bool declares_scheme = false;
-    gchar** types = g_key_file_get_string_list(file.get(), "Desktop Entry", "MimeType", nullptr, nullptr);
-    for (gchar** item = types; item && *item; ++item) {
+    const glib::GStrvPtr types(g_key_file_get_string_list(file.get(), "Desktop Entry", "MimeType", nullptr, nullptr));
+    for (gchar** item = types.get(); item && *item; ++item) {
         if (type == *item) declares_scheme = true;
     }
-    g_strfreev(types);
     const glib::GCharPtr command_line(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
     gint argc = 0;
-    gchar** argv = nullptr;
-    if (!declares_scheme || !command_line || !g_shell_parse_argv(command_line.get(), &argc, &argv, nullptr))
+    glib::GStrvPtr argv;
+    if (!declares_scheme || !command_line || !g_shell_parse_argv(command_line.get(), &argc, glib::out(argv), nullptr))
         return false;
-    const glib::GCharPtr resolved(g_find_program_in_path(argv[0]));
-    g_strfreev(argv);
+    const glib::GCharPtr resolved(g_find_program_in_path(argv.get()[0]));
     return resolved && std::filesystem::equivalent(resolved.get(), executable, error);
 }
 
 std::expected<void, std::string> make_default(GAppInfo* info) {
-    GError* raw_error = nullptr;
+    glib::GErrorPtr error;
     const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
-    if (!g_app_info_set_as_default_for_type(info, type.c_str(), &raw_error)) {
-        glib::GErrorPtr owned(raw_error);
+    if (!g_app_info_set_as_default_for_type(info, type.c_str(), glib::out(error))) {
         return std::unexpected(std::string("could not register the URL scheme: ") +
-                               (owned ? owned->message : "unknown error"));
+                               (error ? error->message : "unknown error"));
     }
     return {};
 }
@@ -106,7 +103,7 @@ std::expected<void, std::string> register_url_scheme(const std::filesystem::path
         // id below finds the installed entry.
         std::filesystem::remove(applications / kDesktopFileName, error);
         if (error) return std::unexpected((applications / kDesktopFileName).string() + ": " + error.message());
-        glib::GObjectPtr<GDesktopAppInfo> installed(g_desktop_app_info_new(kDesktopFileName));
+        const auto installed = glib::Object<GDesktopAppInfo>::adopt(g_desktop_app_info_new(kDesktopFileName));
         if (!installed) return std::unexpected(std::string(kDesktopFileName) + ": not found by its id");
         return make_default(G_APP_INFO(installed.get()));
     }
@@ -121,7 +118,7 @@ std::expected<void, std::string> register_url_scheme(const std::filesystem::path
         if (!out.flush()) return std::unexpected(entry_path.string() + ": could not be written");
     }
 
-    glib::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry_path.c_str()));
+    const auto info = glib::Object<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_filename(entry_path.c_str()));
     if (!info) return std::unexpected(entry_path.string() + ": not a valid desktop entry");
     return make_default(G_APP_INFO(info.get()));
 }

@@ -29,17 +29,14 @@ Connection& connection() {
 // nobody does (a provider may still be started by activation).
 std::string current_owner(GDBusConnection* bus) {
     glib::GErrorPtr ignored;
-    GError* raw = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-        g_variant_new("(s)", secrets_bus_name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
-    ignored.reset(raw);
+    const glib::GVariantPtr reply(
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetNameOwner", g_variant_new("(s)", secrets_bus_name), G_VARIANT_TYPE("(s)"),
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, glib::out(ignored)));
     if (!reply) return {};
     const gchar* name = nullptr;
-    g_variant_get(reply, "(&s)", &name);
-    std::string owner = name ? name : "";
-    g_variant_unref(reply);
-    return owner;
+    g_variant_get(reply.get(), "(&s)", &name);
+    return name ? name : "";
 }
 
 std::string bus_failure(GError* error) {
@@ -56,10 +53,10 @@ std::expected<Lease, std::string> lease_connection() {
     Connection& shared = connection();
     std::unique_lock hold(shared.mutex);
 
-    GError* raw = nullptr;
+    glib::GErrorPtr error;
     // GIO's shared session connection, the one libsecret's proxies use.
-    glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    glib::GErrorPtr error(raw);
+    const auto bus =
+        glib::Object<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, glib::out(error)));
     if (!bus) return std::unexpected(bus_failure(error.get()));
 
     std::string owner = current_owner(bus.get());
@@ -67,11 +64,10 @@ std::expected<Lease, std::string> lease_connection() {
         // A private proxy (secret_service_get would share libsecret's global
         // one) without a session yet: opening the session is the first call
         // that needs a provider, and its failure belongs to the operation.
-        raw = nullptr;
-        ServicePtr service(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw));
-        error.reset(raw);
+        auto service = ServicePtr::adopt(
+            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, glib::out(error)));
         if (!service) {
-            shared.service.reset();
+            shared.service = {};
             return std::unexpected(bus_failure(error.get()));
         }
         shared.service = std::move(service);

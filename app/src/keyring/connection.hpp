@@ -15,7 +15,7 @@
 
 namespace inkwarden::keyring {
 
-using ServicePtr = glib::GObjectPtr<SecretService>;
+using ServicePtr = glib::Object<SecretService>;
 
 // Exclusive use of the connection for as long as it lives.
 class Lease {

@@ -1,5 +1,7 @@
 #include "keyring/failure_text.hpp"
 
+#include "glib/owned.hpp"
+
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
@@ -38,8 +40,8 @@ bool is_access_failure(const GError& error) {
 }
 
 std::string describe(const GError& error) {
-    g_autoptr(GError) copy = g_error_copy(&error);
-    g_dbus_error_strip_remote_error(copy);
+    const glib::GErrorPtr copy(g_error_copy(&error));
+    g_dbus_error_strip_remote_error(copy.get());
     const std::string_view message = copy->message ? copy->message : "";
     return is_access_failure(error) ? no_access(message) : platform_failure(message);
 }

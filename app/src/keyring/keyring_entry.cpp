@@ -25,11 +25,6 @@ SecretSchema make_entry_schema() {
 
 using AttributesPtr = glib::GHashTablePtr;
 
-struct StrvFree {
-    void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
-};
-using StrvPtr = std::unique_ptr<gchar*, StrvFree>;
-
 // The attributes point into `entry` and the service name (a string literal,
 // so NUL-terminated); they live no longer than one call.
 AttributesPtr attributes_of(const KeyringEntry& entry) {
@@ -74,16 +69,14 @@ struct Found {
 
 std::expected<Found, std::string> find_items(KeyringEntry& entry) {
     const auto attributes = attributes_of(entry);
-    GError* raw = nullptr;
-    gchar** unlocked = nullptr;
-    gchar** locked = nullptr;
-    const bool found = secret_service_search_for_dbus_paths_sync(entry.connection.service(), &entry_schema(),
-                                                                 attributes.get(), nullptr, &unlocked, &locked, &raw);
-    const glib::GErrorPtr error(raw);
-    const StrvPtr unlocked_owned(unlocked);
-    const StrvPtr locked_owned(locked);
+    glib::GErrorPtr error;
+    glib::GStrvPtr unlocked;
+    glib::GStrvPtr locked;
+    const bool found =
+        secret_service_search_for_dbus_paths_sync(entry.connection.service(), &entry_schema(), attributes.get(),
+                                                  nullptr, glib::out(unlocked), glib::out(locked), glib::out(error));
     if (!found) return std::unexpected(failure_of(error.get(), "the search failed"));
-    return Found{strings_of(unlocked), strings_of(locked)};
+    return Found{strings_of(unlocked.get()), strings_of(locked.get())};
 }
 
 // Asks the keyring to unlock the locked items: once per process (the first
@@ -98,26 +91,24 @@ std::expected<std::vector<std::string>, std::string> unlock(KeyringEntry& entry,
     std::vector<const gchar*> paths;
     for (const auto& path : locked) paths.push_back(path.c_str());
     paths.push_back(nullptr);
-    GError* raw = nullptr;
-    gchar** unlocked = nullptr;
+    glib::GErrorPtr error;
+    glib::GStrvPtr unlocked;
     // May show the keyring's own prompt and waits for its answer; a
     // dismissed prompt unlocks nothing.
-    secret_service_unlock_dbus_paths_sync(entry.connection.service(), paths.data(), nullptr, &unlocked, &raw);
-    const glib::GErrorPtr error(raw);
-    const StrvPtr unlocked_owned(unlocked);
+    secret_service_unlock_dbus_paths_sync(entry.connection.service(), paths.data(), nullptr, glib::out(unlocked),
+                                          glib::out(error));
     if (error) return std::unexpected(describe(*error));
-    return strings_of(unlocked);
+    return strings_of(unlocked.get());
 }
 
 std::expected<void, std::string> write(KeyringEntry& entry, SecretValuePtr value) {
     const auto attributes = attributes_of(entry);
     const std::string label = std::string(service_name) + " " + entry.name;
-    GError* raw = nullptr;
+    glib::GErrorPtr error;
     // A null collection is the user's default collection. An item with the
     // same attributes there is replaced.
     const bool stored = secret_service_store_sync(entry.connection.service(), &entry_schema(), attributes.get(),
-                                                  nullptr, label.c_str(), value.get(), nullptr, &raw);
-    const glib::GErrorPtr error(raw);
+                                                  nullptr, label.c_str(), value.get(), nullptr, glib::out(error));
     if (!stored) return std::unexpected(failure_of(error.get(), "the secret was not stored"));
     return {};
 }
@@ -150,10 +141,9 @@ std::expected<std::string, std::string> read_text(KeyringEntry& entry) {
         return std::unexpected(std::string(no_entry_text));
     }
 
-    GError* raw = nullptr;
-    SecretValuePtr value(
-        secret_service_get_secret_for_dbus_path_sync(entry.connection.service(), path.c_str(), nullptr, &raw));
-    const glib::GErrorPtr error(raw);
+    glib::GErrorPtr error;
+    const SecretValuePtr value(secret_service_get_secret_for_dbus_path_sync(entry.connection.service(), path.c_str(),
+                                                                            nullptr, glib::out(error)));
     if (!value) return std::unexpected(failure_of(error.get(), "the secret was not loaded"));
 
     gsize length = 0;
@@ -186,10 +176,9 @@ std::expected<void, std::string> delete_entry(KeyringEntry& entry, UnlockAsk ask
     std::vector<std::string> deletable = std::move(found->unlocked);
     if (unlocked) deletable.insert(deletable.end(), unlocked->begin(), unlocked->end());
     for (const auto& path : deletable) {
-        GError* raw = nullptr;
-        const bool deleted =
-            secret_service_delete_item_dbus_path_sync(entry.connection.service(), path.c_str(), nullptr, &raw);
-        const glib::GErrorPtr error(raw);
+        glib::GErrorPtr error;
+        const bool deleted = secret_service_delete_item_dbus_path_sync(entry.connection.service(), path.c_str(),
+                                                                       nullptr, glib::out(error));
         if (!deleted) return std::unexpected(failure_of(error.get(), "the secret was not deleted"));
     }
     if (!unlocked) return std::unexpected(std::move(unlocked.error()));

@@ -32,7 +32,7 @@ void free_wiped_buffer(gpointer data) {
 
 } // namespace
 
-void WipeSecretValue::operator()(SecretValue* value) const noexcept {
+void wipe_secret_value(SecretValue* value) noexcept {
     gsize length = 0;
     // The bytes were allocated writable; only the accessor is const.
     if (auto* bytes = const_cast<gchar*>(secret_value_get(value, &length)); bytes && length)

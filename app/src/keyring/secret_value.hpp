@@ -2,19 +2,18 @@
 // their memory goes back to the allocator.
 #pragma once
 
+#include "glib/owned.hpp"
+
 #include <libsecret/secret.h>
 
-#include <memory>
 #include <span>
 
 namespace inkwarden::keyring {
 
 // Zeroes the value's bytes, then drops this reference. Used only on values
 // whose other holders are dropped along with it.
-struct WipeSecretValue {
-    void operator()(SecretValue* value) const noexcept;
-};
-using SecretValuePtr = std::unique_ptr<SecretValue, WipeSecretValue>;
+void wipe_secret_value(SecretValue* value) noexcept;
+using SecretValuePtr = glib::Owned<SecretValue, wipe_secret_value>;
 
 // A value holding its own copy of `bytes`, which is zeroed when libsecret
 // frees it (libsecret's secure memory is only wiped when it could be locked

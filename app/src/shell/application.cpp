@@ -19,7 +19,6 @@
 namespace inkwarden::shell {
 
 using glib::GErrorPtr;
-using glib::GObjectPtr;
 using glib::GStrvPtr;
 
 namespace {
@@ -50,15 +49,14 @@ commands::Services make_services(Shell& shell) {
     };
     services.bring_to_front = [&shell] { run_on_main([&shell] { bring_to_front(shell); }); };
     services.open_uri = [](const std::string& uri) -> std::expected<void, std::string> {
-        GError* raw_error = nullptr;
-        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return {};
-        const GErrorPtr error(raw_error);
+        GErrorPtr error;
+        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, glib::out(error))) return {};
         return std::unexpected(error ? std::string(error->message) : std::string("could not open the browser"));
     };
     services.restart = [&shell] { request_restart(shell); };
     services.server_address = server_address();
-    services.tokens = keyring::keyring_token_store();
-    services.device = keyring::system_device_store(shell.state->settings_path);
+    services.tokens = stores::token_store();
+    services.device = stores::device_store(shell.state->settings_path);
     return services;
 }
 
@@ -116,7 +114,7 @@ int run_application(int argc, char** argv) {
         shell.arguments.emplace_back(argv[i]);
         if (i > 0 && argv[i] == kAutomationFlag) shell.automation = automation_built();
     }
-    const GObjectPtr<GtkApplication> application(
+    const auto application = glib::Object<GtkApplication>::adopt(
         gtk_application_new(desktop::kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE));
     shell.application = application.get();
     g_signal_connect(shell.application, "command-line", G_CALLBACK(on_command_line), nullptr);

@@ -1,7 +1,6 @@
+#include "json/writer.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
-
-#include <nlohmann/json.hpp>
 
 namespace inkwarden::shell {
 
@@ -9,7 +8,7 @@ namespace inkwarden::shell {
 // text, which is also a valid script expression.
 void emit_event(Shell&, const std::string& event, const std::string& payload_json) {
     std::string script =
-        "window.dispatchEvent(new CustomEvent(\"inkwarden-event\",{detail:{event:" + nlohmann::json(event).dump() +
+        "window.dispatchEvent(new CustomEvent(\"inkwarden-event\",{detail:{event:" + json::string_literal(event) +
         ",payload:" + payload_json + "}}));";
     run_on_main([script = std::move(script)] {
         if (!shell().view) return;

@@ -10,16 +10,10 @@
 namespace inkwarden::shell {
 
 using glib::GCharPtr;
-using glib::GObjectPtr;
 
 namespace {
 
-struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const noexcept {
-        if (reply) webkit_script_message_reply_unref(reply);
-    }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+using ReplyPtr = glib::Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
 constexpr const char* kHandlerName = "inkwarden";
 
@@ -37,7 +31,7 @@ std::string envelope(const commands::Answer& answer) {
 }
 
 void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const commands::Answer& answer) {
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, envelope(answer).c_str()));
+    const auto value = glib::Object<JSCValue>::adopt(jsc_value_new_from_json(context, envelope(answer).c_str()));
     if (value) {
         webkit_script_message_reply_return_value(reply, value.get());
     } else {
@@ -46,14 +40,14 @@ void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const comm
 }
 
 std::string string_property(JSCValue* object, const char* name) {
-    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    const auto value = glib::Object<JSCValue>::adopt(jsc_value_object_get_property(object, name));
     if (!value || !jsc_value_is_string(value.get())) return {};
     GCharPtr text(jsc_value_to_string(value.get()));
     return text ? text.get() : "";
 }
 
 std::string json_property(JSCValue* object, const char* name) {
-    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    const auto value = glib::Object<JSCValue>::adopt(jsc_value_object_get_property(object, name));
     if (!value || jsc_value_is_undefined(value.get())) return "{}";
     GCharPtr json(jsc_value_to_json(value.get(), 0));
     return json ? json.get() : "";
@@ -70,13 +64,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     // Held for the answer and given back with it, on the main thread: the
     // last reference to a WebKit object is never dropped on a worker. An
     // answer that comes after the window has gone keeps them to the end.
-    auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    // They cross the worker as bare pointers, so that only the main thread
+    // can drop them.
+    auto* context = glib::Object<JSCContext>::ref(jsc_value_get_context(message)).release();
     webkit_script_message_reply_ref(reply);
     // The reply always comes from a later turn of the main loop: WebKit turns
     // a reply given during the message's own delivery into an exception.
     auto answer = [context, reply](commands::Answer result) {
         post_to_main([context, reply, result = std::move(result)] {
-            const GObjectPtr<JSCContext> held_context(context);
+            const auto held_context = glib::Object<JSCContext>::adopt(context);
             const ReplyPtr held_reply(reply);
             send_reply(context, reply, result);
         });

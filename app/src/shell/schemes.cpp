@@ -2,16 +2,15 @@
 // interface, "ipc" carries command calls whose answer is raw bytes.
 #include "assets/asset_table.hpp"
 #include "glib/owned.hpp"
+#include "json/writer.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 
 #include <libsoup/soup.h>
-#include <nlohmann/json.hpp>
 
 namespace inkwarden::shell {
 
 using glib::GBytesPtr;
-using glib::GObjectPtr;
 
 namespace {
 
@@ -25,9 +24,9 @@ struct Reply {
 };
 
 void finish(WebKitURISchemeRequest* request, Reply reply) {
-    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(reply.body.get()));
+    const auto stream = glib::Object<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(reply.body.get()));
     const gsize size = g_bytes_get_size(reply.body.get());
-    const GObjectPtr<WebKitURISchemeResponse> response(
+    const auto response = glib::Object<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     webkit_uri_scheme_response_set_status(response.get(), reply.status, nullptr);
     if (!reply.content_type.empty()) {
@@ -42,10 +41,6 @@ void finish(WebKitURISchemeRequest* request, Reply reply) {
 }
 
 GBytesPtr text_bytes(const std::string& text) { return GBytesPtr(g_bytes_new(text.data(), text.size())); }
-
-std::string json_string(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
     Reply reply;
@@ -90,7 +85,7 @@ void answer_call(WebKitURISchemeRequest* request, commands::Answer answer) {
     case commands::Answer::Kind::Failure:
         reply.status = 400;
         reply.content_type = "application/json";
-        reply.body = text_bytes(json_string(answer.text));
+        reply.body = text_bytes(json::string_literal(answer.text));
         break;
     }
     finish(request, std::move(reply));
@@ -104,7 +99,7 @@ bool origin_allowed(WebKitURISchemeRequest* request) {
 }
 
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
-    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    const auto stream = glib::Object<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream) return std::string();
     std::string body;
     char buffer[16 * 1024];
@@ -138,10 +133,12 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
 
     // Held for the answer and given back with it, on the main thread (see
     // the message handler).
-    auto* held = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    // The reference crosses the worker as a bare pointer, so that only the
+    // main thread can drop it.
+    auto* held = glib::Object<WebKitURISchemeRequest>::ref(request).release();
     auto reply = [held](commands::Answer answer) {
         run_on_main([held, answer = std::move(answer)]() mutable {
-            const GObjectPtr<WebKitURISchemeRequest> owned(held);
+            const auto owned = glib::Object<WebKitURISchemeRequest>::adopt(held);
             answer_call(owned.get(), std::move(answer));
         });
     };

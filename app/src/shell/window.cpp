@@ -4,8 +4,6 @@
 
 namespace inkwarden::shell {
 
-using glib::GObjectPtr;
-
 namespace {
 
 // WebDriver ends a session by closing the view; the window goes with it.
@@ -44,7 +42,7 @@ void create_window(Shell& shell) {
     register_schemes(shell);
     refuse_downloads(shell.web_context);
 
-    const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const auto content = glib::Object<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     register_message_handler(shell, content.get());
     shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
                                               "user-content-manager", content.get(), "is-controlled-by-automation",
@@ -68,7 +66,7 @@ void create_window(Shell& shell) {
     GtkWidget* window = gtk_application_window_new(shell.application);
     gtk_widget_set_name(window, desktop::kWindowLabel);
     // The toolkit paints the window before the view has a frame: in the same colour.
-    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    const auto css = glib::Object<GtkCssProvider>::adopt(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css.get(), "window { background-color: #020617; }", -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

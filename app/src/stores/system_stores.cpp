@@ -5,20 +5,20 @@
 
 #include <utility>
 
-namespace inkwarden::keyring {
+namespace inkwarden::stores {
 
-commands::TokenStore keyring_token_store() {
+commands::TokenStore token_store() {
     return {
-        .load = [] { return load_token(); },
-        .store = [](std::string_view token) { return store_token(token); },
-        .clear = [] { clear_token(); },
-        .remove = [] { return remove_token(); },
+        .load = [] { return keyring::load_token(); },
+        .store = [](std::string_view token) { return keyring::store_token(token); },
+        .clear = [] { keyring::clear_token(); },
+        .remove = [] { return keyring::remove_token(); },
     };
 }
 
-enrolment::DeviceStore system_device_store(std::filesystem::path settings_path) {
+enrolment::DeviceStore device_store(std::filesystem::path settings_path) {
     return {
-        .store_key = [](std::span<const std::uint8_t> key) { return store_device_key(key); },
+        .store_key = [](std::span<const std::uint8_t> key) { return keyring::store_device_key(key); },
         .load_settings = [settings_path] { return settings::load_settings(settings_path); },
         .save_settings =
             [settings_path](const settings::Settings& record) {
@@ -27,4 +27,4 @@ enrolment::DeviceStore system_device_store(std::filesystem::path settings_path) 
     };
 }
 
-} // namespace inkwarden::keyring
+} // namespace inkwarden::stores

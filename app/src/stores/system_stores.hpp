@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-namespace inkwarden::keyring {
+namespace inkwarden::stores {
 
-commands::TokenStore keyring_token_store();
+commands::TokenStore token_store();
 
-enrolment::DeviceStore system_device_store(std::filesystem::path settings_path);
+enrolment::DeviceStore device_store(std::filesystem::path settings_path);
 
-} // namespace inkwarden::keyring
+} // namespace inkwarden::stores

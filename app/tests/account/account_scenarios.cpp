@@ -71,8 +71,8 @@ struct Fixture : ::testing::Test {
 
     Fixture() {
         keyring::clear_token();
-        context.services.tokens = keyring::keyring_token_store();
-        context.services.device = keyring::system_device_store(state.settings_path);
+        context.services.tokens = stores::token_store();
+        context.services.device = stores::device_store(state.settings_path);
         context.services.spawn = [](std::function<void()> task) { task(); };
         context.services.emit = [this](const std::string& e, const std::string& p) {
             std::lock_guard guard(mutex);

@@ -1,8 +1,12 @@
 #include "commands/dispatcher.hpp"
+#include "commands/command_table.hpp"
 #include "state/app_state.hpp"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace inkwarden::commands {
@@ -111,6 +115,20 @@ TEST(RestartApp, AsksTheShellToRestart) {
     harness.context.services.restart = [&] { restarted = true; };
     harness.call("restart_app", "{}");
     EXPECT_TRUE(restarted);
+}
+
+// The interface checks its bridge against ui/src/bridge/contract.json; this
+// keeps that file the dispatcher's own table, so neither side changes alone.
+// INKWARDEN_WRITE_CONTRACT=1 writes the table there instead.
+TEST(Contract, TheInterfaceCopyIsTheCommandTable) {
+    const std::string table = contract_json() + "\n";
+    if (std::getenv("INKWARDEN_WRITE_CONTRACT")) std::ofstream(INKWARDEN_UI_CONTRACT, std::ios::binary) << table;
+    std::ifstream file(INKWARDEN_UI_CONTRACT, std::ios::binary);
+    ASSERT_TRUE(file) << INKWARDEN_UI_CONTRACT;
+    std::ostringstream copy;
+    copy << file.rdbuf();
+    EXPECT_EQ(copy.str(), table) << INKWARDEN_UI_CONTRACT
+                                 << " differs from the command table: run this test with INKWARDEN_WRITE_CONTRACT=1";
 }
 
 } // namespace

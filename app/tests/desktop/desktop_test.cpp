@@ -1,5 +1,6 @@
 #include "desktop/config_dir.hpp"
 #include "desktop/scheme_registration.hpp"
+#include "glib/owned.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -106,17 +107,15 @@ TEST(RegisterUrlScheme, BecomesTheDefaultHandlerAndGLibReadsTheExecLineBack) {
     const auto registered = register_url_scheme(data_home, system_data_dirs(), executable);
     ASSERT_TRUE(registered.has_value()) << registered.error();
 
-    GAppInfo* info = g_app_info_get_default_for_uri_scheme("inkwarden");
-    ASSERT_NE(info, nullptr);
-    EXPECT_STREQ(g_app_info_get_id(info), kDesktopFileName);
+    const auto info = glib::Object<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme("inkwarden"));
+    ASSERT_TRUE(info);
+    EXPECT_STREQ(g_app_info_get_id(info.get()), kDesktopFileName);
     // GLib's own parser turns the Exec line back into exactly one argument.
     gint argc = 0;
-    gchar** argv = nullptr;
-    ASSERT_TRUE(g_shell_parse_argv(g_app_info_get_commandline(info), &argc, &argv, nullptr));
+    glib::GStrvPtr argv;
+    ASSERT_TRUE(g_shell_parse_argv(g_app_info_get_commandline(info.get()), &argc, glib::out(argv), nullptr));
     ASSERT_GE(argc, 1);
-    EXPECT_EQ(std::string(argv[0]), executable.string());
-    g_strfreev(argv);
-    g_object_unref(info);
+    EXPECT_EQ(std::string(argv.get()[0]), executable.string());
 
     // Registering again (every start does) keeps one working entry.
     ASSERT_TRUE(register_url_scheme(data_home, system_data_dirs(), executable).has_value());

@@ -5,6 +5,7 @@
 // before its first GLib call.
 #include "desktop/identity.hpp"
 #include "desktop/scheme_registration.hpp"
+#include "glib/owned.hpp"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -44,21 +45,18 @@ void write_installed_entry(const Dirs& dirs, const std::filesystem::path& progra
 // Entries shown in menus under the product's name.
 int menu_entries() {
     int count = 0;
-    GList* all = g_app_info_get_all();
-    for (GList* item = all; item; item = item->next) {
+    const glib::GObjectListPtr all(g_app_info_get_all());
+    for (GList* item = all.get(); item; item = item->next) {
         auto* info = G_APP_INFO(item->data);
         if (g_app_info_should_show(info) && std::string(g_app_info_get_name(info)) == kProductName) ++count;
     }
-    g_list_free_full(all, g_object_unref);
     return count;
 }
 
 std::string default_handler_file() {
-    GAppInfo* info = g_app_info_get_default_for_uri_scheme(kUrlScheme);
+    const auto info = glib::Object<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(kUrlScheme));
     if (!info) return "";
-    std::string file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
-    g_object_unref(info);
-    return file;
+    return g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info.get()));
 }
 
 TEST(InstalledEntry, IsTheHandlerAndTheOnlyMenuEntry) {

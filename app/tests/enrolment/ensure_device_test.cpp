@@ -304,7 +304,7 @@ protected:
         auto client = client::from_address(address);
         EXPECT_TRUE(client.has_value());
         client->token = token;
-        return ensure_device(keyring::system_device_store(settings), *client, address,
+        return ensure_device(stores::device_store(settings), *client, address,
                              client::SendOptions{.time_limit = 10s}, names_);
     }
 
@@ -404,7 +404,7 @@ TEST_F(NoSecretService, RegisteredButNotStoredLeavesTheSettingsAlone) {
     client->token = token;
 
     const auto result =
-        ensure_device(keyring::system_device_store(settings), *client, address, client::SendOptions{.time_limit = 10s});
+        ensure_device(stores::device_store(settings), *client, address, client::SendOptions{.time_limit = 10s});
 
     ASSERT_FALSE(result.has_value());
     const std::string prefix = "Could not use the system keychain (Couldn't access platform secure storage: ";

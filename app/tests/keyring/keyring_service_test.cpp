@@ -4,6 +4,7 @@
 #include "direct_secrets.hpp"
 #include "secret_call_monitor.hpp"
 
+#include "glib/owned.hpp"
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring.hpp"
 #include "keyring/keyring_entry.hpp"
@@ -185,18 +186,17 @@ TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(store_token("the reader's sign-in").has_value());
 
-        gchar** environment = g_get_environ();
-        environment = c.value ? g_environ_setenv(environment, c.variable, c.value, TRUE)
-                              : g_environ_unsetenv(environment, c.variable);
+        glib::GStrvPtr environment(g_get_environ());
+        environment.reset(c.value ? g_environ_setenv(environment.release(), c.variable, c.value, TRUE)
+                                  : g_environ_unsetenv(environment.release(), c.variable));
         const gchar* argv[] = {self, "--scenario=with-keyring", "--gtest_filter=WithKeyring.NothingStoredLoadsEmpty",
                                nullptr};
         g_autofree gchar* out = nullptr;
         g_autofree gchar* err = nullptr;
         gint status = 0;
         g_autoptr(GError) error = nullptr;
-        const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DEFAULT, nullptr,
+        const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment.get(), G_SPAWN_DEFAULT, nullptr,
                                       nullptr, &out, &err, &status, &error);
-        g_strfreev(environment);
         ASSERT_TRUE(ran) << error->message;
 
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out << err;

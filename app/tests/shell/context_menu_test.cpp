@@ -44,13 +44,13 @@ std::vector<WebKitContextMenuAction> actions(WebKitContextMenu* menu) {
 }
 
 TEST(ContextMenu, PagesAndImagesGetNone) {
-    const glib::GObjectPtr<WebKitContextMenu> menu(engine_menu());
+    const auto menu = glib::Object<WebKitContextMenu>::adopt(engine_menu());
     EXPECT_FALSE(trim_context_menu(menu.get(), false));
     EXPECT_TRUE(actions(menu.get()).empty());
 }
 
 TEST(ContextMenu, TextBoxesKeepOnlyCutCopyPasteAndSelectAll) {
-    const glib::GObjectPtr<WebKitContextMenu> menu(engine_menu());
+    const auto menu = glib::Object<WebKitContextMenu>::adopt(engine_menu());
     EXPECT_TRUE(trim_context_menu(menu.get(), true));
     EXPECT_EQ(actions(menu.get()), (std::vector<WebKitContextMenuAction>{
                                        WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
@@ -58,7 +58,7 @@ TEST(ContextMenu, TextBoxesKeepOnlyCutCopyPasteAndSelectAll) {
 }
 
 TEST(ContextMenu, ATextBoxMenuWithoutEditingEntriesIsNotShown) {
-    const glib::GObjectPtr<WebKitContextMenu> menu(webkit_context_menu_new());
+    const auto menu = glib::Object<WebKitContextMenu>::adopt(webkit_context_menu_new());
     webkit_context_menu_append(menu.get(),
                                webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
     EXPECT_FALSE(trim_context_menu(menu.get(), true));

@@ -44,9 +44,9 @@ TEST(Downloads, AreRefusedBeforeAnythingIsWritten) {
         ::setenv(name, (home / (std::string("engine-") + name)).c_str(), 1);
     }
 
-    const glib::GObjectPtr<WebKitWebContext> context(webkit_web_context_new());
+    const auto context = glib::Object<WebKitWebContext>::adopt(webkit_web_context_new());
     refuse_downloads(context.get());
-    const glib::GObjectPtr<WebKitDownload> download(
+    const auto download = glib::Object<WebKitDownload>::adopt(
         webkit_web_context_download_uri(context.get(), "data:text/plain,page%20bytes"));
 
     Outcome outcome;

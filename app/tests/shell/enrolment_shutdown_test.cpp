@@ -95,8 +95,8 @@ struct Program {
         keyring::clear_token();
         s.state = std::make_unique<AppState>(temp.path() / "settings.json");
         commands::Services services;
-        services.tokens = keyring::keyring_token_store();
-        services.device = keyring::system_device_store(s.state->settings_path);
+        services.tokens = stores::token_store();
+        services.device = stores::device_store(s.state->settings_path);
         if (stuck_in_enrolment) {
             // The first step of enrolment, right after the token was stored.
             services.device.load_settings = [this, load = services.device.load_settings] {

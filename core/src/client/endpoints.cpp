@@ -5,6 +5,7 @@
 
 #include "client/read_json.hpp"
 #include "client/request.hpp"
+#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {
@@ -16,14 +17,11 @@ SendOptions for_record(SendOptions options) {
 
 template <typename T>
 std::expected<T, ApiError> exchange(const Request& prepared, const SendOptions& options) {
-    const auto answer = send(prepared, for_record(options));
-    if (!answer) return std::unexpected(answer.error());
-    return read_json<T>(*answer);
+    return read_json<T>(TRY(send(prepared, for_record(options))));
 }
 
 std::expected<void, ApiError> outcome_only(const Request& prepared, const SendOptions& options) {
-    const auto answer = send(prepared, for_record(options));
-    if (!answer) return std::unexpected(answer.error());
+    TRY(send(prepared, for_record(options)));
     return {};
 }
 

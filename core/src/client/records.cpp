@@ -3,11 +3,14 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "json/members.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
+#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {
@@ -86,169 +89,249 @@ private:
     std::optional<DecodeError> error_;
 };
 
-std::expected<SessionUser, DecodeError> session_user_from(const Value& v) {
-    Fields f(v);
-    SessionUser user{f.string("id"), f.string("email"), f.string("name"), f.string("role")};
-    return f.finish(std::move(user));
+// Each record is described once, as its members in the order of the
+// server's documentation: JSON name and field. The decoder and the encoder
+// below both walk this description, so a member cannot be spelt two ways.
+template <typename Record, typename T>
+struct Member {
+    std::string_view name;
+    T Record::*field;
+};
+
+template <typename Record, typename T>
+constexpr Member<Record, T> member(std::string_view name, T Record::*field) {
+    return {name, field};
 }
 
-std::expected<PageMeta, DecodeError> page_meta_from(const Value& v) {
-    Fields f(v);
-    PageMeta meta{f.u32("page"), f.u32("limit"), f.u32("total"), f.u32("totalPages")};
-    return f.finish(meta);
+template <typename Record>
+constexpr auto members_of = nullptr; // every record below has its own
+
+template <>
+constexpr auto members_of<SessionUser> = std::tuple{
+    member("id", &SessionUser::id),
+    member("email", &SessionUser::email),
+    member("name", &SessionUser::name),
+    member("role", &SessionUser::role),
+};
+template <>
+constexpr auto members_of<LoginResponse> = std::tuple{
+    member("token", &LoginResponse::token),
+    member("user", &LoginResponse::user),
+};
+template <>
+constexpr auto members_of<PageMeta> = std::tuple{
+    member("page", &PageMeta::page),
+    member("limit", &PageMeta::limit),
+    member("total", &PageMeta::total),
+    member("totalPages", &PageMeta::total_pages),
+};
+template <>
+constexpr auto members_of<LibraryItem> = std::tuple{
+    member("id", &LibraryItem::id),
+    member("title", &LibraryItem::title),
+    member("description", &LibraryItem::description),
+    member("delivery", &LibraryItem::delivery),
+    member("allowOffline", &LibraryItem::allow_offline),
+    member("availability", &LibraryItem::availability),
+    member("expiresAt", &LibraryItem::expires_at),
+};
+template <>
+constexpr auto members_of<Row> = std::tuple{
+    member("id", &Row::id),
+    member("status", &Row::status),
+};
+template <>
+constexpr auto members_of<DeviceInfo> = std::tuple{
+    member("id", &DeviceInfo::id),
+    member("status", &DeviceInfo::status),
+};
+template <typename T>
+constexpr auto members_of<Paginated<T>> = std::tuple{
+    member("items", &Paginated<T>::items),
+    member("meta", &Paginated<T>::meta),
+};
+template <>
+constexpr auto members_of<PagesSession> = std::tuple{
+    member("id", &PagesSession::id),
+    member("title", &PagesSession::title),
+    member("sessionId", &PagesSession::session_id),
+    member("pageCount", &PagesSession::page_count),
+    member("window", &PagesSession::window),
+    member("watermark", &PagesSession::watermark),
+};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <typename Record>
+std::expected<Record, DecodeError> record_from(const Value& v);
+
+// One member's value, read by the field's type.
+template <typename T>
+T read_member(Fields& f, std::string_view name) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return f.string(name);
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        return f.optional_string(name);
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return f.u32(name);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return f.boolean(name);
+    } else if constexpr (IsVector<T>::value) {
+        return f.array<typename T::value_type>(name, record_from<typename T::value_type>);
+    } else {
+        return f.record<T>(name, record_from<T>);
+    }
 }
 
-std::expected<LibraryItem, DecodeError> library_item_from(const Value& v) {
+template <typename Record>
+std::expected<Record, DecodeError> record_from(const Value& v) {
     Fields f(v);
-    LibraryItem item{f.string("id"),
-                     f.string("title"),
-                     f.optional_string("description"),
-                     f.string("delivery"),
-                     f.boolean("allowOffline"),
-                     f.string("availability"),
-                     f.optional_string("expiresAt")};
-    return f.finish(std::move(item));
+    Record record{};
+    // A fold over the comma operator: members are read in order, and the
+    // first failure is the one reported.
+    std::apply(
+        [&](const auto&... member) {
+            ((record.*member.field = read_member<std::remove_cvref_t<decltype(record.*member.field)>>(f, member.name)),
+             ...);
+        },
+        members_of<Record>);
+    return f.finish(std::move(record));
 }
 
-std::expected<Row, DecodeError> row_from(const Value& v) {
-    Fields f(v);
-    Row row{f.string("id"), f.string("status")};
-    return f.finish(std::move(row));
+template <typename Record>
+OrderedValue to_value(const Record& record);
+
+template <typename T>
+OrderedValue value_of(const T& field) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::uint32_t> || std::is_same_v<T, bool>) {
+        return OrderedValue(field);
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        return field ? OrderedValue(*field) : OrderedValue(nullptr);
+    } else if constexpr (IsVector<T>::value) {
+        OrderedValue items = OrderedValue::array();
+        for (const auto& item : field) items.push_back(to_value(item));
+        return items;
+    } else {
+        return to_value(field);
+    }
 }
 
-std::expected<PagesSession, DecodeError> pages_session_from(const Value& v) {
-    Fields f(v);
-    PagesSession session{f.string("id"),     f.string("title"), f.string("sessionId"),
-                         f.u32("pageCount"), f.u32("window"),   f.string("watermark")};
-    return f.finish(std::move(session));
-}
-
-template <typename T, typename Decode>
-std::expected<Paginated<T>, DecodeError> paginated_from(const Value& v, Decode decode_item) {
-    Fields f(v);
-    Paginated<T> page;
-    page.items = f.array<T>("items", decode_item);
-    page.meta = f.record<PageMeta>("meta", page_meta_from);
-    return f.finish(std::move(page));
+template <typename Record>
+OrderedValue to_value(const Record& record) {
+    OrderedValue v = OrderedValue::object();
+    std::apply([&](const auto&... member) { ((v[std::string(member.name)] = value_of(record.*member.field)), ...); },
+               members_of<Record>);
+    return v;
 }
 
 // Parses the whole text, then decodes the record from its value.
 template <typename Decode>
 auto decode_text(std::string_view text, Decode decode_value) -> decltype(decode_value(std::declval<const Value&>())) {
-    auto v = json::parse(text);
-    if (!v) {
-        return std::unexpected(std::move(v.error()));
-    }
-    return decode_value(*v);
-}
-
-OrderedValue optional_text(const std::optional<std::string>& s) { return s ? OrderedValue(*s) : OrderedValue(nullptr); }
-
-OrderedValue to_value(const SessionUser& user) {
-    OrderedValue v = OrderedValue::object();
-    v["id"] = user.id;
-    v["email"] = user.email;
-    v["name"] = user.name;
-    v["role"] = user.role;
-    return v;
-}
-
-OrderedValue to_value(const LibraryItem& item) {
-    OrderedValue v = OrderedValue::object();
-    v["id"] = item.id;
-    v["title"] = item.title;
-    v["description"] = optional_text(item.description);
-    v["delivery"] = item.delivery;
-    v["allowOffline"] = item.allow_offline;
-    v["availability"] = item.availability;
-    v["expiresAt"] = optional_text(item.expires_at);
-    return v;
-}
-
-OrderedValue to_value(const PageMeta& meta) {
-    OrderedValue v = OrderedValue::object();
-    v["page"] = meta.page;
-    v["limit"] = meta.limit;
-    v["total"] = meta.total;
-    v["totalPages"] = meta.total_pages;
-    return v;
+    const Value v = TRY(json::parse(text));
+    return decode_value(v);
 }
 
 } // namespace
 
 std::expected<SessionUser, DecodeError> decode_session_user(std::string_view text) {
-    return decode_text(text, session_user_from);
+    return decode_text(text, record_from<SessionUser>);
 }
 
 std::expected<LoginResponse, DecodeError> decode_login_response(std::string_view text) {
-    return decode_text(text, [](const Value& v) {
-        Fields f(v);
-        LoginResponse login{f.string("token"), f.record<SessionUser>("user", session_user_from)};
-        return f.finish(std::move(login));
-    });
+    return decode_text(text, record_from<LoginResponse>);
 }
 
 std::expected<LibraryPage, DecodeError> decode_library_page(std::string_view text) {
-    return decode_text(text, [](const Value& v) { return paginated_from<LibraryItem>(v, library_item_from); });
+    return decode_text(text, record_from<LibraryPage>);
 }
 
 std::expected<DevicePage, DecodeError> decode_device_page(std::string_view text) {
-    return decode_text(text, [](const Value& v) { return paginated_from<Row>(v, row_from); });
+    return decode_text(text, record_from<DevicePage>);
 }
 
 std::expected<DeviceInfo, DecodeError> decode_device_info(std::string_view text) {
-    return decode_text(text, [](const Value& v) -> std::expected<DeviceInfo, DecodeError> {
-        auto row = row_from(v);
-        if (!row) {
-            return std::unexpected(std::move(row.error()));
-        }
-        return DeviceInfo{std::move(row->id), std::move(row->status)};
-    });
+    return decode_text(text, record_from<DeviceInfo>);
 }
 
 std::expected<OpenResponse, DecodeError> decode_open_response(std::string_view text) {
     return decode_text(text, [](const Value& v) -> std::expected<OpenResponse, DecodeError> {
-        auto delivery = json::required_string(v, "delivery");
-        if (!delivery) {
-            return std::unexpected(std::move(delivery.error()));
-        }
-        if (*delivery == "FILE") {
+        const std::string delivery = TRY(json::required_string(v, "delivery"));
+        if (delivery == "FILE") {
             return FileDelivery{};
         }
-        if (*delivery != "PAGES") {
-            return std::unexpected(DecodeError{"unknown delivery \"" + *delivery + "\""});
+        if (delivery != "PAGES") {
+            return std::unexpected(DecodeError{"unknown delivery \"" + delivery + "\""});
         }
-        auto session = pages_session_from(v);
-        if (!session) {
-            return std::unexpected(std::move(session.error()));
-        }
-        return std::move(*session);
+        return TRY(record_from<PagesSession>(v));
     });
+}
+
+namespace {
+
+template <typename Record>
+constexpr std::string_view record_name = "";
+template <>
+constexpr std::string_view record_name<SessionUser> = "SessionUser";
+template <>
+constexpr std::string_view record_name<PageMeta> = "PageMeta";
+template <>
+constexpr std::string_view record_name<LibraryItem> = "LibraryItem";
+template <>
+constexpr std::string_view record_name<LibraryPage> = "Paginated<LibraryItem>";
+template <>
+constexpr std::string_view record_name<PagesSession> = "PagesSession";
+
+template <typename T>
+std::string type_name() {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return "string";
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        return "string | null";
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return "u32";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return "boolean";
+    } else if constexpr (IsVector<T>::value) {
+        return type_name<typename T::value_type>() + "[]";
+    } else {
+        return std::string(record_name<T>);
+    }
+}
+
+template <typename Record>
+void describe(OrderedValue& records) {
+    OrderedValue members = OrderedValue::array();
+    std::apply(
+        [&](const auto&... member) {
+            (members.push_back(
+                 {{"name", member.name},
+                  {"type", type_name<std::remove_cvref_t<decltype(std::declval<Record>().*member.field)>>()}}),
+             ...);
+        },
+        members_of<Record>);
+    records[std::string(record_name<Record>)] = std::move(members);
+}
+
+} // namespace
+
+json::OrderedValue interface_records() {
+    OrderedValue records = OrderedValue::object();
+    describe<SessionUser>(records);
+    describe<PageMeta>(records);
+    describe<LibraryItem>(records);
+    describe<LibraryPage>(records);
+    describe<PagesSession>(records);
+    return records;
 }
 
 std::string encode(const SessionUser& user) { return json::write_compact(to_value(user)); }
 
-std::string encode(const LibraryPage& page) {
-    OrderedValue items = OrderedValue::array();
-    for (const auto& item : page.items) {
-        items.push_back(to_value(item));
-    }
-    OrderedValue v = OrderedValue::object();
-    v["items"] = std::move(items);
-    v["meta"] = to_value(page.meta);
-    return json::write_compact(v);
-}
+std::string encode(const LibraryPage& page) { return json::write_compact(to_value(page)); }
 
-std::string encode(const PagesSession& session) {
-    OrderedValue v = OrderedValue::object();
-    v["id"] = session.id;
-    v["title"] = session.title;
-    v["sessionId"] = session.session_id;
-    v["pageCount"] = session.page_count;
-    v["window"] = session.window;
-    v["watermark"] = session.watermark;
-    return json::write_compact(v);
-}
+std::string encode(const PagesSession& session) { return json::write_compact(to_value(session)); }
 
 json::OrderedValue login_body(std::string_view email, std::string_view password) {
     OrderedValue v = OrderedValue::object();

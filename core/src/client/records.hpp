@@ -136,6 +136,11 @@ std::string encode(const SessionUser& user);
 std::string encode(const LibraryPage& page);
 std::string encode(const PagesSession& session); // without "delivery"
 
+// The records handed on to the interface as the interface's contract names
+// them: each record's members in order, with their types ("string",
+// "string | null", "u32", "boolean", a record's name, "T[]").
+json::OrderedValue interface_records();
+
 // Request bodies, members in ascending order of their names.
 json::OrderedValue login_body(std::string_view email, std::string_view password);
 json::OrderedValue open_body(std::string_view device_id);

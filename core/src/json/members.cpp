@@ -1,5 +1,7 @@
 #include "json/members.hpp"
 
+#include "result/try.hpp"
+
 #include <limits>
 
 namespace inkwarden::json {
@@ -32,11 +34,8 @@ std::expected<T, Error> named(std::string_view name, std::expected<T, Error> res
 
 template <typename T, typename Check>
 std::expected<T, Error> required(const Value& object, std::string_view name, Check check) {
-    auto v = member(object, name);
-    if (!v) {
-        return std::unexpected(v.error());
-    }
-    return named<T>(name, check(**v));
+    const Value* v = TRY(member(object, name));
+    return named<T>(name, check(*v));
 }
 
 } // namespace
@@ -107,11 +106,7 @@ std::expected<std::optional<std::string>, Error> optional_string(const Value& ob
     if (it == object.end() || it->is_null()) {
         return std::optional<std::string>{};
     }
-    auto s = named(name, as_string(*it));
-    if (!s) {
-        return std::unexpected(s.error());
-    }
-    return std::optional<std::string>(std::move(*s));
+    return std::optional<std::string>(TRY(named(name, as_string(*it))));
 }
 
 std::expected<std::uint32_t, Error> required_u32(const Value& object, std::string_view name) {

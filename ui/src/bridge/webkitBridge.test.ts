@@ -3,8 +3,17 @@ import type { BridgeHost } from './transport';
 import type { Bridge } from './types';
 import { createWebkitBridge } from './webkitBridge';
 
+// A reply of the right shape for each command.
+const replies: Record<string, unknown> = {
+  library: { items: [], meta: { page: 1, limit: 20, total: 0, totalPages: 0 } },
+  open_pdf: { id: 'd', title: 'T', sessionId: 's', pageCount: 1, window: 2, watermark: '' },
+};
+
 function fakeHost() {
-  const postMessage = vi.fn<(message: unknown) => Promise<unknown>>(async () => ({ ok: true, value: null }));
+  const postMessage = vi.fn<(message: unknown) => Promise<unknown>>(async (message) => ({
+    ok: true,
+    value: replies[(message as { command: string }).command] ?? null,
+  }));
   const fetch = vi.fn<typeof window.fetch>(async () => new Response(new Uint8Array([1, 2, 3]), { status: 200 }));
   const target = new EventTarget();
   const host: BridgeHost = {
@@ -34,6 +43,18 @@ describe('commands', () => {
     const { bridge, postMessage } = fakeHost();
     await call(bridge);
     expect(postMessage).toHaveBeenCalledWith({ command, args });
+  });
+
+  it.each<[string, (b: Bridge) => Promise<unknown>, unknown]>([
+    ['me', (b) => b.me(), { id: 'u', email: 'a@b.c' }],
+    ['library', (b) => b.library(1), { items: [] }],
+    ['openPdf', (b) => b.openPdf('d'), { id: 'd', title: 'T' }],
+    ['getServer', (b) => b.getServer(), 42],
+    ['seek', (b) => b.seek(1), { moved: true }],
+  ])('%s fails with the fallback text on a reply of another shape', async (_name, call, value) => {
+    const { bridge, postMessage } = fakeHost();
+    postMessage.mockResolvedValueOnce({ ok: true, value });
+    await expect(call(bridge)).rejects.toThrow(new Error('Something went wrong'));
   });
 
   it('resolves with the JSON result', async () => {

@@ -1,34 +1,48 @@
+import { commands, type ArgumentSpec, type ArgumentsOf, type CommandSpec } from './contract';
 import { onCoreEvent } from './events';
+import { FALLBACK_MESSAGE } from './failure';
 import { callCommand, fetchPageBytes, type BridgeHost } from './transport';
-import type { Bridge, LibraryItem, Paginated, PagesSession, SessionUser } from './types';
+import type { Bridge } from './types';
 
 /** The bridge over the web view's script message handler, the page scheme and the core's DOM events. */
 export function createWebkitBridge(host: BridgeHost = window): Bridge {
-  const call = (command: string, args?: Record<string, unknown>) => callCommand(host, command, args);
-  const nothing = async (command: string) => {
-    await call(command);
+  /** Calls one command and reads its reply as the contract says; a reply of another shape fails. */
+  const call = async <Args extends readonly ArgumentSpec[], Answer>(
+    spec: CommandSpec<Args, Answer>,
+    args: ArgumentsOf<CommandSpec<Args, Answer>>,
+  ): Promise<Answer> => {
+    const value = spec.read(await callCommand(host, spec.name, args));
+    if (value === undefined) throw new Error(FALLBACK_MESSAGE);
+    return value;
   };
   return {
-    getServer: async () => (await call('get_server')) as string | null,
-    startBrowserLogin: () => nothing('start_browser_login'),
-    logout: () => nothing('logout'),
-    me: async () => (await call('me')) as SessionUser | null,
-    library: async (page) => (await call('library', { page })) as Paginated<LibraryItem>,
-    openPdf: async (pdfId) => (await call('open_pdf', { pdfId })) as PagesSession,
+    getServer: () => call(commands.getServer, {}),
+    startBrowserLogin: async () => {
+      await call(commands.startBrowserLogin, {});
+    },
+    logout: async () => {
+      await call(commands.logout, {});
+    },
+    me: () => call(commands.me, {}),
+    library: (page) => call(commands.library, { page }),
+    openPdf: (pdfId) => call(commands.openPdf, { pdfId }),
     getPage: (page, request) => fetchPageBytes(host, page, request),
     seek: async (page) => {
-      await call('seek', { page });
+      await call(commands.seek, { page });
     },
-    closeSession: () => nothing('close_session'),
-    takePendingLink: async () => (await call('take_pending_link')) as string | null,
-    takePendingAuth: async () => (await call('take_pending_auth')) as SessionUser | null,
+    closeSession: async () => {
+      await call(commands.closeSession, {});
+    },
+    takePendingLink: () => call(commands.takePendingLink, {}),
+    takePendingAuth: () => call(commands.takePendingAuth, {}),
     onOpenRequest: (handler) =>
       onCoreEvent(host, 'open-pdf', (payload) => {
         if (typeof payload === 'string') handler(payload);
       }),
     onSignedIn: (handler) =>
       onCoreEvent(host, 'signed-in', (payload) => {
-        if (typeof payload === 'object' && payload !== null) handler(payload as SessionUser);
+        const user = commands.me.read(payload);
+        if (user) handler(user);
       }),
     onSignInFailed: (handler) =>
       onCoreEvent(host, 'sign-in-failed', (payload) => {

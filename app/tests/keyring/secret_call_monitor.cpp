@@ -1,5 +1,7 @@
 #include "secret_call_monitor.hpp"
 
+#include "glib/owned.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +50,8 @@ SecretCallMonitor::~SecretCallMonitor() {
     if (!connection_) return;
     g_dbus_connection_remove_filter(connection_, filter_);
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-    g_object_unref(connection_);
+    // The reference this monitor holds since it made the connection.
+    [[maybe_unused]] const auto held = glib::Object<GDBusConnection>::adopt(connection_);
 }
 
 std::vector<std::string> SecretCallMonitor::content_types(std::string_view entry_name, std::size_t count) {
@@ -94,12 +97,13 @@ std::size_t SecretCallMonitor::unlock_calls() {
 GDBusMessage* SecretCallMonitor::on_message(GDBusConnection*, GDBusMessage* message, gboolean incoming,
                                             gpointer self) noexcept {
     if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
+    // A filter that drops a message gives back the reference GDBus lent it.
+    const auto dropped = glib::Object<GDBusMessage>::adopt(message);
     try {
-        static_cast<SecretCallMonitor*>(self)->record(message);
+        static_cast<SecretCallMonitor*>(self)->record(dropped.get());
     } catch (...) {
         // Nothing may unwind into GDBus; a lost record makes the test wait and time out.
     }
-    g_object_unref(message);
     return nullptr;
 }
 

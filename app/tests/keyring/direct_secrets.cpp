@@ -32,11 +32,11 @@ glib::GHashTablePtr attributes_for(const std::string& name) {
 
 // A proxy of its own for every call: libsecret's shared one would keep a
 // transfer session that a restarted keyring no longer knows.
-glib::GObjectPtr<SecretService> open_service() {
-    g_autoptr(GError) error = nullptr;
-    glib::GObjectPtr<SecretService> service(
-        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
-    EXPECT_NE(service, nullptr) << error->message;
+glib::Object<SecretService> open_service() {
+    glib::GErrorPtr error;
+    auto service = glib::Object<SecretService>::adopt(
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, glib::out(error)));
+    EXPECT_TRUE(service) << error->message;
     return service;
 }
 

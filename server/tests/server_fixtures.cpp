@@ -1,4 +1,4 @@
-#include "test_support.hpp"
+#include "server_fixtures.hpp"
 
 #include "ids.hpp"
 

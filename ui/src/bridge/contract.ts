@@ -1,0 +1,152 @@
+import type { LibraryItem, PageMeta, Paginated, PagesSession, SessionUser } from './types';
+
+/**
+ * Reads a reply: the value as T, or undefined when it does not have that shape.
+ * `type` is the name the core's contract gives that shape.
+ */
+export interface Reader<T> {
+  (value: unknown): T | undefined;
+  type: string;
+}
+
+function reader<T>(type: string, read: (value: unknown) => T | undefined): Reader<T> {
+  return Object.assign(read, { type });
+}
+
+const string = reader('string', (v) => (typeof v === 'string' ? v : undefined));
+const boolean = reader('boolean', (v) => (typeof v === 'boolean' ? v : undefined));
+const u32 = reader('u32', (v) => (typeof v === 'number' && Number.isInteger(v) && v >= 0 && v < 2 ** 32 ? v : undefined));
+const nothing = reader('null', (v) => (v === null ? null : undefined));
+
+function nullable<T>(read: Reader<T>): Reader<T | null> {
+  return reader(`${read.type} | null`, (v) => (v === null ? null : read(v)));
+}
+
+/** A member the core writes as null when it has no value; missing reads as null too. */
+function optional<T>(read: Reader<T>): Reader<T | null> {
+  return reader(`${read.type} | null`, (v) => (v === null || v === undefined ? null : read(v)));
+}
+
+type Members<T> = { [K in keyof T]-?: Reader<T[K]> };
+
+/** A record: an object with every member read by its own reader, in the contract's order; other members are dropped. */
+export interface RecordReader<T> extends Reader<T> {
+  members: { name: string; type: string }[];
+}
+
+function record<T>(type: string, members: Members<T>): RecordReader<T> {
+  const names = Object.keys(members) as (keyof T & string)[];
+  const read = reader<T>(type, (v) => {
+    if (typeof v !== 'object' || v === null || Array.isArray(v)) return undefined;
+    const out: Partial<T> = {};
+    for (const name of names) {
+      const member = members[name]((v as Record<string, unknown>)[name]);
+      if (member === undefined) return undefined;
+      out[name] = member;
+    }
+    return out as T;
+  });
+  return Object.assign(read, { members: names.map((name) => ({ name, type: members[name].type })) });
+}
+
+function arrayOf<T>(read: Reader<T>): Reader<T[]> {
+  return reader(`${read.type}[]`, (v) => {
+    if (!Array.isArray(v)) return undefined;
+    const out: T[] = [];
+    for (const item of v) {
+      const element = read(item);
+      if (element === undefined) return undefined;
+      out.push(element);
+    }
+    return out;
+  });
+}
+
+const readSessionUser = record<SessionUser>('SessionUser', { id: string, email: string, name: string, role: string });
+const readPageMeta = record<PageMeta>('PageMeta', { page: u32, limit: u32, total: u32, totalPages: u32 });
+const readLibraryItem = record<LibraryItem>('LibraryItem', {
+  id: string,
+  title: string,
+  description: optional(string),
+  delivery: string,
+  allowOffline: boolean,
+  availability: string,
+  expiresAt: optional(string),
+});
+const readLibraryPage = record<Paginated<LibraryItem>>('Paginated<LibraryItem>', {
+  items: arrayOf(readLibraryItem),
+  meta: readPageMeta,
+});
+const readPagesSession = record<PagesSession>('PagesSession', {
+  id: string,
+  title: string,
+  sessionId: string,
+  pageCount: u32,
+  window: u32,
+  watermark: string,
+});
+
+/** The records the core hands to the interface. */
+export const records = [readSessionUser, readPageMeta, readLibraryItem, readLibraryPage, readPagesSession];
+
+/** Argument types as the contract names them, and their values in the page. */
+interface ArgumentTypes {
+  u32: number;
+  f32: number;
+  boolean: boolean;
+  string: string;
+}
+export type ArgumentSpec = readonly [name: string, type: keyof ArgumentTypes];
+
+export interface CommandSpec<Args extends readonly ArgumentSpec[], Answer> {
+  name: string;
+  args: Args;
+  /** The answer as the contract names it ("SessionUser | null", "bytes", ...). */
+  answer: string;
+  read: Reader<Answer>;
+}
+
+/** The argument object a command takes: each name with its type's value. */
+export type ArgumentsOf<S> =
+  S extends CommandSpec<infer Args, unknown>
+    ? { [A in Args[number] as A[0]]: ArgumentTypes[A[1]] }
+    : never;
+
+function spec<const Args extends readonly ArgumentSpec[], Answer>(
+  name: string,
+  read: Reader<Answer>,
+  args: Args,
+): CommandSpec<Args, Answer> {
+  return { name, args, answer: read.type, read };
+}
+
+/** No JSON answer: raw bytes through the ipc scheme, or none at all. */
+const bytes = reader<never>('bytes', () => undefined);
+const never = reader<never>('never', () => undefined);
+
+/**
+ * Every command of the core, as its dispatcher registers it (contract.json is the
+ * dispatcher's own copy; a test keeps the two equal).
+ */
+export const commands = {
+  getServer: spec('get_server', nullable(string), []),
+  restartApp: spec('restart_app', never, []),
+  startBrowserLogin: spec('start_browser_login', nothing, []),
+  takePendingAuth: spec('take_pending_auth', nullable(readSessionUser), []),
+  takePendingLink: spec('take_pending_link', nullable(string), []),
+  login: spec('login', readSessionUser, [
+    ['email', 'string'],
+    ['password', 'string'],
+  ]),
+  logout: spec('logout', nothing, []),
+  me: spec('me', nullable(readSessionUser), []),
+  library: spec('library', readLibraryPage, [['page', 'u32']]),
+  openPdf: spec('open_pdf', readPagesSession, [['pdfId', 'string']]),
+  getPage: spec('get_page', bytes, [
+    ['page', 'u32'],
+    ['focus', 'boolean'],
+    ['scale', 'f32'],
+  ]),
+  seek: spec('seek', nothing, [['page', 'u32']]),
+  closeSession: spec('close_session', nothing, []),
+} as const;
