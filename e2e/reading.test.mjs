@@ -131,7 +131,11 @@ test('a long reading against the strict server: 30 pages on, 30 back, a jump and
   // Let the neighbours of the last page arrive before counting.
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const reading = server.requests.slice(readsBefore).filter((r) => /\/api\/pdf\//.test(r.path));
-  assert.ok(reading.filter((r) => r.path.endsWith('/seek')).length >= 30, 'the server was moved along with the reader');
+  // With a window of 2 the server must be moved at least once every five pages of each 30-page run, and a
+  // turn never costs more than one seek.
+  const seeks = reading.filter((r) => r.path.endsWith('/seek')).length;
+  assert.ok(seeks >= 12, `the server was moved along with the reader (${seeks} seeks)`);
+  assert.ok(seeks <= 62, `at most one seek per turn (${seeks} seeks)`);
   assert.deepEqual(server.readingRefusals(), []);
   assert.equal(await session.execute('return document.querySelector("[role=alert]") === null'), true);
 
