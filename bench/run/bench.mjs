@@ -1,14 +1,16 @@
 // Runs every benchmark of the program against its references in one private
 // desktop session and prints one table. Started by scripts/bench.sh.
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { installFakeBrowser } from '../../e2e/lib/desktop.mjs';
+import { startDevServer } from '../../e2e/lib/devserver.mjs';
 import { instancesOf } from '../../e2e/lib/program.mjs';
-import { Session, startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
+import { Screen } from '../../e2e/lib/screen.mjs';
+import { startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
 import { coreHeap } from './heap.mjs';
 import { writeLongPdf } from './long-pdf.mjs';
 import { startProxy } from './proxy.mjs';
@@ -27,28 +29,28 @@ const base = `https://127.0.0.1:${port}`;
 const log = (line) => process.stderr.write(`${line}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'), 'utf8');
+// Round trips the delaying proxy simulates for the reading figures, in ms.
+const roundTrips = [0, 50, 150];
 
 // ---- the demo server over TLS, behind a counting proxy that can add latency ----
 
+// The server's library: one long document, read from end to end. Its log
+// of answered requests gives the seeks and page requests of each reading.
 async function startServer() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-server-'));
-  // The server's library: one long document, read from end to end.
-  const docs = path.join(data, 'docs');
-  fs.mkdirSync(docs);
+  const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-docs-'));
   writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
-  const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
-    ['--port', String(port + 1), '--data', path.join(data, 'state'), '--docs', docs, '--rate-limit', '0',
-      '--tls-cert', path.join(caDir, 'localhost.crt'), '--tls-key', path.join(caDir, 'localhost.key')],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  let output = '';
-  await new Promise((resolve, reject) => {
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      if (output.includes('listening on')) resolve();
-    });
-    child.on('exit', (code) => reject(new Error(`devserver exited with ${code}: ${output}`)));
-  });
-  return child;
+  return startDevServer(['--docs', docs, '--tls-cert', path.join(caDir, 'localhost.crt'),
+    '--tls-key', path.join(caDir, 'localhost.key')], { port: port + 1 });
+}
+
+// Seeks and page requests the server answered since request number `from`.
+function readingRequests(server, from) {
+  const reading = server.requests.slice(from).filter((r) => /^\/api\/pdf\/[^/]+\/(seek|pages\/)/.test(r.path));
+  return {
+    seeks: reading.filter((r) => r.path.endsWith('/seek')).length,
+    pages: reading.filter((r) => r.path.includes('/pages/')).length,
+    refused: reading.filter((r) => r.status >= 400).length,
+  };
 }
 
 // ---- the reference device: the same pages through the server's own API ----
@@ -101,9 +103,9 @@ function curlLoop(reference, scale, first, count) {
 
 // ---- the bare window and the screen watcher ----
 
-function runBare(dir, query) {
+function runBare(dir, page, flags = []) {
   return new Promise((resolve, reject) => {
-    execFile(bin('inkwarden-bench-bare'), [dir, `bare.html?${query}`], { timeout: 180000 }, (error, stdout, stderr) => {
+    execFile(bin('inkwarden-bench-bare'), [...flags, dir, page], { timeout: 180000 }, (error, stdout, stderr) => {
       const line = stdout.trim().split('\n').pop();
       if (error || !line) reject(new Error(`bare window: ${error?.message} ${stderr}`));
       else resolve(JSON.parse(line));
@@ -124,6 +126,7 @@ async function waitForExit(executable) {
 
 // ---- the program, driven through WebDriver; figures taken inside its page ----
 
+let screen;
 let session;
 const inPage = (body, args = []) => session.executeAsync(
   `const done = arguments[arguments.length - 1];
@@ -162,35 +165,59 @@ async function prepareProgramPage() {
     } return true;`);
 }
 
-async function clickText(text) {
-  await waitFor(() => session.execute(`const el = [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === arguments[0] && !b.disabled);
-    if (!el) return false; el.click(); return true;`, [text]), { what: `the button ${text}`, timeout: 30000 });
-}
-
-const bodyHas = (text) => waitFor(() => session.execute('return document.body.innerText.includes(arguments[0])', [text]),
-  { what: text, timeout: 30000 });
+const longTitle = 'Long Archive';
 
 async function currentPage() {
   return waitFor(() => session.execute(`${shownPage} return page;`), { what: 'a page on show', timeout: 30000 });
 }
 
 async function openLongDocument() {
-  await session.execute(`const h = [...document.querySelectorAll('h2, h3')].find((e) => /Long Archive/.test(e.innerText));
-    h.closest('article, li, div').querySelector('button').click();`);
+  await screen.openCard(longTitle);
   await currentPage();
 }
 
-async function goTo(page) {
-  return inPage(`const [target] = args;
+async function closeDocument() {
+  await screen.press('Close');
+  await screen.waitForText('My Library');
+}
+
+// Waits until no command or page fetch of the interface is in flight and none ended for `quiet` ms.
+const settle = (quiet) => inPage(`const [quiet] = args;
+  for (;;) {
+    const calls = window.inkCalls;
+    const busy = calls.some((c) => c.end === undefined);
+    const last = calls.reduce((most, c) => Math.max(most, c.end ?? 0), 0);
+    if (!busy && performance.now() - last >= quiet) return true;
+    await window.inkBench.sleep(25);
+  }`, [quiet]);
+
+// One key pressed through the driver, then the page it leads to on screen.
+async function turnByKey(key, target) {
+  await screen.pressKey(key);
+  await waitFor(() => session.execute(`${shownPage} return page === arguments[0];`, [target]),
+    { what: `page ${target} on show`, timeout: 60000, interval: 5 });
+}
+
+// A jump with the page-number box. With `duringFetch`, the next page is turned
+// to first and the jump made while the fetch of its neighbour is in flight.
+async function goTo(page, { duringFetch = false } = {}) {
+  return inPage(`const [target, duringFetch] = args;
     const input = document.querySelector('input');
+    if (duringFetch) {
+      const before = window.inkCalls.length;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));
+      for (let i = 0; i < 200 && !window.inkCalls.slice(before).some((c) => c.end === undefined && /get_page|seek/.test(c.what)); i += 1) {
+        await new Promise((resolve) => setTimeout(resolve, 1));
+      }
+    }
     input.value = String(target);
     const from = performance.now();
-    window.inkCalls.length = 0;
+    const mark = window.inkCalls.length;
     const result = await window.inkBench.onScreen(
       () => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
       () => { ${shownPage} return page === target; });
-    result.calls = window.inkCalls.map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
-    return result;`, [page]);
+    result.calls = window.inkCalls.slice(mark).map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
+    return result;`, [page, duringFetch]);
 }
 
 async function setScale(scale) {
@@ -252,13 +279,85 @@ function memoryOf(pid) {
   return { program: rss(pid), web: children.reduce((sum, p) => sum + rss(p), 0) };
 }
 
+// ---- reading at a simulated round trip ----
+
+// Reads as a person does, keys pressed through the driver: opens the long
+// document from the library (timed from pressing its button to the first page
+// on screen), reads 100 pages forward and 50 back, counting the connections
+// opened at the proxy and the seeks and page requests the server answered;
+// reads 20 pages at 2 turns a second, noting every page that showed the
+// loading line; and jumps far, once the neighbours have settled and while a
+// neighbour's fetch is in flight. Starts and ends in the library.
+async function readAtLatency(rtt, farPages, server, proxy) {
+  const quiet = 300 + 2 * rtt;
+  const out = { open: [], far: [], farInFlight: [] };
+  for (let i = 0; i < 3; i += 1) {
+    await inPage('await window.inkBench.sleep(500);');
+    const opened = await inPage(`const [title] = args;
+      const card = [...document.querySelectorAll('li')].find((e) => e.querySelector('h2')?.innerText.trim() === title);
+      return window.inkBench.onScreen(() => card.querySelector('button').click(), () => { ${shownPage} return page === 1; });`,
+    [longTitle]);
+    out.open.push(opened.ms);
+    await settle(quiet);
+    if (i < 2) await closeDocument();
+  }
+
+  const reading = async (key, from, turns) => {
+    await settle(quiet);
+    const connections = proxy.connections;
+    const requests = server.requests.length;
+    const start = Date.now();
+    for (let i = 1; i <= turns; i += 1) await turnByKey(key, key === 'PageDown' ? from + i : from - i);
+    const ms = (Date.now() - start) / turns;
+    await settle(quiet);
+    return { turns, msPerTurn: ms, connections: proxy.connections - connections, ...readingRequests(server, requests) };
+  };
+  out.forward = await reading('PageDown', 1, 100);
+  out.backward = await reading('PageUp', 101, 50);
+
+  // A steady reading from a page reached by a jump, its neighbours settled.
+  await goTo(400);
+  await settle(quiet);
+  await session.execute(`window.inkLoading = new Set(); window.inkLoadingOn = true;
+    const watch = () => {
+      const line = document.body.textContent.match(/Loading page (\\d+)/);
+      if (line) window.inkLoading.add(Number(line[1]));
+      if (window.inkLoadingOn) requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+    return true;`);
+  const turns = 20;
+  const start = Date.now();
+  for (let i = 1; i <= turns; i += 1) {
+    await sleep(Math.max(0, start + i * 500 - Date.now()));
+    await screen.pressKey('PageDown');
+  }
+  await waitFor(() => session.execute(`${shownPage} return page === arguments[0];`, [400 + turns]),
+    { what: `page ${400 + turns} after the steady reading`, timeout: 60000 });
+  await settle(quiet);
+  const loading = await session.execute('window.inkLoadingOn = false; return [...window.inkLoading].sort((a, b) => a - b);');
+  out.steady = { turns, loading: loading.filter((p) => p > 400) };
+
+  for (const page of farPages) {
+    await settle(quiet);
+    out.far.push(await goTo(page));
+  }
+  for (const page of farPages) {
+    await settle(quiet);
+    out.farInFlight.push(await goTo(page, { duringFetch: true }));
+  }
+  await settle(quiet);
+  await closeDocument();
+  return out;
+}
+
 // ---- the run ----
 
 async function main() {
   const proxy = await startProxy(port, port + 1);
   const server = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
-  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html']) {
+  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.html', 'floor.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
   }
   const results = {};
@@ -284,14 +383,17 @@ async function main() {
     }).toString();
 
     log('cold start');
-    // One start of each first, not counted: files into the page cache.
-    await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']);
+    // The reference runs its web process in the same sandbox as the program's; once more without it, for the
+    // sandbox's own cost. One start of each first, not counted: files into the page cache.
+    const bareStart = (...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
+    await bareStart('--sandbox');
     await watchStart([program]);
     await waitForExit(program);
     for (let i = 0; i < batches; i += 1) {
-      add('startBare', await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']));
+      add('startBare', await bareStart('--sandbox'));
       add('startProgram', await watchStart([program]));
       await waitForExit(program);
+      add('startBareUnsandboxed', await bareStart());
     }
 
     log('sign-in');
@@ -299,13 +401,13 @@ async function main() {
     process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
     installFakeBrowser();
     const driver = await startDriver();
-    session = await Session.create(driver.url, { binary: program, args: ['--automation'] });
+    screen = await Screen.start(driver);
+    session = screen.session;
     await session.send('POST', '/timeouts', { script: 600000 });
-    await session.setWindowRect(1100, 800);
-    await clickText('ورود در مرورگر');
-    await bodyHas('کتابخانه من');
+    await screen.press('ورود در مرورگر');
+    await screen.waitForText('کتابخانه من');
     await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
-    await bodyHas('My Library');
+    await screen.waitForText('My Library');
     await prepareProgramPage();
 
     for (let batch = 0; batch < batches; batch += 1) {
@@ -339,11 +441,22 @@ async function main() {
         for (let i = 0; i < 5; i += 1) times.push(await window.inkBench.perCall(10, get));
         return { ms: times.sort((x, y) => x - y)[2], bytes };`, [bytesPage]));
       await setScale(1);
-      await clickText('Close');
-      await bodyHas('My Library');
+      await closeDocument();
       log(`batch ${batch + 1} of ${batches}: reference window`);
-      add('bare', await runBare(work, bareQuery));
+      add('bare', await runBare(work, `bare.html?${bareQuery}`));
     }
+
+    for (const rtt of roundTrips) {
+      proxy.delay = rtt / 2;
+      log(`reading at a ${rtt} ms round trip: the protocol's floor`);
+      const floorQuery = new URLSearchParams({ doc: reference.documentId, device: reference.deviceId, reps: '3',
+        far: farPages.join(',') });
+      const floor = await runBare(work, `floor.html?${floorQuery}`, ['--net', base, path.join(caDir, 'ca.crt'), reference.token]);
+      if (floor.error) throw new Error(`the protocol's floor: ${floor.error}`);
+      log(`reading at a ${rtt} ms round trip: the program`);
+      add(`latency${rtt}`, { floor, ...await readAtLatency(rtt, farPages, server, proxy) });
+    }
+    proxy.delay = 0;
 
     log('reading from the server over TLS');
     const readFromServer = () => inPage(`const [id] = args;
@@ -361,7 +474,7 @@ async function main() {
       }
       await post('close_session', {});
       return { ms };`, [reference.documentId]);
-    for (const delay of [0, 20]) {
+    for (const delay of [0, 25]) {
       proxy.delay = delay;
       for (let i = 0; i < 3; i += 1) {
         const before = proxy.connections;
@@ -375,7 +488,7 @@ async function main() {
       }
     }
     // A held turn must not wait for the network.
-    proxy.delay = 20;
+    proxy.delay = 25;
     await openLongDocument();
     await goTo(1);
     add('heldDelay', await heldTurns(5, 1000));
@@ -397,7 +510,7 @@ async function main() {
       const mostUrls = await session.execute('return window.inkMostUrls');
       add(`memory${scale * 100}`, { samples, mostUrls });
     }
-    await clickText('Close');
+    await screen.press('Close');
     await session.delete();
     driver.stop();
     results.window = reference.window;
@@ -410,7 +523,7 @@ async function main() {
       results.coreHeap = { pages: heap.pages, reading: heap.reading };
     }
   } finally {
-    server.kill('SIGTERM');
+    await server.stop();
     proxy.close();
     fs.writeFileSync(process.env.INKWARDEN_BENCH_RAW || path.join(work, 'raw.json'), JSON.stringify(results, null, 1));
   }
