@@ -29,6 +29,8 @@ const base = `https://127.0.0.1:${port}`;
 const log = (line) => process.stderr.write(`${line}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'), 'utf8');
+// Parts of the run (all by default): start, turns, latency, server, memory, heap.
+const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,turns,latency,server,memory,heap').split(','));
 // Round trips the delaying proxy simulates for the reading figures, in ms.
 const roundTrips = [0, 50, 150];
 
@@ -382,18 +384,20 @@ async function main() {
       far: farPages.map((p) => name(1, p)).join(','),
     }).toString();
 
-    log('cold start');
-    // The reference runs its web process in the same sandbox as the program's; once more without it, for the
-    // sandbox's own cost. One start of each first, not counted: files into the page cache.
-    const bareStart = (...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
-    await bareStart('--sandbox');
-    await watchStart([program]);
-    await waitForExit(program);
-    for (let i = 0; i < batches; i += 1) {
-      add('startBare', await bareStart('--sandbox'));
-      add('startProgram', await watchStart([program]));
+    if (parts.has('start')) {
+      log('cold start');
+      // The reference runs its web process in the same sandbox as the program's; once more without it, for the
+      // sandbox's own cost. One start of each first, not counted: files into the page cache.
+      const bareStart = (...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
+      await bareStart('--sandbox');
+      await watchStart([program]);
       await waitForExit(program);
-      add('startBareUnsandboxed', await bareStart());
+      for (let i = 0; i < batches; i += 1) {
+        add('startBare', await bareStart('--sandbox'));
+        add('startProgram', await watchStart([program]));
+        await waitForExit(program);
+        add('startBareUnsandboxed', await bareStart());
+      }
     }
 
     log('sign-in');
@@ -410,7 +414,7 @@ async function main() {
     await screen.waitForText('My Library');
     await prepareProgramPage();
 
-    for (let batch = 0; batch < batches; batch += 1) {
+    for (let batch = 0; batch < (parts.has('turns') ? batches : 0); batch += 1) {
       log(`batch ${batch + 1} of ${batches}: program`);
       await inPage('await window.inkBench.sleep(300);');
       add('command', await inPage(`const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
@@ -446,7 +450,7 @@ async function main() {
       add('bare', await runBare(work, `bare.html?${bareQuery}`));
     }
 
-    for (const rtt of roundTrips) {
+    for (const rtt of parts.has('latency') ? roundTrips : []) {
       proxy.delay = rtt / 2;
       log(`reading at a ${rtt} ms round trip: the protocol's floor`);
       const floorQuery = new URLSearchParams({ doc: reference.documentId, device: reference.deviceId, reps: '3',
@@ -458,65 +462,72 @@ async function main() {
     }
     proxy.delay = 0;
 
-    log('reading from the server over TLS');
-    const readFromServer = () => inPage(`const [id] = args;
-      const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
-      const opened = await post('open_pdf', { pdfId: id });
-      if (!opened.ok) return { failed: opened.error };
-      const ms = [];
-      for (let page = 1; page <= 50; page += 1) {
-        const start = performance.now();
-        const r = await fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
-          body: JSON.stringify({ page, focus: true, scale: 1 }) });
-        await r.arrayBuffer();
-        if (r.status !== 200) return { failed: await r.text() };
-        ms.push(performance.now() - start);
+    if (parts.has('server')) {
+      log('reading from the server over TLS');
+      const readFromServer = () => inPage(`const [id] = args;
+        const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
+        const opened = await post('open_pdf', { pdfId: id });
+        if (!opened.ok) return { failed: opened.error };
+        const ms = [];
+        for (let page = 1; page <= 50; page += 1) {
+          const start = performance.now();
+          const r = await fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify({ page, focus: true, scale: 1 }) });
+          await r.arrayBuffer();
+          if (r.status !== 200) return { failed: await r.text() };
+          ms.push(performance.now() - start);
+        }
+        await post('close_session', {});
+        return { ms };`, [reference.documentId]);
+      for (const delay of [0, 25]) {
+        proxy.delay = delay;
+        for (let i = 0; i < 3; i += 1) {
+          const before = proxy.connections;
+          const read = await readFromServer();
+          if (read.failed) throw new Error(`reading through the program: ${read.failed}`);
+          add(`serverProgram${delay}`, { ms: read.ms, connections: proxy.connections - before });
+          await reference.reopen();
+          const curlBefore = proxy.connections;
+          add(`serverCurl${delay}`, await curlLoop(reference, 1, 1, 50));
+          add(`curlConnections${delay}`, proxy.connections - curlBefore);
+        }
       }
-      await post('close_session', {});
-      return { ms };`, [reference.documentId]);
-    for (const delay of [0, 25]) {
-      proxy.delay = delay;
-      for (let i = 0; i < 3; i += 1) {
-        const before = proxy.connections;
-        const read = await readFromServer();
-        if (read.failed) throw new Error(`reading through the program: ${read.failed}`);
-        add(`serverProgram${delay}`, { ms: read.ms, connections: proxy.connections - before });
-        await reference.reopen();
-        const curlBefore = proxy.connections;
-        add(`serverCurl${delay}`, await curlLoop(reference, 1, 1, 50));
-        add(`curlConnections${delay}`, proxy.connections - curlBefore);
-      }
-    }
-    // A held turn must not wait for the network.
-    proxy.delay = 25;
-    await openLongDocument();
-    await goTo(1);
-    add('heldDelay', await heldTurns(5, 1000));
-    proxy.delay = 0;
-
-    log(`memory over ${readPages} pages`);
-    const [pid] = instancesOf(program).map(Number);
-    for (const scale of [1, 3]) {
-      await setScale(scale);
+      // A held turn must not wait for the network.
+      proxy.delay = 25;
+      await openLongDocument();
       await goTo(1);
-      await session.execute('window.inkMostUrls = window.inkLiveUrls.size; return true;');
-      const samples = [];
-      for (let page = 1; page < readPages; page += 1) {
-        await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
-          await b.onScreen(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
-            () => { ${shownPage} return page === target; });`);
-        if ((page + 1) % 50 === 0) samples.push({ page: page + 1, ...memoryOf(pid) });
-      }
-      const mostUrls = await session.execute('return window.inkMostUrls');
-      add(`memory${scale * 100}`, { samples, mostUrls });
+      add('heldDelay', await heldTurns(5, 1000));
+      proxy.delay = 0;
+      await closeDocument();
     }
-    await screen.press('Close');
+
+    if (parts.has('memory')) {
+      log(`memory over ${readPages} pages`);
+      await openLongDocument();
+      const [pid] = instancesOf(program).map(Number);
+      for (const scale of [1, 3]) {
+        await setScale(scale);
+        await goTo(1);
+        await session.execute('window.inkMostUrls = window.inkLiveUrls.size; return true;');
+        const samples = [];
+        for (let page = 1; page < readPages; page += 1) {
+          await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
+            await b.onScreen(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
+              () => { ${shownPage} return page === target; });`);
+          if ((page + 1) % 50 === 0) samples.push({ page: page + 1, ...memoryOf(pid) });
+        }
+        const mostUrls = await session.execute('return window.inkMostUrls');
+        add(`memory${scale * 100}`, { samples, mostUrls });
+      }
+      await setScale(1);
+      await closeDocument();
+    }
     await session.delete();
     driver.stop();
     results.window = reference.window;
 
     const pagesBench = path.join(buildDir, 'app', 'bench', 'inkwarden-bench-pages');
-    if (fs.existsSync(pagesBench)) {
+    if (parts.has('heap') && fs.existsSync(pagesBench)) {
       // Valgrind runs it some fifty times slower: a few hundred pages show a trend.
       log('core heap under massif over a 300-page reading');
       const heap = await coreHeap(pagesBench, 300);
