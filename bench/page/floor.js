@@ -1,5 +1,5 @@
 // The protocol's floor at the network's latency, in the reader's layout: the
-// requests the protocol needs, made through the net: scheme (one libcurl handle
+// requests the protocol needs, made through bare://app/net (one libcurl handle
 // on a warm connection), then the page decoded and painted. Opening a document:
 // open and the first page. A far jump: seek and the page.
 (async () => {
@@ -14,7 +14,7 @@
 
   const net = async (method, path, body) => {
     const query = new URLSearchParams({ m: method, p: path, ...(body ? { b: JSON.stringify(body) } : {}) });
-    const response = await fetch(`net://floor/?${query}`);
+    const response = await fetch(`net?${query}`);
     if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
     return (response.headers.get('content-type') || '').includes('json') ? response.json() : response.arrayBuffer();
   };

@@ -5,8 +5,8 @@
 // is printed on standard output and the window quits after a "done" report.
 //   inkwarden-bench-bare [--sandbox] [--net BASE CA_FILE TOKEN] DIR [PAGE]   (PAGE defaults to index.html)
 // --sandbox runs the web process in WebKit's bubblewrap sandbox, as the
-// program does. --net adds the net: scheme: the protocol's floor, requests to
-// the document server through one reused libcurl handle (see net_floor.cpp).
+// program does. --net makes bare://app/net a way to the document server through
+// one reused libcurl handle: the protocol's floor (see net_floor.cpp).
 #include "desktop/identity.hpp"
 #include "net_floor.hpp"
 
@@ -25,6 +25,7 @@ namespace {
 
 std::map<std::string, GBytes*> files; // name -> bytes, read once at start
 GtkWidget* window = nullptr;
+bool net = false;
 
 void load_folder(const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -47,6 +48,10 @@ const char* type_of(const std::string& name) {
 void on_scheme(WebKitURISchemeRequest* request, gpointer) {
     std::string name = webkit_uri_scheme_request_get_path(request);
     if (name.starts_with("/")) name.erase(0, 1);
+    if (net && name == "net") {
+        inkwarden::bench::on_net_request(request, nullptr);
+        return;
+    }
     const auto found = files.find(name);
     if (found == files.end()) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such file");
@@ -84,7 +89,6 @@ int main(int argc, char** argv) {
     if (!std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     gtk_init(&argc, &argv);
     bool sandbox = false;
-    bool net = false;
     int next = 1;
     for (; next < argc; ++next) {
         const std::string arg = argv[next];
@@ -111,11 +115,6 @@ int main(int argc, char** argv) {
     webkit_web_context_register_uri_scheme(context, "bare", on_scheme, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
-    if (net) {
-        webkit_web_context_register_uri_scheme(context, "net", inkwarden::bench::on_net_request, nullptr, nullptr);
-        webkit_security_manager_register_uri_scheme_as_secure(security, "net");
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "net");
-    }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);

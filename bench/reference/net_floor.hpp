@@ -12,7 +12,7 @@ namespace inkwarden::bench {
 // The server's address, the authority to trust and the bearer token every request carries.
 void net_floor_init(std::string base, std::string ca_file, std::string token);
 
-// net://floor/?m=METHOD&p=PATH[&b=JSON BODY] answers the server's status, type and body.
+// A request whose query is m=METHOD&p=PATH[&b=JSON BODY] answers the server's status, type and body.
 void on_net_request(WebKitURISchemeRequest* request, gpointer);
 
 } // namespace inkwarden::bench
