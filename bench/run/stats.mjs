@@ -68,6 +68,20 @@ export function rows(r, { batches }) {
   heldRow('3', 'turn to a held page, 100 %', r.held100, swaps100);
   heldRow('3', 'turn to a held page, 300 %', r.held300, bare.map((b) => median(b.pages300)));
   if (floor.length) out.push(['3', '  floor: one text node changed, bare window', `${withSpread(floor)} ms`, '', '', '', 'info']);
+  // Where a held turn's time goes, as means over every turn (the clock moves in whole milliseconds).
+  const breakdown = (turns) => {
+    const mean = (pick) => turns.reduce((sum, t) => sum + pick(t), 0) / turns.length;
+    return `script ${fixed(mean((t) => t.script), 1)}, microtasks done ${fixed(mean((t) => t.microtasks), 1)}, ` +
+      `first frame ${fixed(mean((t) => t.frames[0]), 1)}, frames ${fixed(mean((t) => t.frames.length), 1)}, end ${fixed(mean((t) => t.ms), 1)} ms`;
+  };
+  for (const scale of [100, 300]) {
+    const turns = (r[`held${scale}`] ?? []).flatMap((h) => h.turns).filter((t) => t.frames);
+    const swaps = bare.flatMap((b) => b[`pages${scale}Detail`] ?? []);
+    if (turns.length && swaps.length) {
+      out.push(['3', `  held turn ${scale} %, from the key (means): program ${breakdown(turns)}; bare swap ${breakdown(swaps)}`,
+        '', '', '', '', 'info']);
+    }
+  }
 
   const curl0 = (r.serverCurl0 ?? []).map((ms) => median(ms));
   if (r.far) {
