@@ -3,8 +3,8 @@ import { createFakeCore } from '../test/fakeCore';
 import { createPageWindow, type PageWindow } from './pageWindow';
 
 /** A reader over a core in front of a strict server; every refusal of either is recorded. */
-function readerOnCore(pageCount: number, window: number) {
-  const core = createFakeCore({ pageCount, window });
+function readerOnCore(pageCount: number, window: number, serverStartsAt = 1) {
+  const core = createFakeCore({ pageCount, window, serverStartsAt });
   const calls = { getPage: 0, seek: 0, close: 0 };
   const pw = createPageWindow({
     pageCount,
@@ -148,15 +148,53 @@ describe('the reader keeps core and server in step', () => {
     });
   }
 
-  it('reading forward, a turn costs one seek and one new page, and no page bytes are fetched twice', async () => {
-    const { core, pw, calls } = readerOnCore(200, 2);
+  /**
+   * Requests per turn of a steady reading, after the neighbours have settled: every turn fetches the one page
+   * that came into reach and nothing twice, and a seek goes out only when that page is beyond the server's
+   * window; it then moves the server as far ahead as keeps the shown page within reach, so the next `window`
+   * turns need none. With window 0 the shown page itself is the page to fetch, and each needs its seek.
+   */
+  it.each([
+    // window, forward: 100 turns, backward: 50 turns (seeks, page requests)
+    [0, { seeks: 100, pages: 100 }, { seeks: 50, pages: 50 }],
+    [1, { seeks: 50, pages: 100 }, { seeks: 25, pages: 50 }],
+    [2, { seeks: 34, pages: 100 }, { seeks: 17, pages: 50 }],
+    [3, { seeks: 25, pages: 100 }, { seeks: 13, pages: 50 }],
+  ])('window %i: requests over a forward and a backward reading', async (window, forward, backward) => {
+    const pageCount = 300;
+    const { core, pw, calls } = readerOnCore(pageCount, window);
+    const reading = async (turns: number, turn: () => Promise<void>) => {
+      const before = { ...calls, server: core.server.requests.length };
+      await times(turns, turn);
+      const seeks = calls.seek - before.seek;
+      const pages = calls.getPage - before.getPage;
+      // Every call reached the server: nothing was asked that the core could have answered.
+      expect(core.server.requests.length - before.server).toBe(seeks + pages);
+      return { seeks, pages };
+    };
     await pw.open(1);
-    const before = { ...calls, server: core.server.requests.length };
-    await times(50, () => pw.next());
-    expect(calls.seek - before.seek).toBe(50);
-    expect(calls.getPage - before.getPage).toBe(50);
-    expect(core.server.requests.length - before.server).toBe(100);
-    expectNothingRefused(core, 2);
+    expect(await reading(100, () => pw.next())).toEqual(forward);
+    await pw.goTo(pageCount);
+    expect(await reading(50, () => pw.prev())).toEqual(backward);
+    expectNothingRefused(core, window);
+  });
+
+  it.each([
+    ['far ahead', 40, 2],
+    ['just out of reach', 3, 1],
+    ['far ahead, window 0', 7, 0],
+  ])('a server session that starts %s: the first page is refused, and Try again recovers', async (_c, at, window) => {
+    const pageCount = 60;
+    const { core, pw } = readerOnCore(pageCount, window, at);
+    await pw.open(1);
+    expect(pw.getSnapshot().error).not.toBeNull();
+    // Try again repeats the navigation to the page shown.
+    await pw.goTo(pw.getSnapshot().current);
+    expectSettled(pw, window, pageCount);
+    expect(core.server.refusals).toHaveLength(1);
+    await times(5, () => pw.next());
+    expectSettled(pw, window, pageCount);
+    expect(core.server.refusals).toHaveLength(1);
   });
 
   it('quick presses that overtake answers in flight are never refused either', async () => {

@@ -51,9 +51,9 @@ describe('fetch order', () => {
     const { core, pw } = await opened({ window: 3 });
     const shown = pw.getSnapshot().urls.get(3);
     await pw.goTo(3);
-    // 1 to 4 are held; core and server are still on 1, where 5 is too far, so both are moved onto 3 first,
-    // by a seek that carries no page bytes.
-    expect(core.since()).toEqual(['seek 3', 'get 5', 'get 6']);
+    // 1 to 4 are held; core and server are still on 1, where 5 is too far, so both are moved first, by a
+    // seek that carries no page bytes, as far ahead as keeps page 3 in reach: from 6, pages 3 to 9 are served.
+    expect(core.since()).toEqual(['seek 6', 'get 5', 'get 6']);
     expect(heldPages(pw)).toEqual([1, 2, 3, 4, 5, 6]);
     expect(pw.getSnapshot().urls.get(3)).toBe(shown);
   });
@@ -103,7 +103,7 @@ describe('superseded work', () => {
     void pw.next();
     await pw.next();
     expect(pw.getSnapshot().current).toBe(3);
-    expect(core.since()).toEqual(['seek 3', 'get 4', 'get 5']);
+    expect(core.since()).toEqual(['seek 5', 'get 4', 'get 5']);
   });
 
   it('two quick Next presses while the first run fetches: its answer is dropped and it stops', async () => {
@@ -152,7 +152,7 @@ describe('superseded work', () => {
     }
   }
 
-  it('a failed fetch of the current run shows its message and keeps what is held; retrying fetches again', async () => {
+  it('a failed fetch of the current run shows its message and keeps what is held; retrying seeks, then fetches again', async () => {
     const { core, pw } = setup({ auto: false });
     void pw.open();
     for (const _ of ['get 1 focus', 'get 2']) {
@@ -166,8 +166,12 @@ describe('superseded work', () => {
     expect(pw.getSnapshot().error).toBe('no such page');
     expect(heldPages(pw)).toEqual([1, 2]);
 
+    // A refusal leaves the core's and the server's position unknown: both are placed again first.
     void pw.goTo(pw.getSnapshot().current);
     expect(pw.getSnapshot().error).toBeNull();
+    await flush();
+    expect(core.inFlight()).toEqual(['seek 3']);
+    core.succeed();
     await flush();
     expect(core.inFlight()).toEqual(['get 3']);
   });

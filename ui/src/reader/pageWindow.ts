@@ -1,10 +1,10 @@
 import { failureMessage } from '../bridge/failure';
 import type { PageBytes, PageRequest } from '../bridge/types';
-import { inWindow, missingPages } from './pageRange';
+import { heldRadius, inWindow, missingPages, seekTarget } from './pageRange';
 
 export interface PageWindowDeps {
   pageCount: number;
-  /** Pages on each side of the current page that may be held and fetched. */
+  /** The server's window: pages farther than this from its position (and the core's) are refused. */
   window: number;
   fetchPage(page: number, request: PageRequest): Promise<PageBytes>;
   seek(page: number): Promise<void>;
@@ -42,22 +42,32 @@ const ignore = () => undefined;
  */
 export function createPageWindow(deps: PageWindowDeps): PageWindow {
   const { pageCount, window } = deps;
+  /** Pages on each side of the shown page that are held and fetched ahead. */
+  const radius = heldRadius(window);
   let snapshot: PageSnapshot = { current: 1, pageCount, scale: 1, urls: new Map(), error: null };
   const held = new Map<number, string>();
   const listeners = new Set<() => void>();
   let gen = 0;
-  /** The core's current page: moved by every seek and every focused fetch that succeeds. */
-  let anchor = 1;
+  /**
+   * The core's current page: moved by every seek and every focused fetch that succeeds; null once a call has
+   * failed, since a refusal means it is not where the reader thought.
+   */
+  let anchor: number | null = 1;
   /**
    * The server's current page, or null when it is not known. The core answers a focused fetch of a page it
    * still caches without telling the server, so after a focused fetch the server is either where it was or
-   * on the fetched page; only a seek puts it somewhere for certain.
+   * on the fetched page; only a seek puts it somewhere for certain. After any failed fetch or seek it is not
+   * known either: a server may have refused because it was elsewhere (a session it resumed, say), and only a
+   * seek finds it again.
    */
   let serverAt: number | null = 1;
   let queue: Promise<void> = done;
   let disposed = false;
   let disposal: Promise<void> = done;
 
+  /** Whether p stays held while m is shown. */
+  const kept = (p: number, m: number) => inWindow(p, m, radius, pageCount);
+  /** Whether the core and the server, positioned at m, serve p. */
   const near = (p: number, m: number) => inWindow(p, m, window, pageCount);
 
   function set(changes: Partial<PageSnapshot>) {
@@ -70,7 +80,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
   function evictOutside(m: number) {
     let removed = false;
     for (const [p, url] of held) {
-      if (!near(p, m)) {
+      if (!kept(p, m)) {
         deps.revokeUrl(url);
         held.delete(p);
         removed = true;
@@ -95,8 +105,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     try {
       bytes = await deps.fetchPage(p, { focus, scale: snapshot.scale });
     } catch (reason) {
-      // A focused request may have reached the server before it failed.
-      if (focus && serverAt !== p) serverAt = null;
+      positionsLost();
       throw reason;
     }
     // The core has moved to a focused page even when this generation no longer wants its bytes.
@@ -104,7 +113,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
       anchor = p;
       if (serverAt !== p) serverAt = null;
     }
-    if (gen !== g || !near(p, snapshot.current)) return;
+    if (gen !== g || !kept(p, snapshot.current)) return;
     const url = deps.createUrl(bytes);
     const old = held.get(p);
     held.set(p, url);
@@ -112,38 +121,37 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     publishUrls();
   }
 
-  /** Whether both the core and the server would serve page p without a seek first. */
-  const reachable = (p: number) => near(p, anchor) && serverAt !== null && near(p, serverAt);
+  function positionsLost() {
+    anchor = null;
+    serverAt = null;
+  }
 
-  /**
-   * Moves the core and the server onto the page shown. It carries no page bytes, and the core keeps the
-   * pages it holds near that page.
-   */
-  async function seekTo(page: number) {
+  /** Whether both the core and the server would serve page p without a seek first. */
+  const reachable = (p: number) => anchor !== null && serverAt !== null && near(p, anchor) && near(p, serverAt);
+
+  /** Moves the core and the server to `target`. It carries no page bytes; the core keeps its pages near there. */
+  async function seekTo(target: number) {
     try {
-      await deps.seek(page);
+      await deps.seek(target);
     } catch (reason) {
-      serverAt = null;
+      positionsLost();
       throw reason;
     }
-    anchor = page;
-    serverAt = page;
+    anchor = target;
+    serverAt = target;
   }
 
   async function run(page: number, g: number) {
     const live = () => gen === g;
-    // Every page fetched here lies within the window of `page`, so one seek onto it makes all of them reachable.
-    const fetch = async (p: number, focus: boolean) => {
-      if (!reachable(p)) await seekTo(page);
-      if (!live()) return;
-      await load(p, focus, g);
-    };
+    // Every page fetched here lies within reach of `page`; a seek is sent only when the next one is out of
+    // reach, and it goes where all the pages still to fetch are served, so one seek per run is enough.
+    const pending = missingPages(page, radius, pageCount, new Set(held.keys()));
     try {
-      if (!live()) return;
-      if (!held.has(page)) await fetch(page, true);
-      for (const n of missingPages(page, window, pageCount, new Set(held.keys()))) {
+      for (const [i, p] of pending.entries()) {
         if (!live()) return;
-        await fetch(n, false);
+        if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), window, pageCount));
+        if (!live()) return;
+        await load(p, p === page, g);
       }
     } catch (reason) {
       if (live()) set({ error: failureMessage(reason) });

@@ -8,8 +8,17 @@ export const SERVER_FAR = 'Access was refused. This device may still be waiting 
  * focus or sought to, and any page farther than the window from it is refused (the core reports such a 403
  * in its refusal wording). Every request it sees is recorded with the current page it was judged against.
  */
-export function createStrictServer({ pageCount, window }: { pageCount: number; window: number }) {
-  let current = 1;
+export function createStrictServer({
+  pageCount,
+  window,
+  startAt = 1,
+}: {
+  pageCount: number;
+  window: number;
+  /** Where a new session starts: page 1, or elsewhere for a server that resumes a reader's session. */
+  startAt?: number;
+}) {
+  let current = startAt;
   const requests: Array<{ what: string; page: number; current: number }> = [];
   const refusals: string[] = [];
   const far = (p: number) => Math.abs(p - current) > window;
@@ -43,8 +52,16 @@ export type StrictServer = ReturnType<typeof createStrictServer>;
  * a fetch at another scale empties the cache. Answers arrive after a few microtasks. Refusals of either the
  * core or the server are recorded in `refusals`.
  */
-export function createFakeCore({ pageCount, window }: { pageCount: number; window: number }) {
-  const server = createStrictServer({ pageCount, window });
+export function createFakeCore({
+  pageCount,
+  window,
+  serverStartsAt = 1,
+}: {
+  pageCount: number;
+  window: number;
+  serverStartsAt?: number;
+}) {
+  const server = createStrictServer({ pageCount, window, startAt: serverStartsAt });
   let current = 1;
   let scale = 1;
   const cache = new Map<number, PageBytes>();
