@@ -16,10 +16,11 @@
     const query = new URLSearchParams({ m: method, p: path, ...(body ? { b: JSON.stringify(body) } : {}) });
     const response = await fetch(`net?${query}`);
     if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
-    return (response.headers.get('content-type') || '').includes('json') ? response.json() : response.arrayBuffer();
+    return response;
   };
-  const open = () => net('POST', `/api/pdf/${doc}/open`, { deviceId: device });
-  const page = (session, n) => net('GET', `/api/pdf/${doc}/pages/${n}?deviceId=${device}&sessionId=${session}&scale=1&focus=true`);
+  const open = () => net('POST', `/api/pdf/${doc}/open`, { deviceId: device }).then((r) => r.json());
+  const page = (session, n) => net('GET', `/api/pdf/${doc}/pages/${n}?deviceId=${device}&sessionId=${session}&scale=1&focus=true`)
+    .then((r) => r.arrayBuffer());
 
   // Steps run one after another; the time runs from the first request to the frame that paints the page.
   const timed = async (steps) => {

@@ -304,15 +304,34 @@ async function readAtLatency(rtt, farPages, server, proxy) {
     if (i < 2) await closeDocument();
   }
 
+  // Every page that shows the loading line in any frame, from start() to stop().
+  const loadingLine = {
+    start: () => session.execute(`window.inkLoading = new Set(); window.inkLoadingOn = true;
+      const watch = () => {
+        const line = document.body.textContent.match(/Loading page (\\d+)/);
+        if (line) window.inkLoading.add(Number(line[1]));
+        if (window.inkLoadingOn) requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+      return true;`),
+    stop: () => session.execute('window.inkLoadingOn = false; return [...window.inkLoading].sort((a, b) => a - b);'),
+  };
+
   const reading = async (key, from, turns) => {
     await settle(quiet);
     const connections = proxy.connections;
     const requests = server.requests.length;
+    await loadingLine.start();
     const start = Date.now();
     for (let i = 1; i <= turns; i += 1) await turnByKey(key, key === 'PageDown' ? from + i : from - i);
     const ms = (Date.now() - start) / turns;
     await settle(quiet);
-    return { turns, msPerTurn: ms, connections: proxy.connections - connections, ...readingRequests(server, requests) };
+    const loading = await loadingLine.stop();
+    // The first requests in order, to show the pattern.
+    const pattern = server.requests.slice(requests, requests + 30)
+      .map((r) => `${r.method} ${r.path.replace(/^\/api\/pdf\/[^/]+\//, '')} ${r.status}`);
+    return { turns, msPerTurn: ms, connections: proxy.connections - connections, loading: loading.length, pattern,
+      ...readingRequests(server, requests) };
   };
   out.forward = await reading('PageDown', 1, 100);
   out.backward = await reading('PageUp', 101, 50);
@@ -320,25 +339,20 @@ async function readAtLatency(rtt, farPages, server, proxy) {
   // A steady reading from a page reached by a jump, its neighbours settled.
   await goTo(400);
   await settle(quiet);
-  await session.execute(`window.inkLoading = new Set(); window.inkLoadingOn = true;
-    const watch = () => {
-      const line = document.body.textContent.match(/Loading page (\\d+)/);
-      if (line) window.inkLoading.add(Number(line[1]));
-      if (window.inkLoadingOn) requestAnimationFrame(watch);
-    };
-    requestAnimationFrame(watch);
-    return true;`);
+  await loadingLine.start();
   const turns = 20;
   const start = Date.now();
   for (let i = 1; i <= turns; i += 1) {
     await sleep(Math.max(0, start + i * 500 - Date.now()));
     await screen.pressKey('PageDown');
   }
+  // The keys go through the driver: the rate they kept.
+  const seconds = (Date.now() - start) / 1000;
   await waitFor(() => session.execute(`${shownPage} return page === arguments[0];`, [400 + turns]),
     { what: `page ${400 + turns} after the steady reading`, timeout: 60000 });
   await settle(quiet);
-  const loading = await session.execute('window.inkLoadingOn = false; return [...window.inkLoading].sort((a, b) => a - b);');
-  out.steady = { turns, loading: loading.filter((p) => p > 400) };
+  const loading = await loadingLine.stop();
+  out.steady = { turns, perSecond: turns / seconds, loading: loading.filter((p) => p > 400) };
 
   for (const page of farPages) {
     await settle(quiet);

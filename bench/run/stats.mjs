@@ -179,14 +179,17 @@ function latencyRows(r) {
       const seeks = reads.map((x) => x.seeks / x.turns);
       const pages = reads.map((x) => x.pages / x.turns);
       const refused = reads.reduce((sum, x) => sum + x.refused, 0);
+      const loading = reads.map((x) => x.loading ?? 0).join(', ');
       out.push(['5', `  ${part}, ${at}: seeks and page requests per turn (${reads.map((x) => `${x.seeks}+${x.pages}`).join(', ')}` +
-        `${refused ? `, ${refused} refused` : ''}); ${fixed(median(reads.map((x) => x.msPerTurn)), 0)} ms a turn, key to page`,
+        `${refused ? `, ${refused} refused` : ''}); ${fixed(median(reads.map((x) => x.msPerTurn)), 0)} ms a turn, key to page;` +
+        ` turns that showed the loading line: ${loading}`,
       `${fixed(median(seeks))} + ${fixed(median(pages))}`, '', '', '≤ 1 + 1',
       Math.max(...seeks) <= 1 && Math.max(...pages) <= 1 && refused === 0 ? 'pass' : 'miss']);
     }
     const loading = runs.map((run) => run.steady.loading.length);
     const pages = runs.flatMap((run) => run.steady.loading);
-    out.push(['9', `steady reading at 2 turns a second, ${at}: turns that showed the loading line` +
+    const rate = runs.map((run) => fixed(run.steady.perSecond ?? NaN)).join(', ');
+    out.push(['9', `steady reading at 2 turns a second (kept ${rate}/s), ${at}: turns that showed the loading line` +
       `${pages.length ? ` (pages ${pages.join(', ')})` : ''}`, `${loading.join(', ')} of ${runs[0].steady.turns}`, '', '', '0',
       rtt === 0 ? 'info' : Math.max(...loading) === 0 ? 'pass' : 'miss']);
     const jumpRow = (figure, values, refs, bar) => {
