@@ -33,6 +33,7 @@ struct TestServer::State {
     int listen_fd = -1;
     int stop_fd = -1; // eventfd, readable once the server stops
     std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> resumed{0}; // TLS handshakes that resumed a session
 
     mutable std::mutex mutex;
     std::set<int> live_fds;
@@ -134,6 +135,7 @@ void serve(TestServer::State& state, int fd) {
     if (state.ssl_ctx) {
         impl.ssl.reset(SSL_new(state.ssl_ctx.get()));
         ready = impl.ssl && SSL_set_fd(impl.ssl.get(), fd) == 1 && SSL_accept(impl.ssl.get()) == 1;
+        if (ready && SSL_session_reused(impl.ssl.get())) ++state.resumed;
         ERR_clear_error();
     }
     if (ready) {
@@ -241,6 +243,8 @@ TestServer::TestServer(Handler handler, std::optional<TlsFiles> tls)
         }
     });
 }
+
+std::size_t TestServer::resumed_sessions() const { return state_->resumed; }
 
 TestServer::~TestServer() {
     {

@@ -69,6 +69,8 @@ public:
     // "http://127.0.0.1:PORT", or https; `host` replaces 127.0.0.1.
     std::string origin(std::string_view host = "127.0.0.1") const;
     std::size_t accepted_connections() const { return accepted_; }
+    // TLS connections whose handshake resumed an earlier session.
+    std::size_t resumed_sessions() const;
     std::vector<SeenRequest> requests() const;
 
     struct State;

@@ -1,7 +1,8 @@
-// What sending every POST on a fresh connection costs: send() POSTs of a
-// small JSON body (as seek and open send) against send() GETs of the same
-// size that reuse their connection, and bare libcurl POSTs with and without
-// reuse, over HTTPS and plain HTTP on loopback.
+// What a POST costs: an open on a fresh connection, with the TLS session of
+// an earlier connection resumed and with a full handshake, and a seek on the
+// warm connection, against send() GETs of the same size that reuse their
+// connection and bare libcurl POSTs with and without reuse, over HTTPS and
+// plain HTTP on loopback.
 //   inkwarden-bench-post [requests]
 #include <cstdio>
 #include <cstdlib>
@@ -47,22 +48,35 @@ void measure(const char* label, const testing::TestServer& server, int runs) {
     const client::ApiClient api{server.origin(), "token"};
     json::OrderedValue body;
     body["page"] = 12u;
-    const auto post = [&] {
-        return client::send(client::with_json(client::request(api, client::Method::Post, "/seek"), body)).has_value();
+    // An open: a POST that may not be resent, so it goes out on a new
+    // connection, resuming an earlier TLS session or not.
+    const auto post = [&](bool resume) {
+        return client::send(client::with_json(client::request(api, client::Method::Post, "/open"), body),
+                            {.resume_tls_sessions = resume})
+            .has_value();
+    };
+    // A seek: repeatable, so it rides on the warm connection.
+    const auto seek = [&] {
+        return client::send(
+                   client::as_repeatable(client::with_json(client::request(api, client::Method::Post, "/seek"), body)))
+            .has_value();
     };
     const auto get = [&] { return client::send(client::request(api, client::Method::Get, "/pages/12")).has_value(); };
     BarePost reused, fresh;
     const std::string address = server.origin() + "/seek";
     const auto before = server.accepted_connections();
     const auto m = interleaved_medians(
-        runs, {post, get, [&] { return reused.post(address, false); }, [&] { return fresh.post(address, true); }});
+        runs, {[&] { return post(true); }, [&] { return post(false); }, seek, get,
+               [&] { return reused.post(address, false); }, [&] { return fresh.post(address, true); }});
     std::printf("%s, median of %d requests (%zu connections opened)\n", label, runs,
                 server.accepted_connections() - before);
-    std::printf("  send() POST, fresh connection          %8.3f ms\n", m[0]);
-    std::printf("  send() GET, connection reused           %8.3f ms\n", m[1]);
-    std::printf("  bare libcurl POST, connection reused    %8.3f ms\n", m[2]);
-    std::printf("  bare libcurl POST, fresh connection     %8.3f ms\n", m[3]);
-    std::printf("  cost of the fresh connection (bare)     %8.3f ms\n", m[3] - m[2]);
+    std::printf("  send() open POST, fresh connection, TLS session resumed  %8.3f ms\n", m[0]);
+    std::printf("  send() open POST, fresh connection, full handshake       %8.3f ms\n", m[1]);
+    std::printf("  send() seek POST, connection reused                      %8.3f ms\n", m[2]);
+    std::printf("  send() GET, connection reused                            %8.3f ms\n", m[3]);
+    std::printf("  bare libcurl POST, connection reused                     %8.3f ms\n", m[4]);
+    std::printf("  bare libcurl POST, fresh connection                      %8.3f ms\n", m[5]);
+    std::printf("  cost of the fresh connection (bare)                      %8.3f ms\n", m[5] - m[4]);
 }
 
 } // namespace

@@ -31,7 +31,50 @@ Pool& pool() {
     return *instance;
 }
 
+// One lock per kind of shared data, so a DNS lookup never waits for a TLS
+// session being stored.
+struct ShareLocks {
+    std::mutex dns;
+    std::mutex ssl_session;
+    std::mutex other; // the share's own bookkeeping
+    std::mutex& of(curl_lock_data data) {
+        if (data == CURL_LOCK_DATA_DNS) return dns;
+        if (data == CURL_LOCK_DATA_SSL_SESSION) return ssl_session;
+        return other;
+    }
+};
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) noexcept {
+    static_cast<ShareLocks*>(user)->of(data).lock();
+}
+
+void unlock_share(CURL*, curl_lock_data data, void* user) noexcept {
+    static_cast<ShareLocks*>(user)->of(data).unlock();
+}
+
 } // namespace
+
+CURLSH* shared_caches() {
+    // Never destroyed, like the pool: idle handles still point at it at exit.
+    static CURLSH* const share = [] {
+        pool(); // curl_global_init first
+        CURLSH* handle = curl_share_init();
+        if (!handle) return handle;
+        auto* locks = new ShareLocks;
+        bool ok = curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, &lock_share) == CURLSHE_OK &&
+                  curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &unlock_share) == CURLSHE_OK &&
+                  curl_share_setopt(handle, CURLSHOPT_USERDATA, static_cast<void*>(locks)) == CURLSHE_OK &&
+                  curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK &&
+                  curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
+        if (!ok) {
+            curl_share_cleanup(handle);
+            delete locks;
+            return static_cast<CURLSH*>(nullptr);
+        }
+        return handle;
+    }();
+    return share;
+}
 
 EasyHandleLease::EasyHandleLease() {
     Pool& p = pool();

@@ -19,6 +19,12 @@ struct MultiHandleCleanup {
 };
 using MultiHandle = std::unique_ptr<CURLM, MultiHandleCleanup>;
 
+// What every request of the process shares: TLS sessions, so that a
+// request on a new connection to the server resumes an earlier session
+// instead of paying a full handshake, and DNS answers. Connections are not
+// shared; each pair below keeps its own.
+CURLSH* shared_caches();
+
 // A pair borrowed from the process-wide pool, the easy handle reset to
 // libcurl's defaults, and given back when the lease ends. Empty when libcurl
 // cannot make one.

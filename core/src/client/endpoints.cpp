@@ -85,8 +85,9 @@ std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_
 std::expected<void, ApiError> seek_page(const ApiClient& client, std::string_view document_id,
                                         std::string_view device_id, std::uint32_t page, std::string_view session_id,
                                         const SendOptions& options) {
-    return outcome_only(with_json(request(client, Method::Post, document_path(document_id, "/seek")),
-                                  seek_body(device_id, page, session_id)),
+    // Setting the position twice sets it once: a seek may use a warm connection.
+    return outcome_only(as_repeatable(with_json(request(client, Method::Post, document_path(document_id, "/seek")),
+                                                seek_body(device_id, page, session_id))),
                         options);
 }
 

@@ -18,7 +18,12 @@ bool same_name(std::string_view a, std::string_view b) {
 Request request(const ApiClient& client, Method method, std::string_view path) {
     std::string address = client.base;
     address += path;
-    return Request{method, url::parse(address), client.token, {}, std::nullopt};
+    return Request{method, url::parse(address), client.token, {}, std::nullopt, method == Method::Get};
+}
+
+Request as_repeatable(Request request) {
+    request.repeatable = true;
+    return request;
 }
 
 Request with_query(Request request, const url::FormPairs& pairs) {

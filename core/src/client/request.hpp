@@ -26,10 +26,17 @@ struct Request {
     std::optional<std::string> token; // sent as "Authorization: Bearer ..."
     std::vector<Header> headers;      // besides User-Agent, Accept and Authorization
     std::optional<std::string> body;
+    // Whether reaching the server twice has the same effect as reaching it
+    // once; only such a request may use a warm connection (see send.hpp).
+    bool repeatable = false;
 };
 
-// A request for base + path; `path` begins with "/".
+// A request for base + path; `path` begins with "/". A GET is repeatable, a
+// POST is not unless the caller says so with `as_repeatable`.
 Request request(const ApiClient& client, Method method, std::string_view path);
+
+// Marks a request whose repetition changes nothing on the server.
+Request as_repeatable(Request request);
 
 // Appends the pairs, form-urlencoded in the order given, to the query.
 Request with_query(Request request, const url::FormPairs& pairs);

@@ -148,6 +148,10 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     set(CURLOPT_URL, address.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
+    // Ending a transfer (at the time limit, or abandoned at the end of the
+    // process) leaves a name lookup still running to finish on its own,
+    // instead of waiting for it: a lookup can hang for minutes.
+    set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, options.time_limit.count())));
@@ -165,6 +169,14 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS sessions and DNS answers of every request: a new connection
+    // resumes the session of an earlier one. Without the share a request
+    // still works, at the price of a full handshake.
+    if (!options.resume_tls_sessions) {
+        set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    } else if (CURLSH* share = shared_caches()) {
+        set(CURLOPT_SHARE, share);
+    }
 
     // An empty proxy means a direct connection, whatever libcurl would read
     // from the environment itself.
@@ -173,11 +185,9 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     // A proxy's answer to CONNECT is not the server's answer.
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
+    // See "Which requests may go out twice" in send.hpp.
+    if (!request.repeatable) set(CURLOPT_FRESH_CONNECT, 1L);
     if (request.method == Method::Post) {
-        // A POST goes out on a connection of its own: libcurl sends a request
-        // again, body and all, when a reused connection turns out closed
-        // before any answer, and no POST may reach the server twice.
-        set(CURLOPT_FRESH_CONNECT, 1L);
         const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

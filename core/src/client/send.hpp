@@ -13,6 +13,29 @@
 
 namespace inkwarden::client {
 
+// Which requests may go out twice
+// -------------------------------
+// libcurl keeps the connections of finished requests open and sends the next
+// request to the same server on one of them. When such a warm connection
+// turns out to have been closed by the server before a byte of the answer
+// arrived, libcurl sends the whole request again on a new connection, and
+// the server may then have seen it twice. So:
+//
+// - A repeatable request (Request::repeatable) goes out on a warm connection
+//   when there is one. It is repeatable when reaching the server twice has
+//   the effect of reaching it once: every GET (me, library, devices, page
+//   fetches: they read, and a focused page fetch sets the server's position
+//   to the same page each time) and the seek (it sets the session's position
+//   to a given page, whatever the position was).
+// - Every other request goes out on a connection of its own, made for it,
+//   which libcurl never resends on: the open (each one starts a new reading
+//   session), device registration (each one registers a device), sign-in
+//   (each one issues a token) and sign-out (it ends a token).
+//
+// A page turn therefore costs at most one seek and one page request, both on
+// the connection already open; only the requests whose repetition would
+// change something pay for a new connection.
+
 // One overall limit per request: connecting, TLS, sending, waiting, reading.
 inline constexpr std::chrono::milliseconds request_time_limit{60'000};
 
@@ -25,6 +48,9 @@ inline constexpr const char* user_agent = "Inkwarden-Desktop/0.1.0";
 struct SendOptions {
     std::chrono::milliseconds time_limit = request_time_limit;
     std::size_t max_body = max_body_size; // at most max_body_size
+    // Off only to measure what resuming TLS sessions saves: every new
+    // connection then pays a full handshake.
+    bool resume_tls_sessions = true;
 };
 
 // A success answer: status 200-299.

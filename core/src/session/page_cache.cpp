@@ -20,7 +20,8 @@ std::optional<std::span<const std::uint8_t>> lookup(const PageCache& cache, std:
 }
 
 void insert(PageCache& cache, std::uint32_t p, SecureBytes bytes) {
-    if (!in_window(p, cache.centre, cache.window, cache.page_count)) return; // `bytes` is wiped as it goes out of scope
+    if (!in_window(p, cache.centre, held_radius(cache.window), cache.page_count))
+        return; // `bytes` is wiped as it goes out of scope
     // Move assignment wipes the older copy.
     cache.pages.insert_or_assign(p, std::move(bytes));
 }
@@ -29,7 +30,7 @@ void recentre(PageCache& cache, std::uint32_t p) {
     if (!is_page(p, cache.page_count)) return;
     cache.centre = p;
     std::erase_if(cache.pages, [&cache](const auto& entry) {
-        return !in_window(entry.first, cache.centre, cache.window, cache.page_count);
+        return !in_window(entry.first, cache.centre, held_radius(cache.window), cache.page_count);
     });
 }
 

@@ -10,9 +10,10 @@
 
 namespace inkwarden::session {
 
-// Every held page p satisfies in_window(p, centre, window, page_count), so at
-// most 2 × window + 1 pages are held. Pages are wiped whenever they leave,
-// including when the cache itself is destroyed.
+// Every held page p satisfies in_window(p, centre, held_radius(window),
+// page_count), so at most 2 × min(window, max_held_radius) + 1 pages are
+// held. Pages are wiped whenever they leave, including when the cache itself
+// is destroyed.
 struct PageCache {
     std::map<std::uint32_t, SecureBytes> pages;
     std::uint32_t window = 0;
@@ -26,7 +27,7 @@ PageCache make_page_cache(std::uint32_t window, std::uint32_t page_count);
 // The held bytes of page p, valid until the cache next changes.
 std::optional<std::span<const std::uint8_t>> lookup(const PageCache& cache, std::uint32_t p);
 
-// Holds the bytes for p when p lies within the window around the centre,
+// Holds the bytes for p when p lies within the held radius around the centre,
 // replacing an older copy; otherwise they are dropped (and wiped).
 void insert(PageCache& cache, std::uint32_t p, SecureBytes bytes);
 

@@ -17,4 +17,14 @@ constexpr bool in_window(std::uint32_t p, std::uint32_t m, std::uint32_t window,
     return is_page(p, page_count) && page_distance(p, m) <= window;
 }
 
+// The most pages on each side of the current page that are held in memory,
+// whatever window the server allows: the window is a permission, and a
+// server may grant up to 2^32 - 1 pages. The reader holds as many.
+inline constexpr std::uint32_t max_held_radius = 8;
+
+// How many pages on each side of the current page are held under `window`.
+constexpr std::uint32_t held_radius(std::uint32_t window) noexcept {
+    return window < max_held_radius ? window : max_held_radius;
+}
+
 } // namespace inkwarden::session

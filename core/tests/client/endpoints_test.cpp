@@ -159,6 +159,35 @@ TEST_P(Endpoint, SendsTheRequestAndReadsTheAnswer) {
 INSTANTIATE_TEST_SUITE_P(All, Endpoint, ::testing::ValuesIn(endpoint_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A document server that answers the reading requests by path.
+void answer_reading(testing::Connection& connection) {
+    while (auto seen = connection.read_request()) {
+        std::string response = http_response(200, "RIFF....WEBP");
+        if (seen->target.ends_with("/open")) response = http_response(200, pages_json);
+        if (seen->target.ends_with("/seek")) response = "HTTP/1.1 204 No Content\r\n\r\n";
+        if (!connection.write(response)) return;
+    }
+}
+
+// The open goes out on a connection of its own; every turn after it (a seek
+// and a page) rides on that connection.
+TEST(Reading, TurnsAfterTheOpenOpenNoConnection) {
+    for (const char* name : {"HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+    TestServer server(answer_reading);
+    const ApiClient client{server.origin(), "t"};
+    ASSERT_TRUE(open_document(client, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d").has_value());
+    const auto after_open = server.accepted_connections();
+    constexpr std::uint32_t turns = 30;
+    for (std::uint32_t page = 2; page < 2 + turns; ++page) {
+        ASSERT_TRUE(seek_page(client, "doc-9", "d", page, "s1").has_value());
+        const auto bytes = fetch_page(client, "doc-9", page + 2, "d", "s1", 1.0f, false);
+        ASSERT_TRUE(bytes && bytes->complete);
+    }
+    EXPECT_EQ(after_open, 1u);
+    EXPECT_EQ(server.accepted_connections(), after_open);
+    EXPECT_EQ(server.requests().size(), 1 + 2 * turns);
+}
+
 // Failures reach the caller as ApiError whatever the endpoint.
 TEST(EndpointFailures, RefusalKeepsStatusAndMessage) {
     TestServer server(testing::answer_each(http_response(403, R"({"message":"Access denied"})")));

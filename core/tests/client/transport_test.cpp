@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "client/proxy_environment.hpp"
 #include "client/read_json.hpp"
@@ -373,6 +375,35 @@ TEST_F(Transport, PostIsSentOnceWhenTheConnectionDiesUnanswered) {
     EXPECT_EQ(count_method(server.requests(), "POST"), 2u);
 }
 
+// A seek sets the position it names, so a resend changes nothing: it goes
+// out on the warm connection, and when that connection dies unanswered
+// libcurl sends it again on a new one.
+TEST_F(Transport, RepeatablePostUsesTheWarmConnection) {
+    TestServer server(testing::answer_each(http_response(200, "{}")));
+    const auto seek = as_repeatable(request(client_for(server, "t"), Method::Post, "/api/pdf/x/seek"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/pdf/x/pages/1")).has_value());
+        ASSERT_TRUE(send(seek).has_value());
+    }
+    EXPECT_EQ(count_method(server.requests(), "POST"), 3u);
+    EXPECT_EQ(server.accepted_connections(), 1u);
+}
+
+TEST_F(Transport, RepeatablePostIsResentWhenTheWarmConnectionDiesUnanswered) {
+    // Each connection answers its first request; a POST arriving later on it
+    // is dropped without a byte of answer.
+    TestServer server([](testing::Connection& connection) {
+        for (bool first = true; auto seen = connection.read_request(); first = false) {
+            if ((seen->method == "POST" && !first) || !connection.write(http_response(200, "{}"))) return;
+        }
+    });
+    ASSERT_TRUE(send(request(client_for(server, "t"), Method::Get, "/api/auth/me")).has_value());
+    const auto sought = send(as_repeatable(request(client_for(server, "t"), Method::Post, "/api/pdf/x/seek")));
+    ASSERT_TRUE(sought.has_value());
+    EXPECT_EQ(count_method(server.requests(), "POST"), 2u);
+    EXPECT_EQ(server.accepted_connections(), 2u);
+}
+
 TEST_F(Transport, PostsInARowSucceedAndGetsStillShareAConnection) {
     TestServer server(testing::answer_each(http_response(200, "{}")));
     for (int i = 0; i < 3; ++i)
@@ -414,6 +445,29 @@ TEST_F(Transport, TlsRequestsInARowShareOneConnection) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(send(request({server.origin("localhost"), "t"}, Method::Get, "/api/x")).has_value());
     EXPECT_EQ(server.accepted_connections(), 1u);
+}
+
+// Requests that need a connection of their own, sent together from several
+// threads (so from several handles), each resume the TLS session of the
+// first connection instead of a full handshake.
+TEST_F(Transport, FreshTlsConnectionsResumeTheSessionOfAnEarlierOne) {
+    TestServer server(testing::answer_each(http_response(200, "{}")),
+                      testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
+    const ApiClient client{server.origin("localhost"), "t"};
+    ASSERT_TRUE(send(request(client, Method::Get, "/api/auth/me")).has_value());
+    EXPECT_EQ(server.resumed_sessions(), 0u);
+
+    constexpr int posts = 4;
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < posts; ++i)
+        workers.emplace_back([&] {
+            if (send(request(client, Method::Post, "/api/pdf/x/open")).has_value()) ++succeeded;
+        });
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(succeeded, posts);
+    EXPECT_EQ(server.accepted_connections(), 1u + posts);
+    EXPECT_EQ(server.resumed_sessions(), std::size_t{posts});
 }
 
 TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable) {

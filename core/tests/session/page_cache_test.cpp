@@ -1,6 +1,7 @@
 #include "session/page_cache.hpp"
 
 #include "release_log.hpp"
+#include "session/page_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,18 +139,23 @@ TEST(PageCache, AnEmptyPageIsHeld) {
     EXPECT_TRUE(held->empty());
 }
 
-TEST(PageCache, ReadingThroughALongDocumentHoldsAtMostTwiceTheWindowPlusOne) {
-    ReleaseLog log;
-    constexpr std::uint32_t window = 3, page_count = 1000;
-    auto cache = make_page_cache(window, page_count);
-    std::size_t most = 0;
-    for (std::uint32_t p = 1; p <= page_count; ++p) {
-        recentre(cache, p);
-        for (std::uint32_t q = p > window ? p - window : 1; q <= p + window; ++q) insert(cache, q, page_bytes(q));
-        most = std::max(most, cache.pages.size());
+// A server may allow a window of up to 2^32 - 1 pages; what is held stays
+// bounded by max_held_radius whatever it allows.
+TEST(PageCache, ReadingThroughALongDocumentHoldsAtMostTwiceTheHeldRadiusPlusOne) {
+    constexpr std::uint32_t page_count = 1000, reach = 10;
+    for (const std::uint32_t window : {0u, 3u, max_held_radius, 0x8000'0000u, 0xFFFF'FFFFu}) {
+        ReleaseLog log;
+        auto cache = make_page_cache(window, page_count);
+        std::size_t most = 0;
+        for (std::uint32_t p = 1; p <= page_count; ++p) {
+            recentre(cache, p);
+            // Inserts pages up to `reach` away, more than the cache keeps.
+            for (std::uint32_t q = p > reach ? p - reach : 1; q <= p + reach; ++q) insert(cache, q, page_bytes(q));
+            most = std::max(most, cache.pages.size());
+        }
+        EXPECT_EQ(most, 2 * held_radius(window) + 1) << "window " << window;
+        for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed);
     }
-    EXPECT_EQ(most, 2 * window + 1);
-    for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed);
 }
 
 } // namespace
