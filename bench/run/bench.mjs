@@ -193,11 +193,13 @@ const settle = (quiet) => inPage(`const [quiet] = args;
     await window.inkBench.sleep(25);
   }`, [quiet]);
 
-// One key pressed through the driver, then the page it leads to on screen.
+// One key pressed through the driver, then the page it leads to on screen: ms from the key.
 async function turnByKey(key, target) {
+  const start = Date.now();
   await screen.pressKey(key);
   await waitFor(() => session.execute(`${shownPage} return page === arguments[0];`, [target]),
     { what: `page ${target} on show`, timeout: 60000, interval: 5 });
+  return Date.now() - start;
 }
 
 // A jump with the page-number box. With `duringFetch`, the next page is turned
@@ -285,8 +287,10 @@ function memoryOf(pid) {
 
 // Reads as a person does, keys pressed through the driver: opens the long
 // document from the library (timed from pressing its button to the first page
-// on screen), reads 100 pages forward and 50 back, counting the connections
-// opened at the proxy and the seeks and page requests the server answered;
+// on screen), reads 100 pages forward and 50 back, each page until its
+// neighbours have come, counting the connections opened at the proxy and the
+// seeks and page requests the server answered, then 30 pages forward each
+// turned as soon as it is on screen;
 // reads 20 pages at 2 turns a second, noting every page that showed the
 // loading line; and jumps far, once the neighbours have settled and while a
 // neighbour's fetch is in flight. Starts and ends in the library.
@@ -317,14 +321,17 @@ async function readAtLatency(rtt, farPages, server, proxy) {
     stop: () => session.execute('window.inkLoadingOn = false; return [...window.inkLoading].sort((a, b) => a - b);'),
   };
 
-  const reading = async (key, from, turns) => {
+  const reading = async (key, from, turns, { rushed = false } = {}) => {
     await settle(quiet);
     const connections = proxy.connections;
     const requests = server.requests.length;
     await loadingLine.start();
-    const start = Date.now();
-    for (let i = 1; i <= turns; i += 1) await turnByKey(key, key === 'PageDown' ? from + i : from - i);
-    const ms = (Date.now() - start) / turns;
+    let ms = 0;
+    for (let i = 1; i <= turns; i += 1) {
+      ms += await turnByKey(key, key === 'PageDown' ? from + i : from - i) / turns;
+      // A reader stays on a page longer than its neighbours take to arrive.
+      if (!rushed) await settle(150);
+    }
     await settle(quiet);
     const loading = await loadingLine.stop();
     // The first requests in order, to show the pattern.
@@ -335,6 +342,7 @@ async function readAtLatency(rtt, farPages, server, proxy) {
   };
   out.forward = await reading('PageDown', 1, 100);
   out.backward = await reading('PageUp', 101, 50);
+  out.rushed = await reading('PageDown', 51, 30, { rushed: true });
 
   // A steady reading from a page reached by a jump, its neighbours settled.
   await goTo(400);

@@ -170,11 +170,13 @@ function latencyRows(r) {
     const rtt = Number(key.slice('latency'.length));
     const runs = r[key];
     const at = `${rtt} ms round trip`;
-    for (const part of ['forward', 'backward']) {
-      const reads = runs.map((run) => run[part]);
+    for (const part of ['forward', 'backward', 'rushed']) {
+      const reads = runs.map((run) => run[part]).filter(Boolean);
+      if (reads.length === 0) continue;
       const turns = reads[0].turns;
       const connections = reads.map((x) => x.connections);
-      out.push(['5', `${part} reading, ${turns} turns by key, ${at}: connections opened after the open`, connections.join(', '), '', '',
+      const what = part === 'rushed' ? 'forward reading, each page turned once on screen' : `${part} reading`;
+      out.push(['5', `${what}, ${turns} turns by key, ${at}: connections opened after the open`, connections.join(', '), '', '',
         '0', Math.max(...connections) === 0 ? 'pass' : 'miss']);
       const seeks = reads.map((x) => x.seeks / x.turns);
       const pages = reads.map((x) => x.pages / x.turns);
@@ -184,7 +186,7 @@ function latencyRows(r) {
         `${refused ? `, ${refused} refused` : ''}); ${fixed(median(reads.map((x) => x.msPerTurn)), 0)} ms a turn, key to page;` +
         ` turns that showed the loading line: ${loading}`,
       `${fixed(median(seeks))} + ${fixed(median(pages))}`, '', '', '≤ 1 + 1',
-      Math.max(...seeks) <= 1 && Math.max(...pages) <= 1 && refused === 0 ? 'pass' : 'miss']);
+      part === 'rushed' ? 'info' : Math.max(...seeks) <= 1 && Math.max(...pages) <= 1 && refused === 0 ? 'pass' : 'miss']);
     }
     const loading = runs.map((run) => run.steady.loading.length);
     const pages = runs.flatMap((run) => run.steady.loading);
