@@ -10,18 +10,19 @@ cd "$(dirname "$0")/.."
 # ARCHITECTURE.md.
 rules='
 core/src/text     -
+core/src/wipe     -
 core/src/url      text
 core/src/json     text
-core/src/client   text url json
-core/src/session  text
+core/src/client   text wipe url json
+core/src/session  text wipe
 app/src/glib      -
 app/src/assets    -
 app/src/settings  text json
 app/src/keyring   glib
 app/src/desktop   glib
-app/src/state     text url json client session
-app/src/enrolment text url json client session glib settings
-app/src/commands  text url json client session glib settings state enrolment
+app/src/state     text wipe url json client session
+app/src/enrolment text wipe url json client session glib settings
+app/src/commands  text wipe url json client session glib settings state enrolment
 app/src/stores    glib keyring settings enrolment commands
 app/src/shell     *
 '

@@ -5,6 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 port="${INKWARDEN_DEMO_PORT:-8787}"
+# Milliseconds of round trip to pretend the server is away, to feel reading
+# over a distant network (e.g. INKWARDEN_DEMO_LATENCY=150); 0 for none.
+latency="${INKWARDEN_DEMO_LATENCY:-0}"
 address="http://127.0.0.1:$port"
 build="$root/build/demo"
 
@@ -16,7 +19,7 @@ cmake --build "$build" --target inkwarden inkwarden-devserver
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/inkwarden-devserver"
 log="$build/devserver.log"
-"$build/server/inkwarden-devserver" --port "$port" --data "$data" >"$build/devserver.out" 2>"$log" &
+"$build/server/inkwarden-devserver" --port "$port" --data "$data" --latency "$latency" >"$build/devserver.out" 2>"$log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 200); do
@@ -28,6 +31,7 @@ done
 cat <<INFO
 
 Demo document server: $address   (requests are logged to $log)
+Round trip to the server: $latency ms (set INKWARDEN_DEMO_LATENCY to change it)
 Sign in with:  e-mail demo@inkwarden.test   password inkwarden-demo
 The sign-in button opens the server's login page in your browser; the browser
 hands the result back to Inkwarden through an inkwarden: link.

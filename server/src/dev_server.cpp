@@ -4,7 +4,9 @@
 #include "http_support.hpp"
 #include "routes.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -42,6 +44,26 @@ std::string reason_text(int status) {
     }
 }
 
+// Runs each accepted connection after `setup`: a server `latency` away costs
+// a new connection a round trip for TCP and, with TLS, one more for the
+// handshake before its first request is read. The wait before each answer
+// is in the pre-routing handler.
+class DistantConnections : public httplib::TaskQueue {
+public:
+    explicit DistantConnections(std::chrono::milliseconds setup) : setup_(setup) {}
+    void enqueue(std::function<void()> serve) override {
+        pool_.enqueue([setup = setup_, serve = std::move(serve)] {
+            std::this_thread::sleep_for(setup);
+            serve();
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    std::chrono::milliseconds setup_;
+    httplib::ThreadPool pool_{CPPHTTPLIB_THREAD_POOL_COUNT};
+};
+
 } // namespace
 
 std::expected<Library, std::string> load_library(const Options& options, std::chrono::system_clock::time_point now) {
@@ -52,6 +74,7 @@ std::expected<Library, std::string> load_library(const Options& options, std::ch
 std::expected<std::unique_ptr<DevServer>, std::string> DevServer::create(const Options& options, Library library,
                                                                          LogSink log) {
     std::unique_ptr<httplib::Server> server;
+    const std::chrono::milliseconds latency{options.latency_ms};
     if (!options.tls_cert.empty()) {
         auto tls = std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
         if (!tls->is_valid()) {
@@ -61,6 +84,10 @@ std::expected<std::unique_ptr<DevServer>, std::string> DevServer::create(const O
         server = std::move(tls);
     } else {
         server = std::make_unique<httplib::Server>();
+    }
+    if (latency.count() > 0) {
+        const auto setup = latency * (options.tls_cert.empty() ? 1 : 2);
+        server->new_task_queue = [setup] { return new DistantConnections(setup); };
     }
     std::unique_ptr<DevServer> dev(new DevServer(options, std::move(library), std::move(log), std::move(server)));
     dev->install_routes();
@@ -83,6 +110,8 @@ void DevServer::install_routes() {
     s.set_keep_alive_max_count(100000);
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         request_started = std::chrono::steady_clock::now();
+        // The round trip of the request and its answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(context_.options.latency_ms));
         stall_if_asked(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -34,11 +34,14 @@ std::string usage_text() {
            "  --docs DIR           serve the PDF files of DIR instead of the demo library\n"
            "  --user EMAIL:PASS    an account (repeatable; default the demo user)\n"
            "  --hold-devices       new devices wait for approval (PENDING)\n"
-           "  --window N           pages served on either side of the current page (default 2)\n"
+           "  --window N           pages served on either side of the current page (default 2;\n"
+           "                       up to 4294967295, to try clients with a huge window)\n"
            "  --rate-limit N       requests per second per token or address before 429\n"
            "                       (default 100; 0 turns it off)\n"
            "  --stall-page N       hold every request for page N until the server stops\n"
            "                       (for testing clients that give up or close meanwhile)\n"
+           "  --latency MS         answer as a server MS milliseconds away would: every answer\n"
+           "                       waits MS, a new connection MS more (TCP), and MS more for TLS\n"
            "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)\n"
            "  --tls-key FILE       and this private key (PEM)\n"
            "Admin (from loopback only): POST /admin/devices/ID/approve, POST /admin/devices/ID/revoke\n";
@@ -73,7 +76,7 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
             options.hold_devices = true;
         } else if (name == "--host" || name == "--port" || name == "--data" || name == "--docs" || name == "--user" ||
                    name == "--window" || name == "--rate-limit" || name == "--stall-page" || name == "--tls-cert" ||
-                   name == "--tls-key") {
+                   name == "--tls-key" || name == "--latency") {
             const auto v = value();
             if (!v) return std::unexpected(v.error());
             const std::string text(*v);
@@ -96,8 +99,8 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
                 if (!user) return std::unexpected(user.error());
                 options.users.push_back(std::move(*user));
             } else if (name == "--window") {
-                const auto window = parse_unsigned(text, 10000);
-                if (!window) return std::unexpected("--window wants a number from 0 to 10000");
+                const auto window = parse_unsigned(text, 4294967295u);
+                if (!window) return std::unexpected("--window wants a number from 0 to 4294967295");
                 options.window = *window;
             } else if (name == "--rate-limit") {
                 const auto limit = parse_unsigned(text, 1000000);
@@ -107,6 +110,10 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
                 const auto page = parse_unsigned(text, 1000000);
                 if (!page || *page == 0) return std::unexpected("--stall-page wants a page number from 1");
                 options.stall_page = *page;
+            } else if (name == "--latency") {
+                const auto latency = parse_unsigned(text, 60000);
+                if (!latency) return std::unexpected("--latency wants milliseconds from 0 to 60000");
+                options.latency_ms = *latency;
             } else if (name == "--tls-cert") {
                 options.tls_cert = text;
             } else {

@@ -309,6 +309,22 @@ TEST_F(ZeroWindowReadingApi, OnlyTheCurrentPageIsServed) {
     EXPECT_EQ(page(1, false, current)->status, 403);
 }
 
+class HugeWindowReadingApi : public ReadingApi {
+protected:
+    HugeWindowReadingApi() : ReadingApi(4294967295u) {}
+};
+
+// The largest window an open answer can carry: every page of the document is
+// served from wherever the session is.
+TEST_F(HugeWindowReadingApi, AnswersTheWindowAndServesEveryPage) {
+    EXPECT_EQ(json_of(open(t.pages_id, device, token))["window"], 4294967295u);
+    const std::string current = open_session(t.pages_id);
+    EXPECT_EQ(page(10, false, current)->status, 200);
+    EXPECT_EQ(seek(Json{{"deviceId", device}, {"page", 10}, {"sessionId", current}})->status, 200);
+    EXPECT_EQ(page(1, true, current)->status, 200);
+    EXPECT_EQ(page(11, false, current)->status, 404);
+}
+
 class HeldReadingApi : public ::testing::Test {
 protected:
     static Options options() {

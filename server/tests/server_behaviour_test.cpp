@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace devserver::testing {
 namespace {
@@ -103,6 +104,48 @@ TEST(Https, ServesTheApiOverTls) {
 
     httplib::Client plain("127.0.0.1", server.port());
     EXPECT_FALSE(plain.Get("/api/auth/me"));
+}
+
+// --latency: every answer waits a round trip, and a new connection waits one
+// more for TCP and, over TLS, another for the handshake. Only lower bounds
+// are checked: a loaded machine may add to them, never take away.
+TEST(Latency, DelaysEveryAnswerAndNewConnectionsMore) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto latency = std::chrono::milliseconds(120);
+    TempDir dir;
+    const auto library = make_test_library(dir.path()).library;
+    const auto elapsed = [](auto&& request) {
+        const auto start = Clock::now();
+        const auto result = request();
+        EXPECT_TRUE(result);
+        if (result) {
+            EXPECT_EQ(result->status, 401);
+        }
+        return Clock::now() - start;
+    };
+    for (const bool tls : {false, true}) {
+        Options options = test_options();
+        options.latency_ms = latency.count();
+        if (tls) {
+            options.tls_cert = dir.path() / "cert.pem";
+            options.tls_key = dir.path() / "key.pem";
+            write_self_signed_certificate(options.tls_cert, options.tls_key);
+        }
+        RunningServer server(options, library);
+        std::unique_ptr<httplib::ClientImpl> client;
+        if (tls) {
+            auto secure = std::make_unique<httplib::SSLClient>("127.0.0.1", server.port());
+            secure->enable_server_certificate_verification(false);
+            client = std::move(secure);
+        } else {
+            client = std::make_unique<httplib::ClientImpl>("127.0.0.1", server.port());
+        }
+        client->set_keep_alive(true);
+        const auto first = elapsed([&] { return client->Get("/api/auth/me"); });
+        const auto second = elapsed([&] { return client->Get("/api/auth/me"); });
+        EXPECT_GE(first, latency * (tls ? 3 : 2)) << (tls ? "https" : "http");
+        EXPECT_GE(second, latency) << (tls ? "https" : "http");
+    }
 }
 
 TEST(Https, UnreadableCertificateIsAnError) {

@@ -100,7 +100,8 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
                                 "--data",
                                 "/var/d",
                                 "--stall-page",
-                                "3"});
+                                "3",
+                                "--latency=150"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_EQ(options->host, "::1");
     EXPECT_EQ(options->port, 0);
@@ -115,6 +116,8 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
     EXPECT_EQ(options->tls_cert, std::filesystem::path("c.pem"));
     EXPECT_EQ(options->data_dir, std::filesystem::path("/var/d"));
     EXPECT_EQ(options->stall_page, 3u);
+    EXPECT_EQ(options->latency_ms, 150u);
+    EXPECT_EQ(parse({"--window", "4294967295"})->window, 4294967295u);
 }
 
 TEST(OptionsParsing, Defaults) {
@@ -127,6 +130,7 @@ TEST(OptionsParsing, Defaults) {
     EXPECT_FALSE(options->hold_devices);
     EXPECT_TRUE(options->users.empty());
     EXPECT_FALSE(options->stall_page.has_value());
+    EXPECT_EQ(options->latency_ms, 0u);
     EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
     EXPECT_EQ(parse({}, "/xdg")->data_dir, std::filesystem::path("/xdg/inkwarden-devserver"));
     EXPECT_EQ(parse({}, nullptr, nullptr)->data_dir, std::filesystem::path("inkwarden-demo-data"));
@@ -141,7 +145,10 @@ TEST(OptionsParsing, MistakesAreReported) {
         {{"--port"}, "--port needs a value"},
         {{"--port", "65536"}, "--port wants a number from 0 to 65535"},
         {{"--port", "80x"}, "--port wants a number from 0 to 65535"},
-        {{"--window", "-1"}, "--window wants a number from 0 to 10000"},
+        {{"--window", "-1"}, "--window wants a number from 0 to 4294967295"},
+        {{"--window", "4294967296"}, "--window wants a number from 0 to 4294967295"},
+        {{"--latency", "60001"}, "--latency wants milliseconds from 0 to 60000"},
+        {{"--latency"}, "--latency needs a value"},
         {{"--stall-page", "0"}, "--stall-page wants a page number from 1"},
         {{"--user", "nobody"}, "--user wants EMAIL:PASSWORD"},
         {{"--user", "demo:pw"}, "--user: \"demo\" is not an e-mail address"},

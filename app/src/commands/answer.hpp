@@ -4,19 +4,20 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "wipe/wipe.hpp"
 
 namespace inkwarden::commands {
 
 struct Answer {
     enum class Kind { Json, Bytes, Failure };
     Kind kind = Kind::Json;
-    std::string text;                // JSON text, or the failure message
-    std::vector<std::uint8_t> bytes; // raw page bytes
+    std::string text;  // JSON text, or the failure message
+    wipe::Bytes bytes; // raw page bytes, wiped when released
 
     static Answer json(std::string json_text) { return {Kind::Json, std::move(json_text), {}}; }
     static Answer null() { return json("null"); }
-    static Answer raw(std::vector<std::uint8_t> data) { return {Kind::Bytes, {}, std::move(data)}; }
+    static Answer raw(wipe::Bytes data) { return {Kind::Bytes, {}, std::move(data)}; }
     static Answer failure(std::string message) { return {Kind::Failure, std::move(message), {}}; }
 };
 

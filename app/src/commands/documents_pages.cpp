@@ -25,9 +25,10 @@ Answer fetch_from_server(const Context& context, const client::ApiClient& client
     if (!answer) return Answer::failure(document_request_error(answer.error()));
     // A body cut short is a lost connection, not a strange page.
     if (!answer->complete) return Answer::failure(client::error_text(client::unreachable()));
-    // Copied as bytes, not char by char: a page is hundreds of kilobytes.
+    // Copied as bytes, not char by char: a page is hundreds of kilobytes. The
+    // body is wiped as the answer goes; the copy when the page has it.
     const auto* body = reinterpret_cast<const std::uint8_t*>(answer->body.data());
-    std::vector<std::uint8_t> bytes(body, body + answer->body.size());
+    wipe::Bytes bytes(body, body + answer->body.size());
     session::finish_fetch(open, page, focus, bytes);
     return Answer::raw(std::move(bytes));
 }

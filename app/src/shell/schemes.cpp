@@ -75,13 +75,13 @@ std::vector<std::pair<std::string, std::string>> cors_headers() {
             {"Cache-Control", "no-store"}};
 }
 
-void answer_call(WebKitURISchemeRequest* request, const commands::Answer& answer) {
+void answer_call(WebKitURISchemeRequest* request, commands::Answer answer) {
     Reply reply;
     reply.headers = cors_headers();
     switch (answer.kind) {
     case commands::Answer::Kind::Bytes:
         reply.content_type = "application/octet-stream";
-        reply.body.reset(g_bytes_new(answer.bytes.data(), answer.bytes.size()));
+        reply.body = page_bytes(std::move(answer.bytes));
         break;
     case commands::Answer::Kind::Json:
         reply.content_type = "application/json";
@@ -140,9 +140,9 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
     // the message handler).
     auto* held = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
     auto reply = [held](commands::Answer answer) {
-        run_on_main([held, answer = std::move(answer)] {
+        run_on_main([held, answer = std::move(answer)]() mutable {
             const GObjectPtr<WebKitURISchemeRequest> owned(held);
-            answer_call(owned.get(), answer);
+            answer_call(owned.get(), std::move(answer));
         });
     };
     if (!commands::dispatch(*shell().commands, path, *body, reply)) {
@@ -151,6 +151,12 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 } // namespace
+
+GBytesPtr page_bytes(wipe::Bytes bytes) {
+    auto* owned = new wipe::Bytes(std::move(bytes));
+    return GBytesPtr(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer data) { delete static_cast<wipe::Bytes*>(data); }, owned));
+}
 
 void register_schemes(Shell& shell) {
     webkit_web_context_register_uri_scheme(shell.web_context, kAssetScheme, on_asset_request, nullptr, nullptr);

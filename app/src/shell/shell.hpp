@@ -3,7 +3,9 @@
 #pragma once
 
 #include "commands/dispatcher.hpp"
+#include "glib/owned.hpp"
 #include "state/app_state.hpp"
+#include "wipe/wipe.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -60,6 +62,9 @@ void recover_from_web_process_end(Shell& shell);
 
 // schemes.cpp
 void register_schemes(Shell& shell);
+// Page bytes as the web view takes them, without a copy; wiped when the
+// engine lets go of them.
+glib::GBytesPtr page_bytes(wipe::Bytes bytes);
 
 // ipc.cpp
 void register_message_handler(Shell& shell, WebKitUserContentManager* manager);

@@ -1,7 +1,10 @@
 #include "documents_harness.hpp"
+#include "release_log.hpp"
 
 namespace inkwarden::documents_test {
 namespace {
+
+using session::testing::ReleaseLog;
 
 constexpr const char* far_text = "this page is far from the current one: jump to it first";
 constexpr const char* no_page_text = "no such page";
@@ -174,6 +177,36 @@ TEST(GetPage, AnswersRawBytesThatAreTheCallersOwnCopy) {
 
     EXPECT_EQ(outcome(harness.page(1, false)), body);
     EXPECT_EQ(server.count(is_page_request), 1u);
+}
+
+// A page is what this program protects: every buffer the core owns that
+// held one is zeroed before its memory goes back, the transport's body, the
+// copy handed to the page, and the copy a cached page is served from.
+TEST(GetPage, EveryBufferThatHeldThePageIsWipedWhenReleased) {
+    const std::string body(300 * 1024, '\x5A');
+    DocumentServer server([&](const SeenRequest& r) {
+        if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, body)};
+        return reading_server(r);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    const ReleaseLog log;
+    std::vector<const std::uint8_t*> handed;
+    for (int fetch = 0; fetch < 2; ++fetch) { // from the server, then from the cache
+        const auto answer = harness.page(1, true);
+        ASSERT_EQ(answer.bytes.size(), body.size());
+        handed.push_back(answer.bytes.data());
+    }
+    for (const auto* bytes : handed) {
+        const auto* release = log.find(bytes);
+        ASSERT_NE(release, nullptr) << "a page handed to the page was not wiped";
+        EXPECT_TRUE(release->zeroed);
+    }
+    const auto whole_pages =
+        std::ranges::count_if(log.releases(), [&](const auto& r) { return r.size >= body.size(); });
+    EXPECT_GE(whole_pages, 3) << "the transport's body was not wiped";
+    for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed) << release.size;
 }
 
 TEST(GetPage, EmptyBodyIsAnEmptyPageAndIsCached) {

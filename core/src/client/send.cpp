@@ -1,6 +1,8 @@
 #include "client/send.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -31,7 +33,7 @@ struct Received {
     HeaderPlace place = HeaderPlace::StatusLine;
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
-    std::string body;
+    wipe::Text body = wipe::reserve_body();
     std::size_t max_body = max_body_size;
     bool body_failed = false; // over max_body or out of memory
 };
@@ -55,6 +57,26 @@ std::optional<std::uint16_t> status_code(std::string_view line) {
     return code;
 }
 
+// The body's storage is made ready for a length the answer announces, so a
+// page arrives without the body being copied (and wiped) as it grows; a
+// larger announcement than this still grows a piece at a time, so a false
+// one reserves no more.
+constexpr std::size_t max_announced_reserve = std::size_t{16} << 20;
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void reserve_announced(Received& received, std::string_view name, std::string_view value) {
+    if (!same_name(name, "Content-Length")) return;
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error != std::errc{} || end != value.data() + value.size()) return;
+    received.body.reserve(std::min({length, received.max_body, max_announced_reserve}));
+}
+
 // Neither callback lets an exception escape into libcurl.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& received = *static_cast<Received*>(user);
@@ -73,8 +95,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                 const bool interim = received.status && *received.status < 200;
                 received.place = interim ? HeaderPlace::StatusLine : HeaderPlace::After;
             } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-                received.headers.push_back({std::string(trim_spaces(line.substr(0, colon))),
-                                            std::string(trim_spaces(line.substr(colon + 1)))});
+                const auto name = trim_spaces(line.substr(0, colon));
+                const auto value = trim_spaces(line.substr(colon + 1));
+                received.headers.push_back({std::string(name), std::string(value)});
+                // Interim answers carry no body; only the final one's length counts.
+                if (received.status && *received.status >= 200) reserve_announced(received, name, value);
             }
         }
     } catch (...) {

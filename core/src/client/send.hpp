@@ -10,6 +10,7 @@
 
 #include "client/api_error.hpp"
 #include "client/request.hpp"
+#include "wipe/wipe.hpp"
 
 namespace inkwarden::client {
 
@@ -57,7 +58,9 @@ struct SendOptions {
 struct Answer {
     std::uint16_t status = 0;
     std::vector<Header> headers; // in the order received
-    std::string body;
+    // Wiped when released, as is all storage it held while it grew: a body
+    // may be a page image.
+    wipe::Text body;
     // False when the status line arrived but the body did not arrive in full
     // (time limit, connection cut, over the size limit); the body is then empty.
     bool complete = true;

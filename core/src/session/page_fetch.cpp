@@ -33,7 +33,7 @@ PageStep plan_fetch(DocumentSession& session, std::uint32_t page, bool focus, fl
         session.scale = scale;
     }
     if (auto held = lookup(session.cache, page)) {
-        Cached cached{std::vector<std::uint8_t>(held->begin(), held->end())};
+        Cached cached{wipe::Bytes(held->begin(), held->end())};
         if (focus) move_to(session, page);
         return cached;
     }

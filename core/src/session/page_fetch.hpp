@@ -10,7 +10,8 @@
 #include <span>
 #include <string_view>
 #include <variant>
-#include <vector>
+
+#include "wipe/wipe.hpp"
 
 namespace inkwarden::session {
 
@@ -21,7 +22,7 @@ inline constexpr std::string_view far_page_text = "this page is far from the cur
 struct NoSuchPage {};
 // Served from the cache; `bytes` is the caller's own copy.
 struct Cached {
-    std::vector<std::uint8_t> bytes;
+    wipe::Bytes bytes;
 };
 // Not cached and farther than the window from the current page.
 struct Far {};

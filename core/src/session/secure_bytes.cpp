@@ -1,21 +1,13 @@
 #include "session/secure_bytes.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
-#include <string.h> // explicit_bzero
+#include "wipe/wipe.hpp"
 
 namespace inkwarden::session {
-namespace {
 
-std::atomic<ReleaseObserver> release_observer{nullptr};
-
-} // namespace
-
-void set_release_observer(ReleaseObserver observer) noexcept {
-    release_observer.store(observer, std::memory_order_release);
-}
+void set_release_observer(ReleaseObserver observer) noexcept { wipe::set_release_observer(observer); }
 
 SecureBytes::SecureBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
@@ -40,9 +32,7 @@ SecureBytes& SecureBytes::operator=(SecureBytes&& other) noexcept {
 
 void SecureBytes::release() noexcept {
     if (data_ == nullptr) return;
-    // explicit_bzero is not removed as a dead store before the delete.
-    explicit_bzero(data_, size_);
-    if (auto observer = release_observer.load(std::memory_order_acquire)) observer(data_, size_);
+    wipe::wipe(data_, size_);
     delete[] data_;
     data_ = nullptr;
     size_ = 0;

@@ -40,8 +40,9 @@ private:
 };
 
 // Called with every non-empty buffer after it has been zeroed and before its
-// memory is freed, so tests can see the wiping happen. At most one observer;
-// nullptr removes it. Not for production use.
+// memory is freed, so tests can see the wiping happen; the same observer sees
+// every buffer wiped through wipe/wipe.hpp. At most one observer; nullptr
+// removes it. Not for production use.
 using ReleaseObserver = void (*)(const std::uint8_t* data, std::size_t size);
 void set_release_observer(ReleaseObserver observer) noexcept;
 

@@ -112,8 +112,9 @@ std::vector<EndpointCase> endpoint_cases() {
          R"({"deviceId":"d"})", "file"},
         {"page",
          [](const ApiClient& c) {
-             return describe<Answer>(fetch_page(c, "doc-9", 12, "dev 1", "s&1", 1.5f, true),
-                                     [](const auto& a) { return a.body + (a.complete ? " complete" : " incomplete"); });
+             return describe<Answer>(fetch_page(c, "doc-9", 12, "dev 1", "s&1", 1.5f, true), [](const auto& a) {
+                 return std::string(a.body) + (a.complete ? " complete" : " incomplete");
+             });
          },
          http_response(200, "RIFF....WEBP", {"Content-Type: image/webp"}), "GET",
          "/api/pdf/doc-9/pages/12?deviceId=dev+1&sessionId=s%261&scale=1.5&focus=true", "", "RIFF....WEBP complete"},

@@ -6,13 +6,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "client/easy_handle_pool.hpp"
 #include "client/proxy_environment.hpp"
 #include "client/read_json.hpp"
 #include "client/send.hpp"
 #include "json/writer.hpp"
+#include "release_log.hpp"
 #include "test_server.hpp"
 
 namespace inkwarden::client {
@@ -122,11 +125,42 @@ TEST_F(Transport, SuccessCarriesStatusHeadersAndBody) {
     const auto answer = send(request(client_for(server), Method::Get, "/api/x"));
     ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
     EXPECT_EQ(answer->status, 203);
-    EXPECT_EQ(answer->body, bytes);
+    EXPECT_EQ(std::string_view(answer->body), bytes);
     EXPECT_TRUE(answer->complete);
     bool found = false;
     for (const auto& header : answer->headers) found = found || (header.name == "X-Extra" && header.value == "one two");
     EXPECT_TRUE(found);
+}
+
+// A body may be a page image: its storage is zeroed before release, and so
+// is every storage it outgrew while arriving. With its length announced it
+// is made ready for it and never grows; without, it grows as it arrives.
+TEST_F(Transport, BodyStorageIsWipedWhenReleasedIncludingWhatItOutgrew) {
+    const std::string page(300 * 1024, '\x5A');
+    for (const bool announced : {true, false}) {
+        TestServer server(announced ? testing::answer_each(http_response(200, page))
+                                    : testing::answer_each("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + page,
+                                                           /*close_after=*/true));
+        const session::testing::ReleaseLog log;
+        const char* last = nullptr;
+        {
+            const auto answer = send(request(client_for(server), Method::Get, "/api/pdf/d/pages/1"));
+            ASSERT_TRUE(answer && answer->complete);
+            ASSERT_EQ(std::string_view(answer->body), page);
+            last = answer->body.data();
+            // Only the small empty storage the body starts with goes when it is made ready.
+            const auto grown = std::ranges::count_if(log.releases(), [](const auto& r) { return r.size >= 1024; });
+            if (announced) {
+                EXPECT_EQ(grown, 0) << "the body grew although its length was known";
+            } else {
+                EXPECT_GT(grown, 0) << "the body arrived in one piece: nothing outgrown";
+            }
+        }
+        const auto* release = log.find(reinterpret_cast<const std::uint8_t*>(last));
+        ASSERT_NE(release, nullptr) << "the body's storage was not wiped";
+        EXPECT_GE(release->size, page.size());
+        for (const auto& r : log.releases()) EXPECT_TRUE(r.zeroed) << r.size;
+    }
 }
 
 TEST_F(Transport, EmptySuccessBodyIsComplete) {
@@ -195,7 +229,7 @@ TEST_P(StatusLine, ComesFromTheFirstLineOfTheLastBlock) {
     if (c.status >= 200 && c.status <= 299) {
         ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
         EXPECT_EQ(answer->status, c.status);
-        EXPECT_EQ(answer->body, c.body_or_message);
+        EXPECT_EQ(std::string_view(answer->body), c.body_or_message);
     } else {
         ASSERT_FALSE(answer.has_value());
         EXPECT_EQ(answer.error(), server_error(c.status, c.body_or_message));
@@ -447,9 +481,9 @@ TEST_F(Transport, TlsRequestsInARowShareOneConnection) {
     EXPECT_EQ(server.accepted_connections(), 1u);
 }
 
-// Requests that need a connection of their own, sent together from several
-// threads (so from several handles), each resume the TLS session of the
-// first connection instead of a full handshake.
+// Requests that need a connection of their own, each sent through another
+// libcurl handle (the ones it would reuse are held out of the pool), resume
+// the TLS session of the first connection instead of a full handshake.
 TEST_F(Transport, FreshTlsConnectionsResumeTheSessionOfAnEarlierOne) {
     TestServer server(testing::answer_each(http_response(200, "{}")),
                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
@@ -457,17 +491,14 @@ TEST_F(Transport, FreshTlsConnectionsResumeTheSessionOfAnEarlierOne) {
     ASSERT_TRUE(send(request(client, Method::Get, "/api/auth/me")).has_value());
     EXPECT_EQ(server.resumed_sessions(), 0u);
 
-    constexpr int posts = 4;
-    std::atomic<int> succeeded{0};
-    std::vector<std::thread> workers;
-    for (int i = 0; i < posts; ++i)
-        workers.emplace_back([&] {
-            if (send(request(client, Method::Post, "/api/pdf/x/open")).has_value()) ++succeeded;
-        });
-    for (auto& worker : workers) worker.join();
-    EXPECT_EQ(succeeded, posts);
-    EXPECT_EQ(server.accepted_connections(), 1u + posts);
-    EXPECT_EQ(server.resumed_sessions(), std::size_t{posts});
+    constexpr std::size_t posts = 4;
+    std::vector<std::unique_ptr<EasyHandleLease>> held;
+    for (std::size_t i = 0; i < posts; ++i) {
+        held.push_back(std::make_unique<EasyHandleLease>());
+        ASSERT_TRUE(send(request(client, Method::Post, "/api/pdf/x/open")).has_value());
+    }
+    EXPECT_EQ(server.accepted_connections(), 1 + posts);
+    EXPECT_EQ(server.resumed_sessions(), posts);
 }
 
 TEST_F(Transport, TlsCertificateForAnotherNameIsUnreachable) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -61,7 +62,7 @@ struct Reader {
         if (std::holds_alternative<NoSuchPage>(step)) return Outcome::NoSuchPage;
         if (std::holds_alternative<Far>(step)) return Outcome::Far;
         if (auto* cached = std::get_if<Cached>(&step)) {
-            if (delivered) *delivered = cached->bytes;
+            if (delivered) delivered->assign(cached->bytes.begin(), cached->bytes.end());
             return Outcome::FromCache;
         }
         auto body = body_of(f.page, f.empty_body);
@@ -308,13 +309,13 @@ TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy) {
     reader.run(Fetch{1, true});
     auto step = plan_fetch(reader.session, 1, true, 1.0f);
     auto& cached = std::get<Cached>(step);
-    ASSERT_EQ(cached.bytes, body_of(1, false));
+    ASSERT_TRUE(std::ranges::equal(cached.bytes, body_of(1, false)));
     EXPECT_NE(cached.bytes.data(), reader.session.cache.pages.at(1).data());
 
     ReleaseLog log;
     clear(reader.session.cache);
     EXPECT_EQ(log.releases().size(), 1u);
-    EXPECT_EQ(cached.bytes, body_of(1, false)); // the delivered copy outlives the cache
+    EXPECT_TRUE(std::ranges::equal(cached.bytes, body_of(1, false))); // the delivered copy outlives the cache
 }
 
 TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem) {

@@ -1,8 +1,9 @@
-// Records every SecureBytes release while in scope: where the buffer was,
-// how long, and whether it had been zeroed by then.
+// Records every wiped release while in scope (SecureBytes, and every buffer
+// of the wiping allocator): where the buffer was, how long, and whether it
+// had been zeroed by then.
 #pragma once
 
-#include "session/secure_bytes.hpp"
+#include "wipe/wipe.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,9 +22,9 @@ class ReleaseLog {
 public:
     ReleaseLog() {
         entries().clear();
-        set_release_observer(&record);
+        wipe::set_release_observer(&record);
     }
-    ~ReleaseLog() { set_release_observer(nullptr); }
+    ~ReleaseLog() { wipe::set_release_observer(nullptr); }
     ReleaseLog(const ReleaseLog&) = delete;
     ReleaseLog& operator=(const ReleaseLog&) = delete;
 

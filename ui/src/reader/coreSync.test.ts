@@ -179,6 +179,21 @@ describe('the reader keeps core and server in step', () => {
     expectNothingRefused(core, window);
   });
 
+  it.each([1, 2, 3])(
+    'window %i: a zoom change costs no seek: the focused page came from the server, which is then there',
+    async (window) => {
+      const { core, pw } = readerOnCore(30, window);
+      await pw.open(1);
+      await times(4, () => pw.next());
+      const before = core.server.requests.length;
+      await pw.setScale(2);
+      const since = core.server.requests.slice(before).map((r) => r.what);
+      expect(since).toEqual(['focus', ...Array(2 * window).fill('page')]);
+      expectNothingRefused(core, window);
+      expectSettled(pw, window, 30);
+    },
+  );
+
   it.each([
     ['far ahead', 40, 2],
     ['just out of reach', 3, 1],

@@ -61,6 +61,13 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
    * seek finds it again.
    */
   let serverAt: number | null = 1;
+  /**
+   * Every page the core may hold in its cache, at `coreScale`: it keeps what it fetched within the same
+   * radius of its current page and drops the rest as it moves, as this set does. Never smaller than the
+   * core's cache, so a focused fetch of a page outside it certainly went to the server and moved it there.
+   */
+  const coreMayHold = new Set<number>();
+  let coreScale = 1;
   let queue: Promise<void> = done;
   let disposed = false;
   let disposal: Promise<void> = done;
@@ -100,19 +107,35 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     return queue;
   }
 
+  /** The core drops every held page beyond the radius of the page it moves to. */
+  function coreMovedTo(m: number) {
+    for (const p of coreMayHold) if (!kept(p, m)) coreMayHold.delete(p);
+  }
+
   async function load(p: number, focus: boolean, g: number) {
+    const scale = snapshot.scale;
     let bytes: PageBytes;
     try {
-      bytes = await deps.fetchPage(p, { focus, scale: snapshot.scale });
+      bytes = await deps.fetchPage(p, { focus, scale });
     } catch (reason) {
       positionsLost();
       throw reason;
     }
-    // The core has moved to a focused page even when this generation no longer wants its bytes.
+    // A fetch at another scale empties the core's cache first.
+    if (Math.abs(scale - coreScale) > 2 ** -23) {
+      coreMayHold.clear();
+      coreScale = scale;
+    }
+    const fromServer = !coreMayHold.has(p);
+    // The core has moved to a focused page even when this generation no longer wants its bytes, and the
+    // server with it when the page came from the server.
     if (focus) {
       anchor = p;
-      if (serverAt !== p) serverAt = null;
+      coreMovedTo(p);
+      if (fromServer) serverAt = p;
+      else if (serverAt !== p) serverAt = null;
     }
+    if (anchor === null || kept(p, anchor)) coreMayHold.add(p);
     if (gen !== g || !kept(p, snapshot.current)) return;
     const url = deps.createUrl(bytes);
     const old = held.get(p);
@@ -139,6 +162,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     }
     anchor = target;
     serverAt = target;
+    coreMovedTo(target);
   }
 
   async function run(page: number, g: number) {
@@ -149,7 +173,9 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     try {
       for (const [i, p] of pending.entries()) {
         if (!live()) return;
-        if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), window, pageCount));
+        // Within the held radius of `page`: under a huge window the server goes no farther than the
+        // reader looks ahead.
+        if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), radius, pageCount));
         if (!live()) return;
         await load(p, p === page, g);
       }
