@@ -44,11 +44,14 @@
     img.src = urls[0];
     await img.decode();
     results[group] = [];
+    results[`${group}Detail`] = [];
     for (let i = 1; i < urls.length; i += 1) {
       const ahead = new Image();
       ahead.src = urls[i];
       await Promise.all([ahead.decode(), b.sleep(300)]);
-      results[group].push((await b.onScreen(() => { img.src = urls[i]; }, () => b.shown(img) && img.src === urls[i])).ms);
+      const swap = await b.onScreen(() => { img.src = urls[i]; }, () => b.shown(img) && img.src === urls[i]);
+      results[group].push(swap.ms);
+      results[`${group}Detail`].push(swap);
     }
     urls.forEach((url) => URL.revokeObjectURL(url));
   }

@@ -15,14 +15,24 @@
   // Stamps the moment, runs trigger(), then checks in every frame whether the
   // change is in the document (done()): the frame that paints it ends where
   // the next frame begins. blank() marks a frame without a page on show.
+  // Where the time went, in ms from the stamp: `script` when trigger() returned,
+  // `microtasks` once the work it queued as microtasks (a render) had run, and
+  // `frames` the start of every frame until the end.
   function onScreen(trigger, done, blank = () => false) {
     return new Promise((resolve) => {
       let sawBlank = false;
+      const frames = [];
+      let microtasks = null;
       const start = now();
       trigger();
+      const script = now() - start;
+      let hops = Promise.resolve();
+      for (let i = 0; i < 8; i += 1) hops = hops.then(() => undefined);
+      hops.then(() => { microtasks = now() - start; });
       const watch = () => {
+        frames.push(now() - start);
         if (done()) {
-          requestAnimationFrame(() => resolve({ ms: now() - start, blank: sawBlank }));
+          requestAnimationFrame(() => resolve({ ms: now() - start, blank: sawBlank, script, microtasks, frames }));
           return;
         }
         if (blank()) sawBlank = true;

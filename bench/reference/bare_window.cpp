@@ -3,8 +3,12 @@
 // a custom scheme serving the files of one folder from memory, and one page
 // from that folder. The page reports through the "report" handler; its JSON
 // is printed on standard output and the window quits after a "done" report.
-//   inkwarden-bench-bare DIR [PAGE]        (PAGE defaults to index.html)
+//   inkwarden-bench-bare [--sandbox] [--net BASE CA_FILE TOKEN] DIR [PAGE]   (PAGE defaults to index.html)
+// --sandbox runs the web process in WebKit's bubblewrap sandbox, as the
+// program does. --net makes bare://app/net a way to the document server through
+// one reused libcurl handle: the protocol's floor (see net_floor.cpp).
 #include "desktop/identity.hpp"
+#include "net_floor.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -21,6 +25,7 @@ namespace {
 
 std::map<std::string, GBytes*> files; // name -> bytes, read once at start
 GtkWidget* window = nullptr;
+bool net = false;
 
 void load_folder(const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -43,6 +48,10 @@ const char* type_of(const std::string& name) {
 void on_scheme(WebKitURISchemeRequest* request, gpointer) {
     std::string name = webkit_uri_scheme_request_get_path(request);
     if (name.starts_with("/")) name.erase(0, 1);
+    if (net && name == "net") {
+        inkwarden::bench::on_net_request(request, nullptr);
+        return;
+    }
     const auto found = files.find(name);
     if (found == files.end()) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such file");
@@ -76,21 +85,36 @@ void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR [PAGE]\n", argv[0]);
-        return 2;
-    }
     // The renderer the program chooses for itself, so both draw the same way.
     if (!std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     gtk_init(&argc, &argv);
-    load_folder(argv[1]);
-    const std::string page = argc > 2 ? argv[2] : "index.html";
+    bool sandbox = false;
+    int next = 1;
+    for (; next < argc; ++next) {
+        const std::string arg = argv[next];
+        if (arg == "--sandbox") {
+            sandbox = true;
+        } else if (arg == "--net" && next + 3 < argc) {
+            inkwarden::bench::net_floor_init(argv[next + 1], argv[next + 2], argv[next + 3]);
+            net = true;
+            next += 3;
+        } else {
+            break;
+        }
+    }
+    if (next >= argc) {
+        std::fprintf(stderr, "usage: %s [--sandbox] [--net BASE CA_FILE TOKEN] DIR [PAGE]\n", argv[0]);
+        return 2;
+    }
+    load_folder(argv[next]);
+    const std::string page = next + 1 < argc ? argv[next + 1] : "index.html";
 
     WebKitWebContext* context = webkit_web_context_get_default();
+    if (sandbox) webkit_web_context_set_sandbox_enabled(context, TRUE);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_web_context_register_uri_scheme(context, "bare", on_scheme, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
-                                                                "bare");
+    webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);

@@ -1,14 +1,16 @@
 // Runs every benchmark of the program against its references in one private
 // desktop session and prints one table. Started by scripts/bench.sh.
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { installFakeBrowser } from '../../e2e/lib/desktop.mjs';
+import { startDevServer } from '../../e2e/lib/devserver.mjs';
 import { instancesOf } from '../../e2e/lib/program.mjs';
-import { Session, startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
+import { Screen } from '../../e2e/lib/screen.mjs';
+import { startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
 import { coreHeap } from './heap.mjs';
 import { writeLongPdf } from './long-pdf.mjs';
 import { startProxy } from './proxy.mjs';
@@ -27,28 +29,30 @@ const base = `https://127.0.0.1:${port}`;
 const log = (line) => process.stderr.write(`${line}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'), 'utf8');
+// Parts of the run (all by default): start, turns, latency, server, memory, heap.
+const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,turns,latency,server,memory,heap').split(','));
+// Round trips the delaying proxy simulates for the reading figures, in ms.
+const roundTrips = [0, 50, 150];
 
 // ---- the demo server over TLS, behind a counting proxy that can add latency ----
 
+// The server's library: one long document, read from end to end. Its log
+// of answered requests gives the seeks and page requests of each reading.
 async function startServer() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-server-'));
-  // The server's library: one long document, read from end to end.
-  const docs = path.join(data, 'docs');
-  fs.mkdirSync(docs);
+  const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-docs-'));
   writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
-  const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
-    ['--port', String(port + 1), '--data', path.join(data, 'state'), '--docs', docs, '--rate-limit', '0',
-      '--tls-cert', path.join(caDir, 'localhost.crt'), '--tls-key', path.join(caDir, 'localhost.key')],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  let output = '';
-  await new Promise((resolve, reject) => {
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      if (output.includes('listening on')) resolve();
-    });
-    child.on('exit', (code) => reject(new Error(`devserver exited with ${code}: ${output}`)));
-  });
-  return child;
+  return startDevServer(['--docs', docs, '--tls-cert', path.join(caDir, 'localhost.crt'),
+    '--tls-key', path.join(caDir, 'localhost.key')], { port: port + 1 });
+}
+
+// Seeks and page requests the server answered since request number `from`.
+function readingRequests(server, from) {
+  const reading = server.requests.slice(from).filter((r) => /^\/api\/pdf\/[^/]+\/(seek|pages\/)/.test(r.path));
+  return {
+    seeks: reading.filter((r) => r.path.endsWith('/seek')).length,
+    pages: reading.filter((r) => r.path.includes('/pages/')).length,
+    refused: reading.filter((r) => r.status >= 400).length,
+  };
 }
 
 // ---- the reference device: the same pages through the server's own API ----
@@ -101,9 +105,9 @@ function curlLoop(reference, scale, first, count) {
 
 // ---- the bare window and the screen watcher ----
 
-function runBare(dir, query) {
+function runBare(dir, page, flags = []) {
   return new Promise((resolve, reject) => {
-    execFile(bin('inkwarden-bench-bare'), [dir, `bare.html?${query}`], { timeout: 180000 }, (error, stdout, stderr) => {
+    execFile(bin('inkwarden-bench-bare'), [...flags, dir, page], { timeout: 180000 }, (error, stdout, stderr) => {
       const line = stdout.trim().split('\n').pop();
       if (error || !line) reject(new Error(`bare window: ${error?.message} ${stderr}`));
       else resolve(JSON.parse(line));
@@ -124,6 +128,7 @@ async function waitForExit(executable) {
 
 // ---- the program, driven through WebDriver; figures taken inside its page ----
 
+let screen;
 let session;
 const inPage = (body, args = []) => session.executeAsync(
   `const done = arguments[arguments.length - 1];
@@ -162,35 +167,61 @@ async function prepareProgramPage() {
     } return true;`);
 }
 
-async function clickText(text) {
-  await waitFor(() => session.execute(`const el = [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === arguments[0] && !b.disabled);
-    if (!el) return false; el.click(); return true;`, [text]), { what: `the button ${text}`, timeout: 30000 });
-}
-
-const bodyHas = (text) => waitFor(() => session.execute('return document.body.innerText.includes(arguments[0])', [text]),
-  { what: text, timeout: 30000 });
+const longTitle = 'Long Archive';
 
 async function currentPage() {
   return waitFor(() => session.execute(`${shownPage} return page;`), { what: 'a page on show', timeout: 30000 });
 }
 
 async function openLongDocument() {
-  await session.execute(`const h = [...document.querySelectorAll('h2, h3')].find((e) => /Long Archive/.test(e.innerText));
-    h.closest('article, li, div').querySelector('button').click();`);
+  await screen.openCard(longTitle);
   await currentPage();
 }
 
-async function goTo(page) {
-  return inPage(`const [target] = args;
+async function closeDocument() {
+  await screen.press('Close');
+  await screen.waitForText('My Library');
+}
+
+// Waits until no command or page fetch of the interface is in flight and none ended for `quiet` ms.
+const settle = (quiet) => inPage(`const [quiet] = args;
+  for (;;) {
+    const calls = window.inkCalls;
+    const busy = calls.some((c) => c.end === undefined);
+    const last = calls.reduce((most, c) => Math.max(most, c.end ?? 0), 0);
+    if (!busy && performance.now() - last >= quiet) return true;
+    await window.inkBench.sleep(25);
+  }`, [quiet]);
+
+// One key pressed through the driver, then the page it leads to on screen: ms from the key.
+async function turnByKey(key, target) {
+  const start = Date.now();
+  await screen.pressKey(key);
+  await waitFor(() => session.execute(`${shownPage} return page === arguments[0];`, [target]),
+    { what: `page ${target} on show`, timeout: 60000, interval: 5 });
+  return Date.now() - start;
+}
+
+// A jump with the page-number box. With `duringFetch`, the next page is turned
+// to first and the jump made while the fetch of its neighbour is in flight.
+async function goTo(page, { duringFetch = false } = {}) {
+  return inPage(`const [target, duringFetch] = args;
     const input = document.querySelector('input');
+    if (duringFetch) {
+      const before = window.inkCalls.length;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));
+      for (let i = 0; i < 200 && !window.inkCalls.slice(before).some((c) => c.end === undefined && /get_page|seek/.test(c.what)); i += 1) {
+        await new Promise((resolve) => setTimeout(resolve, 1));
+      }
+    }
     input.value = String(target);
     const from = performance.now();
-    window.inkCalls.length = 0;
+    const mark = window.inkCalls.length;
     const result = await window.inkBench.onScreen(
       () => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })),
       () => { ${shownPage} return page === target; });
-    result.calls = window.inkCalls.map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
-    return result;`, [page]);
+    result.calls = window.inkCalls.slice(mark).map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
+    return result;`, [page, duringFetch]);
 }
 
 async function setScale(scale) {
@@ -252,13 +283,105 @@ function memoryOf(pid) {
   return { program: rss(pid), web: children.reduce((sum, p) => sum + rss(p), 0) };
 }
 
+// ---- reading at a simulated round trip ----
+
+// Reads as a person does, keys pressed through the driver: opens the long
+// document from the library (timed from pressing its button to the first page
+// on screen), reads 100 pages forward and 50 back, each page until its
+// neighbours have come, counting the connections opened at the proxy and the
+// seeks and page requests the server answered, then 30 pages forward each
+// turned as soon as it is on screen;
+// reads 20 pages at 2 turns a second, noting every page that showed the
+// loading line; and jumps far, once the neighbours have settled and while a
+// neighbour's fetch is in flight. Starts and ends in the library.
+async function readAtLatency(rtt, farPages, server, proxy) {
+  const quiet = 300 + 2 * rtt;
+  const out = { open: [], far: [], farInFlight: [] };
+  for (let i = 0; i < 3; i += 1) {
+    await inPage('await window.inkBench.sleep(500);');
+    const opened = await inPage(`const [title] = args;
+      const card = [...document.querySelectorAll('li')].find((e) => e.querySelector('h2')?.innerText.trim() === title);
+      return window.inkBench.onScreen(() => card.querySelector('button').click(), () => { ${shownPage} return page === 1; });`,
+    [longTitle]);
+    out.open.push(opened.ms);
+    await settle(quiet);
+    if (i < 2) await closeDocument();
+  }
+
+  // Every page that shows the loading line in any frame, from start() to stop().
+  const loadingLine = {
+    start: () => session.execute(`window.inkLoading = new Set(); window.inkLoadingOn = true;
+      const watch = () => {
+        const line = document.body.textContent.match(/Loading page (\\d+)/);
+        if (line) window.inkLoading.add(Number(line[1]));
+        if (window.inkLoadingOn) requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+      return true;`),
+    stop: () => session.execute('window.inkLoadingOn = false; return [...window.inkLoading].sort((a, b) => a - b);'),
+  };
+
+  const reading = async (key, from, turns, { rushed = false } = {}) => {
+    await settle(quiet);
+    const connections = proxy.connections;
+    const requests = server.requests.length;
+    await loadingLine.start();
+    let ms = 0;
+    for (let i = 1; i <= turns; i += 1) {
+      ms += await turnByKey(key, key === 'PageDown' ? from + i : from - i) / turns;
+      // A reader stays on a page longer than its neighbours take to arrive.
+      if (!rushed) await settle(150);
+    }
+    await settle(quiet);
+    const loading = await loadingLine.stop();
+    // The first requests in order, to show the pattern.
+    const pattern = server.requests.slice(requests, requests + 30)
+      .map((r) => `${r.method} ${r.path.replace(/^\/api\/pdf\/[^/]+\//, '')} ${r.status}`);
+    return { turns, msPerTurn: ms, connections: proxy.connections - connections, loading: loading.length, pattern,
+      ...readingRequests(server, requests) };
+  };
+  out.forward = await reading('PageDown', 1, 100);
+  out.backward = await reading('PageUp', 101, 50);
+  out.rushed = await reading('PageDown', 51, 30, { rushed: true });
+
+  // A steady reading from a page reached by a jump, its neighbours settled.
+  await goTo(400);
+  await settle(quiet);
+  await loadingLine.start();
+  const turns = 20;
+  const start = Date.now();
+  for (let i = 1; i <= turns; i += 1) {
+    await sleep(Math.max(0, start + i * 500 - Date.now()));
+    await screen.pressKey('PageDown');
+  }
+  // The keys go through the driver: the rate they kept.
+  const seconds = (Date.now() - start) / 1000;
+  await waitFor(() => session.execute(`${shownPage} return page === arguments[0];`, [400 + turns]),
+    { what: `page ${400 + turns} after the steady reading`, timeout: 60000 });
+  await settle(quiet);
+  const loading = await loadingLine.stop();
+  out.steady = { turns, perSecond: turns / seconds, loading: loading.filter((p) => p > 400) };
+
+  for (const page of farPages) {
+    await settle(quiet);
+    out.far.push(await goTo(page));
+  }
+  for (const page of farPages) {
+    await settle(quiet);
+    out.farInFlight.push(await goTo(page, { duringFetch: true }));
+  }
+  await settle(quiet);
+  await closeDocument();
+  return out;
+}
+
 // ---- the run ----
 
 async function main() {
   const proxy = await startProxy(port, port + 1);
   const server = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
-  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html']) {
+  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.html', 'floor.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
   }
   const results = {};
@@ -283,15 +406,20 @@ async function main() {
       far: farPages.map((p) => name(1, p)).join(','),
     }).toString();
 
-    log('cold start');
-    // One start of each first, not counted: files into the page cache.
-    await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']);
-    await watchStart([program]);
-    await waitForExit(program);
-    for (let i = 0; i < batches; i += 1) {
-      add('startBare', await watchStart([bin('inkwarden-bench-bare'), work, 'start.html']));
-      add('startProgram', await watchStart([program]));
+    if (parts.has('start')) {
+      log('cold start');
+      // The reference runs its web process in the same sandbox as the program's; once more without it, for the
+      // sandbox's own cost. One start of each first, not counted: files into the page cache.
+      const bareStart = (...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
+      await bareStart('--sandbox');
+      await watchStart([program]);
       await waitForExit(program);
+      for (let i = 0; i < batches; i += 1) {
+        add('startBare', await bareStart('--sandbox'));
+        add('startProgram', await watchStart([program]));
+        await waitForExit(program);
+        add('startBareUnsandboxed', await bareStart());
+      }
     }
 
     log('sign-in');
@@ -299,16 +427,16 @@ async function main() {
     process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
     installFakeBrowser();
     const driver = await startDriver();
-    session = await Session.create(driver.url, { binary: program, args: ['--automation'] });
+    screen = await Screen.start(driver);
+    session = screen.session;
     await session.send('POST', '/timeouts', { script: 600000 });
-    await session.setWindowRect(1100, 800);
-    await clickText('ورود در مرورگر');
-    await bodyHas('کتابخانه من');
+    await screen.press('ورود در مرورگر');
+    await screen.waitForText('کتابخانه من');
     await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
-    await bodyHas('My Library');
+    await screen.waitForText('My Library');
     await prepareProgramPage();
 
-    for (let batch = 0; batch < batches; batch += 1) {
+    for (let batch = 0; batch < (parts.has('turns') ? batches : 0); batch += 1) {
       log(`batch ${batch + 1} of ${batches}: program`);
       await inPage('await window.inkBench.sleep(300);');
       add('command', await inPage(`const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
@@ -339,78 +467,96 @@ async function main() {
         for (let i = 0; i < 5; i += 1) times.push(await window.inkBench.perCall(10, get));
         return { ms: times.sort((x, y) => x - y)[2], bytes };`, [bytesPage]));
       await setScale(1);
-      await clickText('Close');
-      await bodyHas('My Library');
+      await closeDocument();
       log(`batch ${batch + 1} of ${batches}: reference window`);
-      add('bare', await runBare(work, bareQuery));
+      add('bare', await runBare(work, `bare.html?${bareQuery}`));
     }
 
-    log('reading from the server over TLS');
-    const readFromServer = () => inPage(`const [id] = args;
-      const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
-      const opened = await post('open_pdf', { pdfId: id });
-      if (!opened.ok) return { failed: opened.error };
-      const ms = [];
-      for (let page = 1; page <= 50; page += 1) {
-        const start = performance.now();
-        const r = await fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
-          body: JSON.stringify({ page, focus: true, scale: 1 }) });
-        await r.arrayBuffer();
-        if (r.status !== 200) return { failed: await r.text() };
-        ms.push(performance.now() - start);
-      }
-      await post('close_session', {});
-      return { ms };`, [reference.documentId]);
-    for (const delay of [0, 20]) {
-      proxy.delay = delay;
-      for (let i = 0; i < 3; i += 1) {
-        const before = proxy.connections;
-        const read = await readFromServer();
-        if (read.failed) throw new Error(`reading through the program: ${read.failed}`);
-        add(`serverProgram${delay}`, { ms: read.ms, connections: proxy.connections - before });
-        await reference.reopen();
-        const curlBefore = proxy.connections;
-        add(`serverCurl${delay}`, await curlLoop(reference, 1, 1, 50));
-        add(`curlConnections${delay}`, proxy.connections - curlBefore);
-      }
+    for (const rtt of parts.has('latency') ? roundTrips : []) {
+      proxy.delay = rtt / 2;
+      log(`reading at a ${rtt} ms round trip: the protocol's floor`);
+      const floorQuery = new URLSearchParams({ doc: reference.documentId, device: reference.deviceId, reps: '3',
+        far: farPages.join(',') });
+      const floor = await runBare(work, `floor.html?${floorQuery}`, ['--net', base, path.join(caDir, 'ca.crt'), reference.token]);
+      if (floor.error) throw new Error(`the protocol's floor: ${floor.error}`);
+      log(`reading at a ${rtt} ms round trip: the program`);
+      add(`latency${rtt}`, { floor, ...await readAtLatency(rtt, farPages, server, proxy) });
     }
-    // A held turn must not wait for the network.
-    proxy.delay = 20;
-    await openLongDocument();
-    await goTo(1);
-    add('heldDelay', await heldTurns(5, 1000));
     proxy.delay = 0;
 
-    log(`memory over ${readPages} pages`);
-    const [pid] = instancesOf(program).map(Number);
-    for (const scale of [1, 3]) {
-      await setScale(scale);
-      await goTo(1);
-      await session.execute('window.inkMostUrls = window.inkLiveUrls.size; return true;');
-      const samples = [];
-      for (let page = 1; page < readPages; page += 1) {
-        await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
-          await b.onScreen(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
-            () => { ${shownPage} return page === target; });`);
-        if ((page + 1) % 50 === 0) samples.push({ page: page + 1, ...memoryOf(pid) });
+    if (parts.has('server')) {
+      log('reading from the server over TLS');
+      const readFromServer = () => inPage(`const [id] = args;
+        const post = (command, a) => window.webkit.messageHandlers.inkwarden.postMessage({ command, args: a });
+        const opened = await post('open_pdf', { pdfId: id });
+        if (!opened.ok) return { failed: opened.error };
+        const ms = [];
+        for (let page = 1; page <= 50; page += 1) {
+          const start = performance.now();
+          const r = await fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify({ page, focus: true, scale: 1 }) });
+          await r.arrayBuffer();
+          if (r.status !== 200) return { failed: await r.text() };
+          ms.push(performance.now() - start);
+        }
+        await post('close_session', {});
+        return { ms };`, [reference.documentId]);
+      for (const delay of [0, 25]) {
+        proxy.delay = delay;
+        for (let i = 0; i < 3; i += 1) {
+          const before = proxy.connections;
+          const read = await readFromServer();
+          if (read.failed) throw new Error(`reading through the program: ${read.failed}`);
+          add(`serverProgram${delay}`, { ms: read.ms, connections: proxy.connections - before });
+          await reference.reopen();
+          const curlBefore = proxy.connections;
+          add(`serverCurl${delay}`, await curlLoop(reference, 1, 1, 50));
+          add(`curlConnections${delay}`, proxy.connections - curlBefore);
+        }
       }
-      const mostUrls = await session.execute('return window.inkMostUrls');
-      add(`memory${scale * 100}`, { samples, mostUrls });
+      // A held turn must not wait for the network.
+      proxy.delay = 25;
+      await openLongDocument();
+      await goTo(1);
+      add('heldDelay', await heldTurns(5, 1000));
+      proxy.delay = 0;
+      await closeDocument();
     }
-    await clickText('Close');
+
+    if (parts.has('memory')) {
+      log(`memory over ${readPages} pages`);
+      await openLongDocument();
+      const [pid] = instancesOf(program).map(Number);
+      for (const scale of [1, 3]) {
+        await setScale(scale);
+        await goTo(1);
+        await session.execute('window.inkMostUrls = window.inkLiveUrls.size; return true;');
+        const samples = [];
+        for (let page = 1; page < readPages; page += 1) {
+          await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
+            await b.onScreen(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
+              () => { ${shownPage} return page === target; });`);
+          if ((page + 1) % 50 === 0) samples.push({ page: page + 1, ...memoryOf(pid) });
+        }
+        const mostUrls = await session.execute('return window.inkMostUrls');
+        add(`memory${scale * 100}`, { samples, mostUrls });
+      }
+      await setScale(1);
+      await closeDocument();
+    }
     await session.delete();
     driver.stop();
     results.window = reference.window;
 
     const pagesBench = path.join(buildDir, 'app', 'bench', 'inkwarden-bench-pages');
-    if (fs.existsSync(pagesBench)) {
+    if (parts.has('heap') && fs.existsSync(pagesBench)) {
       // Valgrind runs it some fifty times slower: a few hundred pages show a trend.
       log('core heap under massif over a 300-page reading');
       const heap = await coreHeap(pagesBench, 300);
       results.coreHeap = { pages: heap.pages, reading: heap.reading };
     }
   } finally {
-    server.kill('SIGTERM');
+    await server.stop();
     proxy.close();
     fs.writeFileSync(process.env.INKWARDEN_BENCH_RAW || path.join(work, 'raw.json'), JSON.stringify(results, null, 1));
   }

@@ -55,19 +55,33 @@ export function rows(r, { batches }) {
     const kb = Math.round(r.fetch[0].bytes / 1000);
     ratioRow('2', `held page into the page (${kb} KB)`, r.fetch.map((f) => f.ms), bare.map((b) => b.fetch), 1.5);
   }
+  // A held turn against the bare window's swap to a decoded page of the same look, measured in the same run.
   const heldRow = (bar, figure, runs, pageSwaps) => {
-    if (!runs) return;
+    if (!runs || pageSwaps.length === 0) return;
     const values = runs.map((h) => median(h.turns.map((t) => t.ms)));
     const blank = runs.some((h) => h.turns.some((t) => t.blank));
-    const ok = median(values) <= median(floor) + 16.7 && !blank;
+    const ratio = median(values) / median(pageSwaps);
     out.push([bar, `${figure}${blank ? ' (blank frame seen)' : ''}`, `${withSpread(values)} ms`,
-      `floor ${withSpread(floor)} ms`, fixed(median(values) / median(floor)), '≤ floor + 16.7 ms, no blank', ok ? 'pass' : 'miss']);
-    if (pageSwaps) {
-      out.push([bar, '  bare window: swap to a decoded page, same look', withSpread(pageSwaps) + ' ms', '', '', '', 'info']);
-    }
+      `bare swap ${withSpread(pageSwaps)} ms`, fixed(ratio), '≤ 1.25 ×, no blank', ratio <= 1.25 && !blank ? 'pass' : 'miss']);
   };
-  heldRow('3', 'turn to a held page, 100 %', r.held100, bare.map((b) => median(b.pages100)));
+  const swaps100 = bare.map((b) => median(b.pages100));
+  heldRow('3', 'turn to a held page, 100 %', r.held100, swaps100);
   heldRow('3', 'turn to a held page, 300 %', r.held300, bare.map((b) => median(b.pages300)));
+  if (floor.length) out.push(['3', '  floor: one text node changed, bare window', `${withSpread(floor)} ms`, '', '', '', 'info']);
+  // Where a held turn's time goes, as means over every turn (the clock moves in whole milliseconds).
+  const breakdown = (turns) => {
+    const mean = (pick) => turns.reduce((sum, t) => sum + pick(t), 0) / turns.length;
+    return `script ${fixed(mean((t) => t.script), 1)}, microtasks done ${fixed(mean((t) => t.microtasks), 1)}, ` +
+      `first frame ${fixed(mean((t) => t.frames[0]), 1)}, frames ${fixed(mean((t) => t.frames.length), 1)}, end ${fixed(mean((t) => t.ms), 1)} ms`;
+  };
+  for (const scale of [100, 300]) {
+    const turns = (r[`held${scale}`] ?? []).flatMap((h) => h.turns).filter((t) => t.frames);
+    const swaps = bare.flatMap((b) => b[`pages${scale}Detail`] ?? []);
+    if (turns.length && swaps.length) {
+      out.push(['3', `  held turn ${scale} %, from the key (means): program ${breakdown(turns)}; bare swap ${breakdown(swaps)}`,
+        '', '', '', '', 'info']);
+    }
+  }
 
   const curl0 = (r.serverCurl0 ?? []).map((ms) => median(ms));
   if (r.far) {
@@ -99,19 +113,20 @@ export function rows(r, { batches }) {
     const curl = r[`serverCurl${delay}`];
     if (!program || !curl) continue;
     const rtt = delay * 2;
-    if (delay === 0) {
-      const connections = program.map((p) => p.connections);
-      out.push(['5', 'TLS connections opened for 50 pages', connections.join(', '), `curl ${(r.curlConnections0 ?? []).join(', ')}`, '', '≤ 1',
-        Math.max(...connections) <= 1 ? 'pass' : 'miss']);
-    }
-    ratioRow('5', `time per page from the server${rtt ? `, ${rtt} ms round trip` : ''}`,
+    ratioRow('5', `time per page from the server, get_page in a loop${rtt ? `, ${rtt} ms round trip` : ''}`,
       program.map((p) => median(p.ms)), curl.map((ms) => median(ms)), 1.15);
   }
-  heldRow('5', 'turn to a held page at a 40 ms round trip, 100 %', r.heldDelay);
+  heldRow('5', 'turn to a held page at a 50 ms round trip, 100 %', r.heldDelay, swaps100);
+  out.push(...latencyRows(r));
 
   if (r.startProgram && r.startBare) {
-    ratioRow('6', 'cold start to the settled first screen', r.startProgram.map((s) => s.settled),
+    ratioRow('6', 'cold start to the settled first screen (bare window sandboxed alike)', r.startProgram.map((s) => s.settled),
       r.startBare.map((s) => s.settled), 1.15);
+    if (r.startBareUnsandboxed) {
+      const open = r.startBareUnsandboxed.map((s) => s.settled);
+      out.push(['6', '  bare window without the sandbox', `${withSpread(open)} ms`, '',
+        fixed(median(r.startBare.map((s) => s.settled)) / median(open)), '', 'info']);
+    }
     const white = r.startProgram.map((s) => s.whiteMs);
     out.push(['6', 'white frames before the interface\'s background', withSpread(white, 0) + ' ms',
       `bare ${withSpread(r.startBare.map((s) => s.whiteMs), 0)} ms`, '', '0 ms', Math.max(...white) === 0 ? 'pass' : 'miss']);
@@ -139,9 +154,56 @@ export function rows(r, { batches }) {
   }
   if (r.coreHeap) {
     const { reading, pages } = r.coreHeap;
+    // Growth is what the bar is about: a heap that ends smaller than it began has not grown.
     const growth = reading.at(-1) - reading[0];
     out.push(['8', `core heap across a ${pages}-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
-      `${fixed(growth)} MB first→last`, '', '', 'no growth (< 1 MB)', Math.abs(growth) < 1 ? 'pass' : 'miss']);
+      `${fixed(growth)} MB first→last`, '', '', 'growth < 1 MB', growth < 1 ? 'pass' : 'miss']);
+  }
+  return out;
+}
+
+// Reading through the reader at each simulated round trip (keys pressed in the
+// page), against the protocol's floor measured by the bare window in the same run.
+function latencyRows(r) {
+  const out = [];
+  for (const key of Object.keys(r).filter((k) => /^latency\d+$/.test(k))) {
+    const rtt = Number(key.slice('latency'.length));
+    const runs = r[key];
+    const at = `${rtt} ms round trip`;
+    for (const part of ['forward', 'backward', 'rushed']) {
+      const reads = runs.map((run) => run[part]).filter(Boolean);
+      if (reads.length === 0) continue;
+      const turns = reads[0].turns;
+      const connections = reads.map((x) => x.connections);
+      const what = part === 'rushed' ? 'forward reading, each page turned once on screen' : `${part} reading`;
+      out.push(['5', `${what}, ${turns} turns by key, ${at}: connections opened after the open`, connections.join(', '), '', '',
+        '0', Math.max(...connections) === 0 ? 'pass' : 'miss']);
+      const seeks = reads.map((x) => x.seeks / x.turns);
+      const pages = reads.map((x) => x.pages / x.turns);
+      const refused = reads.reduce((sum, x) => sum + x.refused, 0);
+      const loading = reads.map((x) => x.loading ?? 0).join(', ');
+      out.push(['5', `  ${part}, ${at}: seeks and page requests per turn (${reads.map((x) => `${x.seeks}+${x.pages}`).join(', ')}` +
+        `${refused ? `, ${refused} refused` : ''}); ${fixed(median(reads.map((x) => x.msPerTurn)), 0)} ms a turn, key to page;` +
+        ` turns that showed the loading line: ${loading}`,
+      `${fixed(median(seeks))} + ${fixed(median(pages))}`, '', '', '≤ 1 + 1',
+      part === 'rushed' ? 'info' : Math.max(...seeks) <= 1 && Math.max(...pages) <= 1 && refused === 0 ? 'pass' : 'miss']);
+    }
+    const loading = runs.map((run) => run.steady.loading.length);
+    const pages = runs.flatMap((run) => run.steady.loading);
+    const rate = runs.map((run) => fixed(run.steady.perSecond ?? NaN)).join(', ');
+    out.push(['9', `steady reading at 2 turns a second (kept ${rate}/s), ${at}: turns that showed the loading line` +
+      `${pages.length ? ` (pages ${pages.join(', ')})` : ''}`, `${loading.join(', ')} of ${runs[0].steady.turns}`, '', '', '0',
+      rtt === 0 ? 'info' : Math.max(...loading) === 0 ? 'pass' : 'miss']);
+    const jumpRow = (figure, values, refs, bar) => {
+      const ratio = median(values) / median(refs);
+      out.push(['9', figure, `${withSpread(values)} ms`, `floor ${withSpread(refs)} ms`, fixed(ratio),
+        bar ? '≤ 1.3 ×' : '', bar ? (ratio <= 1.3 ? 'pass' : 'miss') : 'info']);
+    };
+    const floorFar = runs.flatMap((run) => run.floor.far);
+    jumpRow(`far jump, neighbours settled, ${at}`, runs.flatMap((run) => run.far.map((f) => f.ms)), floorFar, true);
+    jumpRow(`  far jump while a neighbour fetch is in flight, ${at}`, runs.flatMap((run) => run.farInFlight.map((f) => f.ms)), floorFar, false);
+    jumpRow(`open to the first page painted, from the Open button, ${at}`, runs.flatMap((run) => run.open),
+      runs.flatMap((run) => run.floor.open), true);
   }
   return out;
 }
