@@ -74,8 +74,8 @@ void finish(GObject* source, GAsyncResult* result, gpointer) {
         return;
     }
     glib::GBytesPtr bytes(g_bytes_new(job->answer.data(), job->answer.size()));
-    glib::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    glib::GObjectPtr<WebKitURISchemeResponse> response(
+    const auto stream = glib::Object<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const auto response = glib::Object<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(job->answer.size())));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(job->status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), job->type.c_str());

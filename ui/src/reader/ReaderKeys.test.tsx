@@ -165,6 +165,9 @@ describe('scrolling on past the page', () => {
     readyImages();
     const r = await openReader(lang);
     await r.goTo(5);
+    // Both neighbours held, as after a moment of reading: the turned page shows at once.
+    await waitFor(() => expect(r.log).toContain('get_page 6'));
+    await flush();
     const moves = tallPage(r.area, top);
     fireEvent.keyDown(r.area, { key, shiftKey });
     await waitFor(() => expect(pageNumber()).toBe(page));

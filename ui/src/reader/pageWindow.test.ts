@@ -98,6 +98,25 @@ describe('fetch order', () => {
 });
 
 describe('superseded work', () => {
+  it('a neighbour waits for beforeNeighbour, and a zoom change meanwhile stops the old run before its fetch', async () => {
+    const core = scriptedPages();
+    let painted = () => {};
+    const pw = createPageWindow({ ...core.deps, beforeNeighbour: () => new Promise<void>((r) => (painted = r)) });
+    void pw.open();
+    await flush();
+    expect(core.since()).toEqual(['get 1 focus']);
+    const zoomed = pw.setScale(2);
+    painted();
+    await flush();
+    painted();
+    await flush();
+    painted();
+    await zoomed;
+    // Nothing was fetched at the old scale after the change; the new run fetched the shown page first.
+    expect(core.since()).toEqual(['get 1 focus', 'get 2', 'get 3']);
+    expect(pw.getSnapshot().scale).toBe(2);
+  });
+
   it('two quick Next presses before the first run starts: that run does nothing', async () => {
     const { core, pw } = await opened();
     void pw.next();

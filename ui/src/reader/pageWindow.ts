@@ -7,6 +7,8 @@ export interface PageWindowDeps {
   /** The server's window: pages farther than this from its position (and the core's) are refused. */
   window: number;
   fetchPage(page: number, request: PageRequest): Promise<PageBytes>;
+  /** Waited for before each neighbour's fetch (never the shown page's); a run superseded meanwhile stops. */
+  beforeNeighbour?(): Promise<void>;
   seek(page: number): Promise<void>;
   createUrl(bytes: PageBytes): string;
   revokeUrl(url: string): void;
@@ -173,6 +175,10 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     try {
       for (const [i, p] of pending.entries()) {
         if (!live()) return;
+        if (p !== page && deps.beforeNeighbour) {
+          await deps.beforeNeighbour();
+          if (!live()) return;
+        }
         // Within the held radius of `page`: under a huge window the server goes no farther than the
         // reader looks ahead.
         if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), radius, pageCount));

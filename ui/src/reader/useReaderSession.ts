@@ -39,10 +39,10 @@ function pageWindowFor(bridge: Bridge, opened: PagesSession): PageWindow {
   return createPageWindow({
     pageCount: opened.pageCount,
     window: opened.window,
+    fetchPage: (page, request) => bridge.getPage(page, request),
     // A neighbour's bytes that arrive during a turn would bring their copy, a render and a decode into the
     // frame that shows the turned page: a neighbour's fetch starts once that frame is painted.
-    fetchPage: (page, request) =>
-      request.focus ? bridge.getPage(page, request) : afterPaint().then(() => bridge.getPage(page, request)),
+    beforeNeighbour: afterPaint,
     seek: (page) => bridge.seek(page),
     createUrl: createPageUrl,
     revokeUrl: revokePageUrl,
