@@ -30,7 +30,7 @@ fi
 # The registry this machine's npm configuration names, as `npm ci` in ui/ will
 # use it: asked of the machine's npm (any version) when it has one, else read
 # from the settings npm would read (the environment, the user's and the
-# global npmrc). Only a machine without npm or any setting gets npm's default.
+# global npmrc). A machine with neither is told how to name one.
 npmrc_registry() {
   local file
   for file in "${NPM_CONFIG_USERCONFIG:-${npm_config_userconfig:-$HOME/.npmrc}}" /etc/npmrc; do
@@ -42,7 +42,10 @@ if command -v npm >/dev/null 2>&1; then
   registry="$(cd "$root/ui" 2>/dev/null || cd "$root"; npm config get registry 2>/dev/null)" || registry=""
 fi
 registry="${registry:-${npm_config_registry:-${NPM_CONFIG_REGISTRY:-$(npmrc_registry)}}}"
-registry="${registry:-https://registry.npmjs.org}"
+if [ -z "$registry" ]; then
+  echo "No npm registry is configured on this machine: set one (NPM_CONFIG_REGISTRY, or registry= in ~/.npmrc or /etc/npmrc), or install Node.js $inkwarden_node_range yourself, and run this again." >&2
+  exit 1
+fi
 registry="${registry%/}"
 
 case "$(uname -m)" in

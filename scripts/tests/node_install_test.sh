@@ -44,4 +44,14 @@ if env PATH="$work/bin:/usr/bin:/bin" HOME="$work/home" bash "$work/project/scri
 fi
 grep -q "^file://$work/registry/node-linux-$arch/.* does not match its pinned integrity" "$work/out" ||
   fail "without npm the registry of the user's npmrc should be used"
+# Neither npm nor any setting: nothing is fetched from a registry of the script's own choosing. (The
+# machine's global npmrc is read as npm would; where it names a registry this case cannot arise.)
+rm "$work/home/.npmrc"
+if ! grep -q '^[[:space:]]*registry' /etc/npmrc 2>/dev/null; then
+  if env -u npm_config_registry -u NPM_CONFIG_REGISTRY -u npm_config_userconfig PATH="$work/bin:/usr/bin:/bin" \
+    HOME="$work/home" NPM_CONFIG_USERCONFIG="$work/home/.npmrc" bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; then
+    fail "without any registry the install went ahead"
+  fi
+  grep -q "^No npm registry is configured" "$work/out" || fail "without any registry the script should say how to name one"
+fi
 echo "node install test passed"
