@@ -8,6 +8,7 @@
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring.hpp"
 #include "keyring/keyring_entry.hpp"
+#include "result/try.hpp"
 
 #include <gio/gio.h>
 #include <sys/wait.h>
@@ -50,15 +51,13 @@ std::string inside_keychain_error(const std::string& text) {
 }
 
 std::expected<std::string, std::string> read_token_entry() {
-    auto entry = keyring_entry(token_entry);
-    if (!entry) return std::unexpected(entry.error());
-    return read_text(*entry);
+    auto entry = TRY(keyring_entry(token_entry));
+    return read_text(entry);
 }
 
 std::expected<void, std::string> delete_token_entry() {
-    auto entry = keyring_entry(token_entry);
-    if (!entry) return std::unexpected(entry.error());
-    return delete_entry(*entry);
+    auto entry = TRY(keyring_entry(token_entry));
+    return delete_entry(entry);
 }
 
 // ---------------------------------------------------------------------------
