@@ -5,6 +5,7 @@
 #include "client/endpoints.hpp"
 #include "enrolment/device_check.hpp"
 #include "enrolment/device_key.hpp"
+#include "result/try.hpp"
 
 namespace inkwarden::enrolment {
 namespace {
@@ -16,18 +17,15 @@ std::expected<std::string, std::string> enrol_new_device(const DeviceStore& stor
                                                          const client::SendOptions& options,
                                                          const NameSource& name_source) {
     // Wiped when it goes out of scope, on every path.
-    auto keys = make_device_key_pair();
-    if (!keys) return std::unexpected(std::move(keys.error()));
+    const auto keys = TRY(make_device_key_pair());
 
     const std::string name = device_name(name_source);
-    auto device = client::register_device(client, name, keys->public_key_pem, options);
+    auto device = client::register_device(client, name, keys.public_key_pem, options);
     if (!device) return std::unexpected(client::error_text(device.error()));
 
-    if (auto stored = store.store_key(keys->private_key_der.view()); !stored)
-        return std::unexpected(std::move(stored.error()));
-
+    TRY(store.store_key(keys.private_key_der.view()));
     const settings::Settings record{device->id, std::string(server_address)};
-    if (auto saved = store.save_settings(record); !saved) return std::unexpected(std::move(saved.error()));
+    TRY(store.save_settings(record));
     return std::move(device->id);
 }
 

@@ -33,6 +33,8 @@ using GHashTablePtr = Owned<GHashTable, g_hash_table_unref>;
 using GVariantPtr = Owned<GVariant, g_variant_unref>;
 using GStrvPtr = Owned<gchar*, g_strfreev>;
 using GKeyFilePtr = Owned<GKeyFile, g_key_file_free>;
+using GSourcePtr = Owned<GSource, g_source_unref>;
+using GMainLoopPtr = Owned<GMainLoop, g_main_loop_unref>;
 
 inline void free_object_list(GList* items) noexcept { g_list_free_full(items, g_object_unref); }
 // A list whose elements are GObjects it owns.

@@ -2,6 +2,7 @@
 
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring_entry.hpp"
+#include "result/try.hpp"
 
 #include <utility>
 
@@ -14,9 +15,8 @@ namespace {
 // provider gets the keychain_error text.
 template <typename Write>
 std::expected<void, std::string> store(std::string_view name, Write&& write_secret) {
-    auto entry = keyring_entry(name);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (auto written = write_secret(*entry); !written) return std::unexpected(keychain_error(written.error()));
+    KeyringEntry entry = TRY(keyring_entry(name));
+    if (auto written = write_secret(entry); !written) return std::unexpected(keychain_error(written.error()));
     return {};
 }
 

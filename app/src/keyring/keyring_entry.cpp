@@ -3,6 +3,7 @@
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring.hpp"
 #include "keyring/secret_value.hpp"
+#include "result/try.hpp"
 
 #include <string>
 #include <utility>
@@ -121,22 +122,18 @@ const SecretSchema& entry_schema() {
 }
 
 std::expected<KeyringEntry, std::string> keyring_entry(std::string_view name) {
-    auto connection = lease_connection();
-    if (!connection) return std::unexpected(std::move(connection.error()));
-    return KeyringEntry{std::string(name), std::move(*connection)};
+    return KeyringEntry{std::string(name), TRY(lease_connection())};
 }
 
 std::expected<std::string, std::string> read_text(KeyringEntry& entry) {
-    auto found = find_items(entry);
-    if (!found) return std::unexpected(std::move(found.error()));
+    const Found found = TRY(find_items(entry));
     std::string path;
-    if (!found->unlocked.empty()) {
-        path = found->unlocked.front();
-    } else if (!found->locked.empty()) {
-        auto unlocked = unlock(entry, found->locked, UnlockAsk::FirstTimeOnly);
-        if (!unlocked) return std::unexpected(std::move(unlocked.error()));
-        if (unlocked->empty()) return std::unexpected(locked_failure());
-        path = unlocked->front();
+    if (!found.unlocked.empty()) {
+        path = found.unlocked.front();
+    } else if (!found.locked.empty()) {
+        const auto unlocked = TRY(unlock(entry, found.locked, UnlockAsk::FirstTimeOnly));
+        if (unlocked.empty()) return std::unexpected(locked_failure());
+        path = unlocked.front();
     } else {
         return std::unexpected(std::string(no_entry_text));
     }
@@ -162,18 +159,16 @@ std::expected<void, std::string> write_bytes(KeyringEntry& entry, std::span<cons
 }
 
 std::expected<bool, std::string> has_entry(KeyringEntry& entry) {
-    auto found = find_items(entry);
-    if (!found) return std::unexpected(std::move(found.error()));
-    return !found->unlocked.empty() || !found->locked.empty();
+    const Found found = TRY(find_items(entry));
+    return !found.unlocked.empty() || !found.locked.empty();
 }
 
 std::expected<void, std::string> delete_entry(KeyringEntry& entry, UnlockAsk ask) {
-    auto found = find_items(entry);
-    if (!found) return std::unexpected(std::move(found.error()));
-    if (found->unlocked.empty() && found->locked.empty()) return std::unexpected(std::string(no_entry_text));
+    Found found = TRY(find_items(entry));
+    if (found.unlocked.empty() && found.locked.empty()) return std::unexpected(std::string(no_entry_text));
 
-    auto unlocked = unlock(entry, found->locked, ask);
-    std::vector<std::string> deletable = std::move(found->unlocked);
+    auto unlocked = unlock(entry, found.locked, ask);
+    std::vector<std::string> deletable = std::move(found.unlocked);
     if (unlocked) deletable.insert(deletable.end(), unlocked->begin(), unlocked->end());
     for (const auto& path : deletable) {
         glib::GErrorPtr error;
@@ -182,7 +177,7 @@ std::expected<void, std::string> delete_entry(KeyringEntry& entry, UnlockAsk ask
         if (!deleted) return std::unexpected(failure_of(error.get(), "the secret was not deleted"));
     }
     if (!unlocked) return std::unexpected(std::move(unlocked.error()));
-    if (unlocked->size() < found->locked.size()) return std::unexpected(locked_failure());
+    if (unlocked->size() < found.locked.size()) return std::unexpected(locked_failure());
     return {};
 }
 

@@ -27,6 +27,8 @@ void free_wiped_buffer(gpointer data) {
     std::size_t total = 0;
     std::memcpy(&total, base, header_size);
     explicit_bzero(base, total);
+    // This is the buffer's own release function, which libsecret calls: the
+    // memory came from g_malloc above and is handed back to it here.
     g_free(base);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/main_thread.hpp"
 
+#include "glib/owned.hpp"
+
 #include <glib.h>
 #include <atomic>
 #include <condition_variable>
@@ -64,11 +66,11 @@ void push(GThreadPool* pool, Task task) {
 // Queues the task on the main context. Unlike g_main_context_invoke this
 // never runs it on the caller's thread, even when no loop runs.
 void queue_on_main(Task task) {
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, run_on_loop, new Task(std::move(task)), nullptr);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    const glib::GSourcePtr source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), run_on_loop, new Task(std::move(task)), nullptr);
+    // The main context holds its own reference from here on.
+    g_source_attach(source.get(), g_main_context_default());
 }
 
 } // namespace

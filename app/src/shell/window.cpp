@@ -21,11 +21,10 @@ void on_window_destroy(GtkWidget*, gpointer) {
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) { return shell().view; }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, desktop::kProductName);
-    webkit_application_info_set_version(info, 0, 1, 0);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    const glib::Owned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), desktop::kProductName);
+    webkit_application_info_set_version(info.get(), 0, 1, 0);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), nullptr);
 }
 

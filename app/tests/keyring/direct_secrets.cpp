@@ -2,6 +2,7 @@
 
 #include "glib/owned.hpp"
 #include "keyring/keyring.hpp"
+#include "keyring/secret_value.hpp"
 
 #include <gio/gio.h>
 #include <libsecret/secret.h>
@@ -46,13 +47,13 @@ std::optional<std::vector<std::uint8_t>> lookup_directly(std::string_view name) 
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
     if (!service) return std::nullopt;
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(SecretValue) value =
-        secret_service_lookup_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
+    glib::GErrorPtr error;
+    const SecretValuePtr value(
+        secret_service_lookup_sync(service.get(), &other_schema(), attributes.get(), nullptr, glib::out(error)));
     EXPECT_EQ(error, nullptr) << error->message;
     if (!value) return std::nullopt;
     gsize length = 0;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value, &length));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(value.get(), &length));
     return std::vector<std::uint8_t>(bytes, bytes + length);
 }
 
@@ -60,9 +61,9 @@ std::size_t count_directly(std::string_view name) {
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
     if (!service) return 0;
-    g_autoptr(GError) error = nullptr;
+    glib::GErrorPtr error;
     glib::GObjectListPtr items(secret_service_search_sync(service.get(), &other_schema(), attributes.get(),
-                                                          SECRET_SEARCH_ALL, nullptr, &error));
+                                                          SECRET_SEARCH_ALL, nullptr, glib::out(error)));
     EXPECT_EQ(error, nullptr) << error->message;
     return g_list_length(items.get());
 }
@@ -71,11 +72,11 @@ void store_directly(std::string_view name, const std::vector<std::uint8_t>& byte
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
     if (!service) return;
-    g_autoptr(SecretValue) value =
-        secret_value_new(reinterpret_cast<const gchar*>(bytes.data()), static_cast<gssize>(bytes.size()), content_type);
-    g_autoptr(GError) error = nullptr;
+    const SecretValuePtr value(secret_value_new(reinterpret_cast<const gchar*>(bytes.data()),
+                                                static_cast<gssize>(bytes.size()), content_type));
+    glib::GErrorPtr error;
     EXPECT_TRUE(secret_service_store_sync(service.get(), &other_schema(), attributes.get(), nullptr,
-                                          "planted by a test", value, nullptr, &error));
+                                          "planted by a test", value.get(), nullptr, glib::out(error)));
     EXPECT_EQ(error, nullptr) << error->message;
 }
 
@@ -83,35 +84,36 @@ void clear_directly(std::string_view name) {
     auto attributes = attributes_for(std::string(name));
     auto service = open_service();
     if (!service) return;
-    g_autoptr(GError) error = nullptr;
-    secret_service_clear_sync(service.get(), &other_schema(), attributes.get(), nullptr, &error);
+    glib::GErrorPtr error;
+    secret_service_clear_sync(service.get(), &other_schema(), attributes.get(), nullptr, glib::out(error));
     EXPECT_EQ(error, nullptr) << error->message;
 }
 
 void lock_login_collection() {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    ASSERT_NE(bus, nullptr) << error->message;
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+    glib::GErrorPtr error;
+    const auto bus =
+        glib::Object<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, glib::out(error)));
+    ASSERT_TRUE(bus) << error->message;
+    const glib::GVariantPtr reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
         g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), G_VARIANT_TYPE("(aoo)"),
-        G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
+        G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, glib::out(error)));
     ASSERT_NE(reply, nullptr) << error->message;
-    g_autoptr(GVariant) locked = g_variant_get_child_value(reply, 0);
-    ASSERT_EQ(g_variant_n_children(locked), 1u) << "the login collection was not locked";
+    const glib::GVariantPtr locked(g_variant_get_child_value(reply.get(), 0));
+    ASSERT_EQ(g_variant_n_children(locked.get()), 1u) << "the login collection was not locked";
 }
 
 namespace {
 
 std::string secrets_owner() {
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    g_autoptr(GVariant) reply =
-        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    const auto bus = glib::Object<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    const glib::GVariantPtr reply(
+        g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                     "GetNameOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
-                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     if (!reply) return {};
     const gchar* owner = nullptr;
-    g_variant_get(reply, "(&s)", &owner);
+    g_variant_get(reply.get(), "(&s)", &owner);
     return owner;
 }
 
@@ -125,9 +127,9 @@ void restart_keyring_unlocked() {
                            "--components=secrets --daemonize >/dev/null",
                            nullptr};
     gint status = 0;
-    g_autoptr(GError) error = nullptr;
+    glib::GErrorPtr error;
     ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                             nullptr, nullptr, &status, &error))
+                             nullptr, nullptr, &status, glib::out(error)))
         << error->message;
     // The wrapper's timeout bounds the wait.
     std::string after = secrets_owner();

@@ -1,4 +1,5 @@
 #include "keyring/failure_text.hpp"
+#include "glib/owned.hpp"
 #include "keyring/keyring.hpp"
 
 #include <gio/gio.h>
@@ -33,7 +34,7 @@ class Describe : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Describe, SortsErrorsIntoAccessAndPlatformFailures) {
     const auto& c = GetParam();
-    g_autoptr(GError) error = g_error_new_literal(c.domain, c.code, c.message);
+    const glib::GErrorPtr error(g_error_new_literal(c.domain, c.code, c.message));
     EXPECT_EQ(describe(*error), c.expected);
 }
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Describe, DropsTheRemoteErrorName) {
-    g_autoptr(GError) error = g_dbus_error_new_for_dbus_error("org.freedesktop.Secret.Error.Weird", "it broke");
+    const glib::GErrorPtr error(g_dbus_error_new_for_dbus_error("org.freedesktop.Secret.Error.Weird", "it broke"));
     EXPECT_EQ(describe(*error), "Platform secure storage failure: it broke");
 }
 

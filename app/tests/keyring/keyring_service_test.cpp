@@ -8,6 +8,7 @@
 #include "keyring/failure_text.hpp"
 #include "keyring/keyring.hpp"
 #include "keyring/keyring_entry.hpp"
+#include "result/try.hpp"
 
 #include <gio/gio.h>
 #include <sys/wait.h>
@@ -50,15 +51,13 @@ std::string inside_keychain_error(const std::string& text) {
 }
 
 std::expected<std::string, std::string> read_token_entry() {
-    auto entry = keyring_entry(token_entry);
-    if (!entry) return std::unexpected(entry.error());
-    return read_text(*entry);
+    auto entry = TRY(keyring_entry(token_entry));
+    return read_text(entry);
 }
 
 std::expected<void, std::string> delete_token_entry() {
-    auto entry = keyring_entry(token_entry);
-    if (!entry) return std::unexpected(entry.error());
-    return delete_entry(*entry);
+    auto entry = TRY(keyring_entry(token_entry));
+    return delete_entry(entry);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,7 +175,7 @@ struct Outside {
 };
 
 TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession) {
-    g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    const glib::GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
     ASSERT_NE(self, nullptr);
     for (const Outside& c :
          {Outside{"started by hand on this bus", "INKWARDEN_TEST_SESSION_BUS", nullptr},
@@ -189,18 +188,19 @@ TEST_F(WithKeyring, TestProgramsRefuseToRunOutsideThePrivateSession) {
         glib::GStrvPtr environment(g_get_environ());
         environment.reset(c.value ? g_environ_setenv(environment.release(), c.variable, c.value, TRUE)
                                   : g_environ_unsetenv(environment.release(), c.variable));
-        const gchar* argv[] = {self, "--scenario=with-keyring", "--gtest_filter=WithKeyring.NothingStoredLoadsEmpty",
-                               nullptr};
-        g_autofree gchar* out = nullptr;
-        g_autofree gchar* err = nullptr;
+        const gchar* argv[] = {self.get(), "--scenario=with-keyring",
+                               "--gtest_filter=WithKeyring.NothingStoredLoadsEmpty", nullptr};
+        glib::GCharPtr out;
+        glib::GCharPtr err;
         gint status = 0;
-        g_autoptr(GError) error = nullptr;
+        glib::GErrorPtr error;
         const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment.get(), G_SPAWN_DEFAULT, nullptr,
-                                      nullptr, &out, &err, &status, &error);
+                                      nullptr, glib::out(out), glib::out(err), &status, glib::out(error));
         ASSERT_TRUE(ran) << error->message;
 
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out << err;
-        EXPECT_NE(std::string(err).find("refusing to run outside a private keyring session"), std::string::npos) << err;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out.get() << err.get();
+        EXPECT_NE(std::string(err.get()).find("refusing to run outside a private keyring session"), std::string::npos)
+            << err.get();
         EXPECT_EQ(load_token(), "the reader's sign-in");
     }
 }

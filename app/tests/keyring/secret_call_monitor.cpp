@@ -17,41 +17,40 @@ constexpr const char* marker_alias = "inkwarden-test-marker";
 } // namespace
 
 SecretCallMonitor::SecretCallMonitor() {
-    g_autoptr(GError) error = nullptr;
-    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    glib::GErrorPtr error;
+    const glib::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, glib::out(error)));
     if (!address) {
         ADD_FAILURE() << error->message;
         return;
     }
     // A connection of its own: a monitor may not send anything else.
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address,
+    connection_ = glib::Object<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
+        address.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+        nullptr, nullptr, glib::out(error)));
     if (!connection_) {
         ADD_FAILURE() << error->message;
         return;
     }
-    filter_ = g_dbus_connection_add_filter(connection_, &SecretCallMonitor::on_message, this, nullptr);
+    filter_ = g_dbus_connection_add_filter(connection_.get(), &SecretCallMonitor::on_message, this, nullptr);
 
     const gchar* rules[] = {"type='method_call',interface='org.freedesktop.Secret.Collection',member='CreateItem'",
                             "type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'",
                             "type='method_call',interface='org.freedesktop.Secret.Service',member='ReadAlias',"
                             "arg0='inkwarden-test-marker'",
                             nullptr};
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
-        "BecomeMonitor", g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    const glib::GVariantPtr reply(g_dbus_connection_call_sync(
+        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
+        "BecomeMonitor", g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        glib::out(error)));
     if (!reply) ADD_FAILURE() << error->message;
 }
 
 SecretCallMonitor::~SecretCallMonitor() {
     if (!connection_) return;
-    g_dbus_connection_remove_filter(connection_, filter_);
-    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-    // The reference this monitor holds since it made the connection.
-    [[maybe_unused]] const auto held = glib::Object<GDBusConnection>::adopt(connection_);
+    g_dbus_connection_remove_filter(connection_.get(), filter_);
+    g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
 }
 
 std::vector<std::string> SecretCallMonitor::content_types(std::string_view entry_name, std::size_t count) {
@@ -72,15 +71,16 @@ std::vector<std::string> SecretCallMonitor::content_types(std::string_view entry
 std::size_t SecretCallMonitor::unlock_calls() {
     // The marker goes out on GIO's shared session connection, the one
     // libsecret sends the program's calls on, so it follows them in order.
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    glib::GErrorPtr error;
+    const auto bus =
+        glib::Object<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, glib::out(error)));
     if (!bus) {
         ADD_FAILURE() << error->message;
         return 0;
     }
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
-        g_variant_new("(s)", marker_alias), nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
+    const glib::GVariantPtr reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
+        g_variant_new("(s)", marker_alias), nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, glib::out(error)));
     if (!reply) ADD_FAILURE() << error->message;
 
     std::unique_lock lock(mutex_);
@@ -114,15 +114,15 @@ void SecretCallMonitor::record(GDBusMessage* message) {
     if (seen.member == "CreateItem") {
         GVariant* body = g_dbus_message_get_body(message);
         if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(a{sv}(oayays)b)"))) return;
-        g_autoptr(GVariant) properties = g_variant_get_child_value(body, 0);
-        g_autoptr(GVariant) attributes =
-            g_variant_lookup_value(properties, "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}"));
+        const glib::GVariantPtr properties(g_variant_get_child_value(body, 0));
+        const glib::GVariantPtr attributes(g_variant_lookup_value(
+            properties.get(), "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}")));
         const gchar* username = nullptr;
-        if (!attributes || !g_variant_lookup(attributes, "username", "&s", &username)) return;
-        g_autoptr(GVariant) secret = g_variant_get_child_value(body, 1);
-        g_autoptr(GVariant) content_type = g_variant_get_child_value(secret, 3);
+        if (!attributes || !g_variant_lookup(attributes.get(), "username", "&s", &username)) return;
+        const glib::GVariantPtr secret(g_variant_get_child_value(body, 1));
+        const glib::GVariantPtr content_type(g_variant_get_child_value(secret.get(), 3));
         seen.entry_name = username;
-        seen.content_type = g_variant_get_string(content_type, nullptr);
+        seen.content_type = g_variant_get_string(content_type.get(), nullptr);
     }
     std::lock_guard lock(mutex_);
     seen_.push_back(std::move(seen));

@@ -4,6 +4,8 @@
 // the only place to check one), and Unlock, which may show a prompt.
 #pragma once
 
+#include "glib/owned.hpp"
+
 #include <gio/gio.h>
 
 #include <condition_variable>
@@ -23,7 +25,7 @@ public:
     SecretCallMonitor(const SecretCallMonitor&) = delete;
     SecretCallMonitor& operator=(const SecretCallMonitor&) = delete;
 
-    bool connected() const { return connection_ != nullptr; }
+    bool connected() const { return static_cast<bool>(connection_); }
 
     // The content types of the first `count` items stored under the entry
     // name, waiting until that many have been seen.
@@ -46,7 +48,7 @@ private:
     std::condition_variable seen_changed_;
     std::vector<Seen> seen_;
     std::size_t markers_sent_ = 0;
-    GDBusConnection* connection_ = nullptr;
+    glib::Object<GDBusConnection> connection_;
     guint filter_ = 0;
 };
 

@@ -28,7 +28,7 @@ std::vector<std::filesystem::path> files_under(const std::filesystem::path& dir)
 }
 
 struct Outcome {
-    GMainLoop* loop = nullptr;
+    glib::GMainLoopPtr loop;
     bool failed = false;
     bool finished = false;
 };
@@ -50,17 +50,17 @@ TEST(Downloads, AreRefusedBeforeAnythingIsWritten) {
         webkit_web_context_download_uri(context.get(), "data:text/plain,page%20bytes"));
 
     Outcome outcome;
-    outcome.loop = g_main_loop_new(nullptr, FALSE);
+    outcome.loop.reset(g_main_loop_new(nullptr, FALSE));
     g_signal_connect(download.get(), "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer data) {
                          auto* o = static_cast<Outcome*>(data);
                          o->failed = true;
-                         g_main_loop_quit(o->loop);
+                         g_main_loop_quit(o->loop.get());
                      }),
                      &outcome);
     g_signal_connect(download.get(), "finished", G_CALLBACK(+[](WebKitDownload*, gpointer data) {
                          auto* o = static_cast<Outcome*>(data);
                          o->finished = true;
-                         g_main_loop_quit(o->loop);
+                         g_main_loop_quit(o->loop.get());
                      }),
                      &outcome);
     // A safety net for a download that never ends either way.
@@ -70,9 +70,9 @@ TEST(Downloads, AreRefusedBeforeAnythingIsWritten) {
             g_main_loop_quit(static_cast<GMainLoop*>(loop));
             return G_SOURCE_REMOVE;
         },
-        outcome.loop);
-    g_main_loop_run(outcome.loop);
-    g_main_loop_unref(outcome.loop);
+        outcome.loop.get());
+    g_main_loop_run(outcome.loop.get());
+    outcome.loop.reset();
 
     // "finished" follows "failed" as well: only "failed" tells a refusal.
     EXPECT_TRUE(outcome.failed);

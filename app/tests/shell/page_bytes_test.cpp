@@ -22,10 +22,10 @@ TEST(PageBytes, AreHandedOverWithoutACopyAndWipedWhenReleased) {
         EXPECT_EQ(g_bytes_get_data(bytes.get(), &size), storage);
         EXPECT_EQ(size, 64u * 1024);
         // Another holder, as the engine's stream is: the bytes stay until both let go.
-        GBytes* engine = g_bytes_ref(bytes.get());
+        glib::GBytesPtr engine(g_bytes_ref(bytes.get()));
         bytes.reset();
         EXPECT_EQ(log.find(storage), nullptr);
-        g_bytes_unref(engine);
+        engine.reset();
     }
     const auto* release = log.find(storage);
     ASSERT_NE(release, nullptr) << "the page bytes were freed without being wiped";

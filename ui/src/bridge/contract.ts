@@ -112,6 +112,16 @@ export type ArgumentsOf<S> =
     ? { [A in Args[number] as A[0]]: ArgumentTypes[A[1]] }
     : never;
 
+/** A command's arguments in the contract's order, as an operation's parameters. */
+export type ParametersOf<S> =
+  S extends CommandSpec<infer Args, unknown>
+    ? { -readonly [I in keyof Args]: Args[I] extends ArgumentSpec ? ArgumentTypes[Args[I][1]] : never }
+    : never;
+
+/** What an operation returns: a promise of the answer read from the reply, or of nothing where the answer is null. */
+export type ReplyOf<S> = S extends CommandSpec<readonly ArgumentSpec[], infer Answer> ? Reply<Answer> : never;
+type Reply<Answer> = [Answer] extends [null] ? Promise<void> : Promise<Answer>;
+
 function spec<const Args extends readonly ArgumentSpec[], Answer>(
   name: string,
   read: Reader<Answer>,
@@ -150,3 +160,14 @@ export const commands = {
   seek: spec('seek', nothing, [['page', 'u32']]),
   closeSession: spec('close_session', nothing, []),
 } as const;
+
+type Commands = typeof commands;
+
+/**
+ * One operation per command, typed from the table above: its arguments positionally, in the
+ * contract's order, and its reply. The bridge's command operations are this type, so a command
+ * whose table line and call site disagree does not compile.
+ */
+export type CommandOperations = {
+  [K in keyof Commands]: (...args: ParametersOf<Commands[K]>) => ReplyOf<Commands[K]>;
+};

@@ -1,3 +1,5 @@
+import type { CommandOperations } from './contract';
+
 /** Records the core hands to the interface, with the server's member names. */
 export interface SessionUser {
   id: string;
@@ -46,19 +48,15 @@ export interface PageRequest {
 
 export type Unsubscribe = () => void;
 
+/**
+ * Commands the interface does not call through the bridge: the core restarts itself and signs in
+ * from the browser; pages come as raw bytes over the page scheme (getPage below).
+ */
+type NotOffered = 'restartApp' | 'login' | 'getPage';
+
 /** Every way the interface reaches the core: one operation per command, one subscription per event. */
-export interface Bridge {
-  getServer(): Promise<string | null>;
-  startBrowserLogin(): Promise<void>;
-  logout(): Promise<void>;
-  me(): Promise<SessionUser | null>;
-  library(page: number): Promise<Paginated<LibraryItem>>;
-  openPdf(pdfId: string): Promise<PagesSession>;
+export interface Bridge extends Omit<CommandOperations, NotOffered> {
   getPage(page: number, request: PageRequest): Promise<PageBytes>;
-  seek(page: number): Promise<void>;
-  closeSession(): Promise<void>;
-  takePendingLink(): Promise<string | null>;
-  takePendingAuth(): Promise<SessionUser | null>;
   onOpenRequest(handler: (pdfId: string) => void): Unsubscribe;
   onSignedIn(handler: (user: SessionUser) => void): Unsubscribe;
   onSignInFailed(handler: (message: string) => void): Unsubscribe;

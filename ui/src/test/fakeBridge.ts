@@ -1,5 +1,5 @@
-import { vi } from 'vitest';
-import type { Bridge, LibraryItem, PageBytes, PageRequest, Paginated, PagesSession, SessionUser } from '../bridge/types';
+import { vi, type Mock } from 'vitest';
+import type { Bridge, LibraryItem, Paginated, PagesSession, SessionUser } from '../bridge/types';
 
 export const alice: SessionUser = { id: 'u1', email: 'alice@example.org', name: 'Alice', role: 'USER' };
 
@@ -26,6 +26,9 @@ export function listing(items: LibraryItem[], page = 1, totalPages = 1, total = 
 
 type EventName = 'open-pdf' | 'signed-in' | 'sign-in-failed';
 
+/** The bridge's calls into the core, without its event subscriptions. */
+type Operations = Omit<Bridge, 'onOpenRequest' | 'onSignedIn' | 'onSignInFailed'>;
+
 /**
  * A bridge that records every core call in order in `log` ("open_pdf <id>", "get_page <page>") and
  * answers through the mocks in `core`, whose defaults are harmless answers.
@@ -43,18 +46,18 @@ export function createFakeBridge() {
       handlers[name].add(handler);
       return () => handlers[name].delete(handler);
     };
-  const core = {
-    getServer: vi.fn(async (): Promise<string | null> => 'https://docs.example.org'),
-    startBrowserLogin: vi.fn(async (): Promise<void> => undefined),
-    logout: vi.fn(async (): Promise<void> => undefined),
-    me: vi.fn(async (): Promise<SessionUser | null> => null),
-    library: vi.fn(async (_page: number): Promise<Paginated<LibraryItem>> => listing([])),
-    openPdf: vi.fn(async (pdfId: string): Promise<PagesSession> => session({ id: pdfId })),
-    getPage: vi.fn(async (page: number, _request: PageRequest): Promise<PageBytes> => new Uint8Array([page % 256])),
-    seek: vi.fn(async (_page: number): Promise<void> => undefined),
-    closeSession: vi.fn(async (): Promise<void> => undefined),
-    takePendingLink: vi.fn(async (): Promise<string | null> => null),
-    takePendingAuth: vi.fn(async (): Promise<SessionUser | null> => null),
+  const core: { [K in keyof Operations]: Mock<Operations[K]> } = {
+    getServer: vi.fn(async () => 'https://docs.example.org'),
+    startBrowserLogin: vi.fn(async () => undefined),
+    logout: vi.fn(async () => undefined),
+    me: vi.fn(async () => null),
+    library: vi.fn(async () => listing([])),
+    openPdf: vi.fn(async (pdfId) => session({ id: pdfId })),
+    getPage: vi.fn(async (page) => new Uint8Array([page % 256])),
+    seek: vi.fn(async () => undefined),
+    closeSession: vi.fn(async () => undefined),
+    takePendingLink: vi.fn(async () => null),
+    takePendingAuth: vi.fn(async () => null),
   };
 
   const bridge: Bridge = {
