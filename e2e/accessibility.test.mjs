@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { axeViolations } from './lib/axe.mjs';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { buildDir, instancesOf, programPath, run, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
@@ -85,10 +85,8 @@ before(async () => {
   const emptyDocs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-no-docs-'));
   emptyServer = await startDevServer(['--docs', emptyDocs], { port: await freePort() });
   relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = browserLog;
   process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  installFakeBrowser();
+  useFakeBrowser({ log: browserLog });
   driver = await startDriver();
 });
 

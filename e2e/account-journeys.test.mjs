@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { keyringSecret } from './lib/keyring.mjs';
 import { programPath, run } from './lib/program.mjs';
@@ -36,10 +36,8 @@ async function signIn() {
 
 before(async () => {
   server = await startDevServer(['--hold-devices']);
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = browserLog;
   process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  installFakeBrowser();
+  useFakeBrowser({ log: browserLog });
   driver = await startDriver();
   screen = await Screen.start(driver);
   await screen.waitForText(signInLabel, { what: 'the sign-in screen' });

@@ -4,11 +4,9 @@
 // 4294967295 documents and pages. Nothing may widen the window's content, a
 // card stays a few lines tall, and the pagination pages on.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { programPath } from './lib/program.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { startDriver, waitFor } from './lib/webdriver.mjs';
 
@@ -22,13 +20,10 @@ const longTitle = `${'W'.repeat(300)}…`; // as the card shows it
 
 before(async () => {
   server = await startDevServer(['--extreme-library']);
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   driver = await startDriver();
   screen = await Screen.start(driver);
-  await screen.press('ورود در مرورگر');
-  await screen.waitForText('کتابخانه من', { what: 'the library after signing in' });
+  await screen.signInWithBrowser();
 });
 
 after(async () => {

@@ -5,9 +5,8 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { programPath } from './lib/program.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { startDriver } from './lib/webdriver.mjs';
 
@@ -20,13 +19,10 @@ const test = screenshotOnFailure(nodeTest, () => screen);
 
 before(async () => {
   server = await startDevServer(['--window', String(hugeWindow)]);
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   driver = await startDriver();
   screen = await Screen.start(driver);
-  await screen.press('ورود در مرورگر');
-  await screen.waitForText('کتابخانه من', { what: 'the library after signing in' });
+  await screen.signInWithBrowser();
 });
 
 after(async () => {

@@ -3,12 +3,10 @@
 // button again. Every place the focus stops shows a focus indicator at least
 // two pixels wide that stands out 3:1 from the colours next to it.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { focusRing } from './lib/focus-ring.mjs';
-import { programPath } from './lib/program.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { startDriver, waitFor } from './lib/webdriver.mjs';
 
@@ -21,9 +19,7 @@ const title = 'Field Notes on Bookbinding';
 
 before(async () => {
   server = await startDevServer();
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   driver = await startDriver();
   screen = await Screen.start(driver);
 });

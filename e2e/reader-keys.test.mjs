@@ -6,11 +6,9 @@
 // key list; F11, the toolbar button and Escape.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { programPath } from './lib/program.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { startDriver, waitFor } from './lib/webdriver.mjs';
 
@@ -74,16 +72,13 @@ const pageRequests = (from) => server.requests.slice(from).filter((r) => /\/api\
 
 before(async () => {
   server = await startDevServer();
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   // Xvfb has only its built-in font; no borders, so that the window's size is its own.
   windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore' });
   await sleep(1000);
   driver = await startDriver();
   screen = await Screen.start(driver);
-  await screen.press('ورود در مرورگر');
-  await screen.waitForText('کتابخانه من', { what: 'the library after signing in' });
+  await screen.signInWithBrowser();
   await screen.openCard('The Long Archive · بایگانی بلند');
   await screen.waitForPage('صفحه 1');
 });

@@ -3,11 +3,10 @@
 // other states and its pages, every zoom level on one page, and reading on
 // through a lost connection.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { programPath, serverPort } from './lib/program.mjs';
+import { serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
@@ -24,13 +23,10 @@ before(async () => {
   server = await startDevServer([], { port: await freePort() });
   relay = await startRelay(serverPort, Number(new URL(server.url).port));
   token = await server.login();
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   driver = await startDriver();
   screen = await Screen.start(driver);
-  await screen.press('ورود در مرورگر');
-  await screen.waitForText('کتابخانه من', { what: 'the library after signing in' });
+  await screen.signInWithBrowser();
 });
 
 after(async () => {

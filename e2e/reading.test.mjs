@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { startDevServer } from './lib/devserver.mjs';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { screenshot } from './lib/screenshot.mjs';
 import { programPath } from './lib/program.mjs';
 import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
@@ -50,9 +50,7 @@ const shownPage = () => session.execute(`const img = document.querySelector('mai
 
 before(async () => {
   server = await startDevServer();
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   driver = await startDriver();
   session = await Session.create(driver.url, { binary: programPath, args: ['--automation'] });
   await session.setWindowRect(1100, 800);

@@ -9,9 +9,9 @@ import { execFile, spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
+import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { programPath, serverPort } from './lib/program.mjs';
+import { serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
@@ -56,9 +56,7 @@ before(async () => {
   await waitFor(async () => (await output('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus',
     '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.a11y.Bus'])).includes('true'),
   { what: 'the accessibility bus' });
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
-  installFakeBrowser();
+  useFakeBrowser();
   // The suites otherwise keep GTK and WebKit off the accessibility bus.
   const env = { ...process.env };
   delete env.NO_AT_BRIDGE;

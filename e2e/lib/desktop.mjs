@@ -3,6 +3,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { programPath } from './program.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -17,4 +18,11 @@ export function installFakeBrowser({ configHome = process.env.XDG_CONFIG_HOME } 
   const existing = fs.existsSync(list) ? fs.readFileSync(list, 'utf8') : '';
   fs.writeFileSync(list, `[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n` +
     existing.replace('[Default Applications]\n', ''));
+}
+
+/** The program under test signs in through the stand-in browser, which logs every address it is given. */
+export function useFakeBrowser({ log = path.join(process.env.HOME, 'fake-browser.log') } = {}) {
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = log;
+  installFakeBrowser();
 }

@@ -23,6 +23,12 @@ export class Screen {
     return new Screen(session);
   }
 
+  /** Signs in with the card's browser button, which the stand-in browser completes, and waits for the library. */
+  async signInWithBrowser() {
+    await this.press('ورود در مرورگر');
+    await this.waitForText('کتابخانه من', { what: 'the library after signing in' });
+  }
+
   // Closes the window and waits until the process is gone, so the next
   // start is a first instance again.
   async close() {
