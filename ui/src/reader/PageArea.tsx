@@ -34,6 +34,11 @@ export function PageArea({ snapshot, areaRef }: Props) {
               <div aria-hidden="true" class="absolute inset-0 shadow-2xl shadow-black will-change-transform" />
               <img src={url} alt={t('pageAlt', { page: current })} class="relative block max-w-none will-change-transform" />
             </div>
+          ) : snapshot.pageCount === 0 ? (
+            // Nothing will ever load: say so instead of a loading line that never ends.
+            <p role="status" class="mt-16 text-center text-slate-400">
+              {t('noPages')}
+            </p>
           ) : error === null ? (
             <p class="mt-16 text-center text-slate-400">{t('loadingPage', { page: current })}</p>
           ) : null}

@@ -33,6 +33,17 @@ async function goToPage(page: number) {
 }
 
 describe('opening', () => {
+  it.each<[Lang, string]>([
+    ['en', 'This document has no pages'],
+    ['fa', 'این سند صفحه\u200cای ندارد'],
+  ])('%s: a document of no pages says so, asks for none, and offers no turn', async (lang, text) => {
+    const opened = openReader((f) => f.core.openPdf.mockResolvedValue(session({ pageCount: 0 })), lang);
+    expect(await screen.findByText(text)).toBeTruthy();
+    await flush();
+    expect(counter()).toBe('0 / 0');
+    expect(opened.log.filter((entry) => entry.startsWith('get_page') || entry.startsWith('seek'))).toEqual([]);
+  });
+
   it('shows the opening line, then the title, the counter and the first page', async () => {
     const answer = deferred<PagesSession>();
     openReader((f) => f.core.openPdf.mockReturnValue(answer.promise));

@@ -44,7 +44,7 @@ export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFu
         {t('previous')}
       </Button>
       <span role="status" aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
-        {`${current} / ${pageCount}`}
+        {`${pageCount === 0 ? 0 : current} / ${pageCount}`}
       </span>
       <Button disabled={current >= pageCount} onClick={() => void pageWindow.next()}>
         {t('next')}
