@@ -42,6 +42,16 @@ std::expected<int, std::string> converted() {
     return TRY(failing());
 }
 
+// A named expected passed to TRY keeps its value; std::move hands it over.
+std::expected<std::string, std::string> twice(const std::expected<std::string, std::string>& held) {
+    const std::string first = TRY(held);
+    const std::string second = TRY(held);
+    return first + second;
+}
+std::expected<std::string, std::string> handed_over(std::expected<std::string, std::string>& held) {
+    return TRY(std::move(held));
+}
+
 TEST(Try, PassesTheValueOnAndReturnsTheFirstFailure) {
     int ran = 0;
     EXPECT_EQ(sum(true, true, ran), 8);
@@ -60,6 +70,20 @@ TEST(Try, MovesValuesAndConvertsErrors) {
     EXPECT_EQ(unboxed(true), 3);
     EXPECT_EQ(unboxed(false), std::unexpected(std::string("no box")));
     EXPECT_EQ(converted(), std::unexpected(std::string("a literal")));
+}
+
+TEST(Try, LeavesANamedResultAsItWas) {
+    const std::string long_text(64, 'x'); // past the small-string buffer, so a move would empty it
+    std::expected<std::string, std::string> held = long_text;
+    EXPECT_EQ(twice(held), long_text + long_text);
+    EXPECT_EQ(held, long_text);
+
+    std::expected<std::string, std::string> failed = std::unexpected(long_text);
+    EXPECT_EQ(twice(failed), std::unexpected(long_text));
+    EXPECT_EQ(failed, std::unexpected(long_text));
+
+    EXPECT_EQ(handed_over(held), long_text);
+    EXPECT_TRUE(held.has_value());
 }
 
 } // namespace
