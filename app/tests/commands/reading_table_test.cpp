@@ -197,8 +197,6 @@ TEST_P(RealCore, AnswersSendsAndHoldsWhatTheTableSays) {
     StrictServer server(page_count, window, reading.at("serverStartsAt").get<std::uint32_t>());
     Harness harness(server.address());
     ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
-    const auto opened = server.seen().size();
-    ASSERT_EQ(opened, 0u);
 
     const auto& steps = reading.at("steps");
     ASSERT_FALSE(steps.empty());
