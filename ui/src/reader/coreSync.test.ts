@@ -306,6 +306,11 @@ describe('the reader keeps core and server in step', () => {
     [1, { seeks: 50, pages: 100 }, { seeks: 25, pages: 50 }],
     [2, { seeks: 34, pages: 100 }, { seeks: 17, pages: 50 }],
     [3, { seeks: 25, pages: 100 }, { seeks: 13, pages: 50 }],
+    // The reader looks no farther than 8 pages ahead however far the server lets it, so each turn still
+    // fetches one page; the server's window only spaces the seeks, and the largest needs none.
+    [8, { seeks: 12, pages: 100 }, { seeks: 6, pages: 50 }],
+    [9, { seeks: 10, pages: 100 }, { seeks: 5, pages: 50 }],
+    [2 ** 32 - 1, { seeks: 0, pages: 100 }, { seeks: 0, pages: 50 }],
   ])('window %i: requests over a forward and a backward reading', async (window, forward, backward) => {
     const pageCount = 300;
     const { core, pw, calls } = readerOnCore(pageCount, window);
