@@ -5,6 +5,7 @@
 //   inkwarden-bench-pages [rounds] [window] [pages read, at most 1000]
 #include "client/send.hpp"
 #include "commands/bodies.hpp"
+#include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/server_client.hpp"
 #include "interleaved_medians.hpp"
@@ -191,7 +192,9 @@ int main(int argc, char** argv) {
     };
     const auto client_only = [&] { return commands::signed_in_client(context).has_value(); };
     // The body alone on this thread: what dispatch and the worker hand-over add.
-    const auto cached_body = [&] { return is_page_of(commands::get_page(context, 1, true, 1.0f), page_size); };
+    const auto cached_body = [&] {
+        return is_page_of(commands::to_answer(commands::get_page(context, {1, true, 1.0f})), page_size);
+    };
     // The floor of any answer that hands out its own copy of the page.
     const auto bare_copy = [&] {
         const std::vector<std::uint8_t> copy(page.begin(), page.end());

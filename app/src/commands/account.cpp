@@ -17,49 +17,49 @@ constexpr const char* kTokenKept =
 
 } // namespace
 
-Answer me(Context& context) {
+Result<std::optional<client::SessionUser>> me(Context& context) {
     // Nobody signed in: the server is not asked. The token read here is the
     // one the client carries, so a sign-out in between cannot mix the two.
     auto token = context.services.tokens.load();
-    if (!token) return Answer::null();
+    if (!token) return std::nullopt;
     auto client = signed_in_client(context, std::move(token));
-    if (!client) return Answer::failure(client.error());
+    if (!client) return failure(client.error());
     const auto user = client::get_me(*client, send_options(context));
-    if (user) return Answer::json(client::encode(*user));
+    if (user) return *user;
     if (user.error().kind == client::ApiErrorKind::Server && user.error().status == 401) {
         context.services.tokens.clear(); // the stored token is stale
-        return Answer::null();
+        return std::nullopt;
     }
-    return Answer::failure(client::error_text(user.error()));
+    return failure(client::error_text(user.error()));
 }
 
-Answer logout(Context& context) {
+Result<Null> logout(Context& context) {
     {
         auto inner = context.state.inner.lock();
         inner->session.reset(); // wipes its cached pages
     }
     // The server is told while the token still exists; its answer does not matter.
     if (auto client = signed_in_client(context)) (void)client::post_logout(*client, send_options(context));
-    if (auto removed = context.services.tokens.remove(); !removed) return Answer::failure(kTokenKept);
-    return Answer::null();
+    if (auto removed = context.services.tokens.remove(); !removed) return failure(kTokenKept);
+    return Null{};
 }
 
-Answer login(Context& context, const std::string& email, const std::string& password) {
+Result<client::SessionUser> login(Context& context, const LoginArguments& args) {
     const auto& address = context.services.server_address;
-    if (!address || address->empty()) return Answer::failure("Set the server address first");
+    if (!address || address->empty()) return failure("Set the server address first");
     auto client = client::from_address(*address);
-    if (!client) return Answer::failure(client::error_text(client.error()));
+    if (!client) return failure(client::error_text(client.error()));
 
-    const auto signed_in = client::post_login(*client, email, password, send_options(context));
-    if (!signed_in) return Answer::failure(client::error_text(signed_in.error()));
-    if (auto stored = begin_enrolment(context, signed_in->token); !stored) return Answer::failure(stored.error());
+    const auto signed_in = client::post_login(*client, args.email, args.password, send_options(context));
+    if (!signed_in) return failure(client::error_text(signed_in.error()));
+    if (auto stored = begin_enrolment(context, signed_in->token); !stored) return failure(stored.error());
 
     client::ApiClient with_token = *client;
     with_token.token = signed_in->token;
     const auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
     finish_enrolment(context, device.has_value());
-    if (!device) return Answer::failure(device.error());
-    return Answer::json(client::encode(signed_in->user));
+    if (!device) return failure(device.error());
+    return signed_in->user;
 }
 
 } // namespace inkwarden::commands

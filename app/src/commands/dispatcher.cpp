@@ -13,19 +13,19 @@ namespace inkwarden::commands {
 
 const std::vector<Command>& command_table() {
     static const std::vector<Command> table{
-        command<get_server>("get_server", Runs::Main, json_answer("string | null")),
-        command<restart_app>("restart_app", Runs::Main, no_answer),
-        command<start_browser_login>("start_browser_login", Runs::Worker, json_answer("null")),
-        command<take_pending_auth>("take_pending_auth", Runs::Worker, json_answer("SessionUser | null")),
-        command<take_pending_link>("take_pending_link", Runs::Worker, json_answer("string | null")),
-        command<login>("login", Runs::Worker, json_answer("SessionUser"), "email", "password"),
-        command<logout>("logout", Runs::Worker, json_answer("null")),
-        command<me>("me", Runs::Worker, json_answer("SessionUser | null")),
-        command<library>("library", Runs::Worker, json_answer("Paginated<LibraryItem>"), "page"),
-        command<open_pdf>("open_pdf", Runs::Worker, json_answer("PagesSession"), "pdfId"),
-        command<get_page>("get_page", Runs::Worker, bytes_answer, "page", "focus", "scale"),
-        command<seek>("seek", Runs::Worker, json_answer("null"), "page"),
-        command<close_session>("close_session", Runs::Worker, json_answer("null")),
+        command<get_server>("get_server", Runs::Main, "string | null"),
+        command<restart_app>("restart_app", Runs::Main, "never"),
+        command<start_browser_login>("start_browser_login", Runs::Worker, "null"),
+        command<take_pending_auth>("take_pending_auth", Runs::Worker, "SessionUser | null"),
+        command<take_pending_link>("take_pending_link", Runs::Worker, "string | null"),
+        command<login>("login", Runs::Worker, "SessionUser", {"email", "password"}),
+        command<logout>("logout", Runs::Worker, "null"),
+        command<me>("me", Runs::Worker, "SessionUser | null"),
+        command<library>("library", Runs::Worker, "Paginated<LibraryItem>", {"page"}),
+        command<open_pdf>("open_pdf", Runs::Worker, "PagesSession", {"pdfId"}),
+        command<get_page>("get_page", Runs::Worker, "bytes", {"page", "focus", "scale"}),
+        command<seek>("seek", Runs::Worker, "null", {"page"}),
+        command<close_session>("close_session", Runs::Worker, "null"),
     };
     return table;
 }

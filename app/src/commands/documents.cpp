@@ -11,19 +11,19 @@ namespace inkwarden::commands {
 
 // Takes no lock: the listing shares nothing with the open document, so it
 // answers even while a page request holds the session.
-Answer library(Context& context, std::uint32_t page) {
+Result<client::LibraryPage> library(Context& context, const LibraryArguments& args) {
     const auto client = signed_in_client(context);
-    if (!client) return Answer::failure(client.error());
-    const auto listing = client::get_library(*client, page, send_options(context));
+    if (!client) return failure(client.error());
+    const auto listing = client::get_library(*client, args.page, send_options(context));
     // A 403 here is an ordinary refusal: the document wording is not used.
-    if (!listing) return Answer::failure(client::error_text(listing.error()));
-    return Answer::json(client::encode(*listing));
+    if (!listing) return failure(client::error_text(listing.error()));
+    return std::move(*listing);
 }
 
-Answer close_session(Context& context) {
+Result<Null> close_session(Context& context) {
     auto inner = context.state.inner.lock();
     inner->session.reset(); // the cache wipes its pages as it goes
-    return Answer::null();
+    return Null{};
 }
 
 } // namespace inkwarden::commands

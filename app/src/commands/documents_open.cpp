@@ -21,12 +21,13 @@ constexpr const char* file_delivery_text = "This document uses file delivery, wh
 
 } // namespace
 
-Answer open_pdf(Context& context, const std::string& pdf_id) {
+Result<client::PagesSession> open_pdf(Context& context, const OpenPdfArguments& args) {
+    const auto& pdf_id = args.pdf_id;
     // Both checks come before the lock and change nothing, so a bad call
     // leaves an open document working.
-    if (!is_hyphenated_uuid(pdf_id)) return Answer::failure(not_a_document_text);
+    if (!is_hyphenated_uuid(pdf_id)) return failure(not_a_document_text);
     auto device_id = context.services.device.load_settings().device_id;
-    if (!device_id) return Answer::failure(not_registered_text);
+    if (!device_id) return failure(not_registered_text);
     // Read before the lock: reading the token may wait on the keyring's
     // unlock prompt, and nothing may wait on a prompt holding the lock.
     const auto client = signed_in_client(context);
@@ -36,16 +37,16 @@ Answer open_pdf(Context& context, const std::string& pdf_id) {
     auto inner = context.state.inner.lock();
     // The earlier document ends here whatever happens next.
     inner->session.reset();
-    if (!client) return Answer::failure(client.error());
+    if (!client) return failure(client.error());
     auto opened = client::open_document(*client, pdf_id, *device_id, send_options(context));
-    if (!opened) return Answer::failure(document_request_error(opened.error()));
+    if (!opened) return failure(document_request_error(opened.error()));
     auto* pages = std::get_if<client::PagesSession>(&*opened);
-    if (!pages) return Answer::failure(file_delivery_text);
+    if (!pages) return failure(file_delivery_text);
 
     // Later requests name the document as the server did, not as asked.
     inner->session =
         session::make_session(pages->id, std::move(*device_id), pages->session_id, pages->page_count, pages->window);
-    return Answer::json(client::encode(*pages));
+    return std::move(*pages);
 }
 
 } // namespace inkwarden::commands

@@ -18,41 +18,42 @@ constexpr const char* no_document_text = "No document is open";
 // Sends the page request; the lock is held by the caller throughout, so at
 // most one page or seek request is in flight and the session cannot change
 // underneath it.
-Answer fetch_from_server(const Context& context, const client::ApiClient& client, session::DocumentSession& open,
-                         std::uint32_t page, bool focus, float scale) {
+Result<PageBytes> fetch_from_server(const Context& context, const client::ApiClient& client,
+                                    session::DocumentSession& open, std::uint32_t page, bool focus, float scale) {
     auto answer = client::fetch_page(client, open.document_id, page, open.device_id, open.session_id, scale, focus,
                                      send_options(context));
-    if (!answer) return Answer::failure(document_request_error(answer.error()));
+    if (!answer) return failure(document_request_error(answer.error()));
     // A body cut short is a lost connection, not a strange page.
-    if (!answer->complete) return Answer::failure(client::error_text(client::unreachable()));
+    if (!answer->complete) return failure(client::error_text(client::unreachable()));
     // Copied as bytes, not char by char: a page is hundreds of kilobytes. The
     // body is wiped as the answer goes; the copy when the page has it.
     const auto* body = reinterpret_cast<const std::uint8_t*>(answer->body.data());
     wipe::Bytes bytes(body, body + answer->body.size());
     session::finish_fetch(open, page, focus, bytes);
-    return Answer::raw(std::move(bytes));
+    return bytes;
 }
 
 } // namespace
 
-Answer get_page(Context& context, std::uint32_t page, bool focus, float scale) {
+Result<PageBytes> get_page(Context& context, const GetPageArguments& args) {
+    const auto [page, focus, scale] = args;
     const auto client = signed_in_client(context);
-    if (!client) return Answer::failure(client.error());
+    if (!client) return failure(client.error());
 
     auto inner = context.state.inner.lock();
-    if (!inner->session) return Answer::failure(no_document_text);
+    if (!inner->session) return failure(no_document_text);
     auto& open = *inner->session;
 
     auto step = session::plan_fetch(open, page, focus, scale);
     return std::visit(
-        [&](auto& planned) -> Answer {
+        [&](auto& planned) -> Result<PageBytes> {
             using Step = std::decay_t<decltype(planned)>;
             if constexpr (std::is_same_v<Step, session::NoSuchPage>) {
-                return Answer::failure(std::string(session::no_such_page_text));
+                return failure(std::string(session::no_such_page_text));
             } else if constexpr (std::is_same_v<Step, session::Far>) {
-                return Answer::failure(std::string(session::far_page_text));
+                return failure(std::string(session::far_page_text));
             } else if constexpr (std::is_same_v<Step, session::Cached>) {
-                return Answer::raw(std::move(planned.bytes));
+                return std::move(planned.bytes);
             } else {
                 return fetch_from_server(context, *client, open, page, focus, scale);
             }
@@ -60,22 +61,23 @@ Answer get_page(Context& context, std::uint32_t page, bool focus, float scale) {
         step);
 }
 
-Answer seek(Context& context, std::uint32_t page) {
+Result<Null> seek(Context& context, const SeekArguments& args) {
+    const auto page = args.page;
     const auto client = signed_in_client(context);
-    if (!client) return Answer::failure(client.error());
+    if (!client) return failure(client.error());
 
     auto inner = context.state.inner.lock();
-    if (!inner->session) return Answer::failure(no_document_text);
+    if (!inner->session) return failure(no_document_text);
     auto& open = *inner->session;
-    if (!session::has_page(open, page)) return Answer::failure(std::string(session::no_such_page_text));
+    if (!session::has_page(open, page)) return failure(std::string(session::no_such_page_text));
 
     // Any page may be sought, the current one included: the server's session
     // moves only when it is told.
     const auto sought =
         client::seek_page(*client, open.document_id, open.device_id, page, open.session_id, send_options(context));
-    if (!sought) return Answer::failure(document_request_error(sought.error()));
+    if (!sought) return failure(document_request_error(sought.error()));
     session::finish_seek(open, page);
-    return Answer::null();
+    return Null{};
 }
 
 } // namespace inkwarden::commands

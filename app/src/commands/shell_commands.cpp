@@ -1,18 +1,13 @@
 #include "commands/bodies.hpp"
-#include "json/writer.hpp"
 
 namespace inkwarden::commands {
 
-Answer get_server(Context& context) {
-    const auto& address = context.services.server_address;
-    if (!address) return Answer::null();
-    return Answer::json(json::string_literal(*address));
-}
+Result<std::optional<std::string>> get_server(Context& context) { return context.services.server_address; }
 
-Answer restart_app(Context& context) {
+Result<Never> restart_app(Context& context) {
     context.services.restart();
-    // The program is closing now: this answer is never delivered.
-    return Answer::null();
+    // The program is closing now: nothing is answered.
+    return Never{};
 }
 
 } // namespace inkwarden::commands

@@ -99,39 +99,39 @@ void complete_browser_sign_in(Context& context, const std::string& token) {
     context.services.emit("signed-in", client::encode(*user));
 }
 
-Answer start_browser_login(Context& context) {
+Result<Null> start_browser_login(Context& context) {
     const auto& address = context.services.server_address;
-    if (!address || address->empty()) return Answer::failure(kNoServer);
+    if (!address || address->empty()) return failure(kNoServer);
     auto state = make_state_value();
-    if (!state) return Answer::failure("The system's random source failed; try again");
+    if (!state) return failure("The system's random source failed; try again");
     {
         auto inner = context.state.inner.lock();
         inner->sign_in_state = *state;
     }
     if (auto opened = context.services.open_uri(*address + "/login?desktop=1&state=" + *state); !opened) {
-        return Answer::failure(opened.error());
+        return failure(opened.error());
     }
-    return Answer::null();
+    return Null{};
 }
 
-Answer take_pending_auth(Context& context) {
+Result<std::optional<client::SessionUser>> take_pending_auth(Context& context) {
     std::optional<client::SessionUser> user;
     {
         auto inner = context.state.inner.lock();
         inner->ui_ready = true;
         user = std::exchange(inner->pending_sign_in, std::nullopt);
     }
-    return user ? Answer::json(client::encode(*user)) : Answer::null();
+    return user;
 }
 
-Answer take_pending_link(Context& context) {
+Result<std::optional<std::string>> take_pending_link(Context& context) {
     std::optional<std::string> link;
     {
         auto inner = context.state.inner.lock();
         inner->ui_ready = true;
         link = std::exchange(inner->pending_link, std::nullopt);
     }
-    return link ? Answer::json(json::string_literal(*link)) : Answer::null();
+    return link;
 }
 
 } // namespace inkwarden::commands

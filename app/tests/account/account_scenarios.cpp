@@ -2,6 +2,7 @@
 // the program's own stores: a real keyring and a settings file (run inside
 // run_with_keyring.sh).
 #include "commands/bodies.hpp"
+#include "commands/command_table.hpp"
 #include "commands/links.hpp"
 #include "direct_secrets.hpp"
 #include "keyring/keyring.hpp"
@@ -92,14 +93,14 @@ struct Fixture : ::testing::Test {
 };
 
 TEST_F(Fixture, MeWithoutATokenAnswersNullAndAsksNobody) {
-    EXPECT_EQ(me(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, "null");
     EXPECT_TRUE(fake.paths().empty());
 }
 
 TEST_F(Fixture, MeAnswersTheUserInTableOrder) {
     ASSERT_TRUE(keyring::store_token("tok\xc3\xa9n").has_value());
     fake.set("/api/auth/me", 200, kUser);
-    const auto answer = me(context);
+    const auto answer = to_answer(me(context));
     EXPECT_EQ(answer.kind, Answer::Kind::Json);
     EXPECT_EQ(answer.text, kUserOut);
     EXPECT_EQ(fake.server.requests().at(0).header("Authorization"), "Bearer tok\xc3\xa9n");
@@ -108,9 +109,9 @@ TEST_F(Fixture, MeAnswersTheUserInTableOrder) {
 TEST_F(Fixture, MeMeeting401ForgetsTheTokenAndTheNextMeAsksNobody) {
     ASSERT_TRUE(keyring::store_token(kToken).has_value());
     fake.set("/api/auth/me", 401, R"({"message":"Unauthorized"})");
-    EXPECT_EQ(me(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, "null");
     EXPECT_FALSE(keyring::load_token().has_value());
-    EXPECT_EQ(me(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, "null");
     EXPECT_EQ(fake.paths().size(), 1u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(Fixture, MeFailingOtherwiseKeepsTheToken) {
           Refusal{200, "<html>not json</html>", "unexpected answer from the server"}}) {
         SCOPED_TRACE(r.status);
         fake.set("/api/auth/me", r.status, r.body);
-        const auto answer = me(context);
+        const auto answer = to_answer(me(context));
         EXPECT_EQ(answer.kind, Answer::Kind::Failure);
         EXPECT_EQ(answer.text, r.text);
         EXPECT_EQ(keyring::load_token(), kToken);
@@ -137,9 +138,9 @@ TEST_F(Fixture, MeFailingOtherwiseKeepsTheToken) {
 TEST_F(Fixture, WithTheServerUnreachableMeFailsAndLogoutStillSignsOut) {
     ASSERT_TRUE(keyring::store_token(kToken).has_value());
     context.services.server_address = "http://127.0.0.1:1";
-    EXPECT_EQ(me(context).text, "could not reach the server");
+    EXPECT_EQ(to_answer(me(context)).text, "could not reach the server");
     EXPECT_EQ(keyring::load_token(), kToken);
-    EXPECT_EQ(logout(context).text, "null");
+    EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_FALSE(keyring::load_token().has_value());
 }
 
@@ -149,7 +150,7 @@ TEST_F(Fixture, LogoutEndsTheOpenDocumentTellsTheServerAndForgetsTheToken) {
         auto inner = state.inner.lock();
         inner->session = session::make_session("doc", "device-1", "s1", 10, 2);
     }
-    EXPECT_EQ(logout(context).text, "null");
+    EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_FALSE(state.inner.lock()->session.has_value());
     EXPECT_FALSE(keyring::load_token().has_value());
     const auto requests = fake.server.requests();
@@ -161,14 +162,14 @@ TEST_F(Fixture, LogoutEndsTheOpenDocumentTellsTheServerAndForgetsTheToken) {
 TEST_F(Fixture, LogoutInABuildWithoutAServerForgetsTheToken) {
     ASSERT_TRUE(keyring::store_token(kToken).has_value());
     context.services.server_address.reset();
-    EXPECT_EQ(logout(context).text, "null");
+    EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_FALSE(keyring::load_token().has_value());
     EXPECT_TRUE(fake.paths().empty());
 }
 
 TEST_F(Fixture, LoginStoresTheTokenEnrolsAndAnswersTheUser) {
     fake.set("/api/auth/login", 200, R"({"token":")" + kToken + R"(","user":)" + kUser + "}");
-    const auto answer = login(context, " a@b ", "p\"w");
+    const auto answer = to_answer(login(context, {" a@b ", "p\"w"}));
     ASSERT_EQ(answer.kind, Answer::Kind::Json) << answer.text;
     EXPECT_EQ(answer.text, kUserOut);
     EXPECT_EQ(keyring::load_token(), kToken);
@@ -187,21 +188,21 @@ TEST_F(Fixture, LoginStoresTheTokenEnrolsAndAnswersTheUser) {
 TEST_F(Fixture, ARefusedPasswordKeepsTheEarlierToken) {
     ASSERT_TRUE(keyring::store_token("earlier").has_value());
     fake.set("/api/auth/login", 401, R"({"message":"Unauthorized"})");
-    EXPECT_EQ(login(context, "a", "b").text, "Unauthorized");
+    EXPECT_EQ(to_answer(login(context, {"a", "b"})).text, "Unauthorized");
     EXPECT_EQ(keyring::load_token(), "earlier");
 }
 
 TEST_F(Fixture, ALoginWhoseEnrolmentFailsLeavesTheUserSignedOut) {
     fake.set("/api/auth/login", 200, R"({"token":")" + kToken + R"(","user":)" + kUser + "}");
     fake.set("/api/devices/register", 500, R"({"message":["Registration is closed","x"]})");
-    EXPECT_EQ(login(context, "a", "b").text, "Registration is closed");
+    EXPECT_EQ(to_answer(login(context, {"a", "b"})).text, "Registration is closed");
     EXPECT_FALSE(keyring::load_token().has_value());
-    EXPECT_EQ(me(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, "null");
 }
 
 TEST_F(Fixture, ALoginAnswerWithANumericTokenStoresNothing) {
     fake.set("/api/auth/login", 200, R"({"token":5,"user":)" + kUser + "}");
-    EXPECT_EQ(login(context, "a", "b").text, "unexpected answer from the server");
+    EXPECT_EQ(to_answer(login(context, {"a", "b"})).text, "unexpected answer from the server");
     EXPECT_FALSE(keyring::load_token().has_value());
 }
 
@@ -214,7 +215,7 @@ std::string state_of(const std::string& login_address) {
 
 TEST_F(Fixture, ABrowserSignInBeforeThePageAsksIsParkedAndHandedOutOnce) {
     fake.set("/api/auth/me", 200, kUser);
-    ASSERT_EQ(start_browser_login(context).text, "null");
+    ASSERT_EQ(to_answer(start_browser_login(context)).text, "null");
     ASSERT_EQ(opened.size(), 1u);
     const std::string state_value = state_of(opened[0]);
     EXPECT_EQ(opened[0], fake.server.origin() + "/login?desktop=1&state=" + state_value);
@@ -223,15 +224,15 @@ TEST_F(Fixture, ABrowserSignInBeforeThePageAsksIsParkedAndHandedOutOnce) {
     handle_link(context, "inkwarden://auth?token=" + kToken + "&state=" + state_value);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(keyring::load_token(), kToken);
-    EXPECT_EQ(take_pending_auth(context).text, kUserOut);
-    EXPECT_EQ(take_pending_auth(context).text, "null");
+    EXPECT_EQ(to_answer(take_pending_auth(context)).text, kUserOut);
+    EXPECT_EQ(to_answer(take_pending_auth(context)).text, "null");
 }
 
 TEST_F(Fixture, ABrowserSignInAfterThePageAskedIsSentAsAnEvent) {
     fake.set("/api/auth/me", 200, kUser);
-    EXPECT_EQ(take_pending_link(context).text, "null"); // the page is listening now
-    start_browser_login(context);
-    start_browser_login(context); // only the newest state counts
+    EXPECT_EQ(to_answer(take_pending_link(context)).text, "null"); // the page is listening now
+    (void)start_browser_login(context);
+    (void)start_browser_login(context); // only the newest state counts
     handle_link(context, "inkwarden://auth?state=" + state_of(opened.at(1)) + "&token=" + kToken);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::pair<std::string, std::string>{"signed-in", kUserOut}));
@@ -240,7 +241,7 @@ TEST_F(Fixture, ABrowserSignInAfterThePageAskedIsSentAsAnEvent) {
 TEST_F(Fixture, ATokenTheServerRefusesFailsTheSignInAndLeavesTheKeyringAlone) {
     ASSERT_TRUE(keyring::store_token("earlier").has_value());
     fake.set("/api/auth/me", 401, R"({"message":"Unauthorized"})");
-    start_browser_login(context);
+    (void)start_browser_login(context);
     handle_link(context, "inkwarden://auth?token=" + kToken + "&state=" + state_of(opened.at(0)));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::pair<std::string, std::string>{"sign-in-failed", "\"Unauthorized\""}));
@@ -255,9 +256,9 @@ TEST_F(LockedKeyring, ASignOutThatLeavesTheTokenSaysSoAndWorksOnceUnlocked) {
     ASSERT_TRUE(keyring::store_token(kToken).has_value());
     keyring::testing::lock_login_collection();
     // The start's `me` asks to unlock; nothing here can answer the prompt.
-    EXPECT_EQ(me(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, "null");
 
-    const auto answer = logout(context);
+    const auto answer = to_answer(logout(context));
     EXPECT_EQ(answer.kind, Answer::Kind::Failure);
     EXPECT_EQ(answer.text,
               "Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.");
@@ -267,15 +268,15 @@ TEST_F(LockedKeyring, ASignOutThatLeavesTheTokenSaysSoAndWorksOnceUnlocked) {
     // signing out again removes it.
     keyring::testing::restart_keyring_unlocked();
     fake.set("/api/auth/me", 200, kUser);
-    EXPECT_EQ(me(context).text, kUserOut);
-    EXPECT_EQ(logout(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, kUserOut);
+    EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_EQ(keyring::testing::count_directly(keyring::token_entry), 0u);
-    EXPECT_EQ(me(context).text, "null");
+    EXPECT_EQ(to_answer(me(context)).text, "null");
 }
 
 TEST_F(Fixture, WithoutAServerAddressTheBrowserSignInCannotStart) {
     context.services.server_address.reset();
-    EXPECT_EQ(start_browser_login(context).text, "This build has no server address configured");
+    EXPECT_EQ(to_answer(start_browser_login(context)).text, "This build has no server address configured");
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(state.inner.lock()->sign_in_state.has_value());
 }

@@ -1,5 +1,6 @@
 #include "commands/links.hpp"
 #include "commands/bodies.hpp"
+#include "commands/command_table.hpp"
 #include "commands/link_forms.hpp"
 #include "state/app_state.hpp"
 
@@ -155,13 +156,13 @@ TEST(HandleLink, DocumentLinksAreParkedUntilThePageAsksThenSentAsEvents) {
     handle_link(r.context, "inkwarden://open?pdf=22222222-2222-2222-2222-22222222222A");
     EXPECT_TRUE(r.events.empty());
     EXPECT_EQ(r.raised, 2);
-    EXPECT_EQ(take_pending_link(r.context).text, "\"22222222-2222-2222-2222-22222222222a\"");
-    EXPECT_EQ(take_pending_link(r.context).text, "null");
+    EXPECT_EQ(to_answer(take_pending_link(r.context)).text, "\"22222222-2222-2222-2222-22222222222a\"");
+    EXPECT_EQ(to_answer(take_pending_link(r.context)).text, "null");
 
     handle_link(r.context, std::string("inkwarden://open?pdf=") + kId);
     ASSERT_EQ(r.events.size(), 1u);
     EXPECT_EQ(r.events[0], (std::pair<std::string, std::string>{"open-pdf", std::string("\"") + kId + "\""}));
-    EXPECT_EQ(take_pending_link(r.context).text, "null");
+    EXPECT_EQ(to_answer(take_pending_link(r.context)).text, "null");
 }
 
 TEST(HandleLink, DroppedLinksChangeNothingAndDoNotRaiseTheWindow) {

@@ -114,10 +114,10 @@ struct Program {
 
     void sign_in(SignIn kind) {
         if (kind == SignIn::Password) {
-            run_on_worker([this] { (void)commands::login(*s.commands, "reader@example.org", "secret"); });
+            run_on_worker([this] { (void)commands::login(*s.commands, {"reader@example.org", "secret"}); });
             return;
         }
-        ASSERT_EQ(commands::start_browser_login(*s.commands).text, "null");
+        ASSERT_TRUE(commands::start_browser_login(*s.commands).has_value());
         const auto state = s.state->inner.lock()->sign_in_state.value();
         commands::handle_link(*s.commands, "inkwarden://auth?token=" + kToken + "&state=" + state);
     }
