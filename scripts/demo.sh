@@ -4,7 +4,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-inkwarden_script_name=scripts/demo.sh
 # shellcheck source=lib/on-error.sh
 . "$root/scripts/lib/on-error.sh"
 export INKWARDEN_DEMO_PORT="${INKWARDEN_DEMO_PORT:-8787}"

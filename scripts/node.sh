@@ -10,7 +10,6 @@
 # Scripts pick the result up with `. scripts/node-env.sh`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-inkwarden_script_name=scripts/node.sh
 # shellcheck source=lib/on-error.sh
 . "$root/scripts/lib/on-error.sh"
 # shellcheck source=node-env.sh

@@ -2,7 +2,6 @@
 # Installs everything the project needs on Debian 12. Safe to run again.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-inkwarden_script_name=scripts/setup.sh
 # shellcheck source=lib/on-error.sh
 . "$here/scripts/lib/on-error.sh"
 
