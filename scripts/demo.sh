@@ -4,6 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# shellcheck source=lib/on-error.sh
+. "$root/scripts/lib/on-error.sh"
 export INKWARDEN_DEMO_PORT="${INKWARDEN_DEMO_PORT:-8787}"
 port="$INKWARDEN_DEMO_PORT"
 # Milliseconds of round trip to pretend the server is away, to feel reading
@@ -27,6 +29,9 @@ for _ in $(seq 1 200); do
   kill -0 "$server_pid" 2>/dev/null || { cat "$log" >&2; exit 1; }
   sleep 0.1
 done
+
+# From here on the demo runs until Ctrl+C, which is not a failure.
+trap - ERR
 
 cat <<INFO
 

@@ -10,6 +10,8 @@
 # Scripts pick the result up with `. scripts/node-env.sh`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib/on-error.sh
+. "$root/scripts/lib/on-error.sh"
 # shellcheck source=node-env.sh
 . "$root/scripts/node-env.sh"
 
@@ -27,23 +29,37 @@ if inkwarden_node_supported; then
 fi
 [ "${1:-}" = "--check" ] && exit 1
 
-# The registry this machine's npm configuration names, as `npm ci` in ui/ will
-# use it: asked of the machine's npm (any version) when it has one, else read
-# from the settings npm would read (the environment, the user's and the
-# global npmrc). A machine with neither is told how to name one.
+# The registry `npm ci` in ui/ will use, asked of the machine's npm (any
+# version), which knows its own default when nothing names one; with no npm
+# that answers, read from the settings npm would read (the environment, the
+# user's and the global npmrc). scripts/setup.sh installs Debian's npm on a
+# machine that has none, so that a fresh machine needs no settings.
 npmrc_registry() {
-  local file
-  for file in "${NPM_CONFIG_USERCONFIG:-${npm_config_userconfig:-$HOME/.npmrc}}" /etc/npmrc; do
-    [ -f "$file" ] && sed -n 's/^[[:space:]]*registry[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*/\1/p' "$file" | tail -1
-  done | head -1
+  local file value
+  for file in "${NPM_CONFIG_USERCONFIG:-${npm_config_userconfig:-$HOME/.npmrc}}" "${NPM_CONFIG_GLOBALCONFIG:-${npm_config_globalconfig:-/etc/npmrc}}"; do
+    [ -r "$file" ] || continue
+    value="$(sed -n 's/^[[:space:]]*registry[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*/\1/p' "$file" | tail -1)"
+    if [ -n "$value" ]; then
+      echo "$value"
+      return 0
+    fi
+  done
 }
 registry=""
-if command -v npm >/dev/null 2>&1; then
+npm_path="$(command -v npm || true)"
+if [ -n "$npm_path" ]; then
   registry="$(cd "$root/ui" 2>/dev/null || cd "$root"; npm config get registry 2>/dev/null)" || registry=""
+  case "$registry" in http://* | https://* | file://*) ;; *) registry="" ;; esac
 fi
-registry="${registry:-${npm_config_registry:-${NPM_CONFIG_REGISTRY:-$(npmrc_registry)}}}"
+[ -n "$registry" ] || registry="${npm_config_registry:-${NPM_CONFIG_REGISTRY:-}}"
+[ -n "$registry" ] || registry="$(npmrc_registry)"
 if [ -z "$registry" ]; then
-  echo "No npm registry is configured on this machine: set one (NPM_CONFIG_REGISTRY, or registry= in ~/.npmrc or /etc/npmrc), or install Node.js $inkwarden_node_range yourself, and run this again." >&2
+  if [ -n "$npm_path" ]; then
+    echo "scripts/node.sh: the machine's npm ($npm_path) did not answer \`npm config get registry\` and no npm setting names a registry, so there is nowhere to download Node.js $node_version from." >&2
+  else
+    echo "scripts/node.sh: this machine has no npm and no npm setting, so there is nowhere to download Node.js $node_version from." >&2
+  fi
+  echo "Run scripts/setup.sh (it installs Debian's npm, which knows the registry), or install Node.js $inkwarden_node_range yourself, or name a registry (NPM_CONFIG_REGISTRY, or registry= in ~/.npmrc or /etc/npmrc); then run this again." >&2
   exit 1
 fi
 registry="${registry%/}"
@@ -60,7 +76,12 @@ trap 'rm -rf "$work"' EXIT
 # Downloads one registry tarball and checks it against its pinned integrity.
 fetch() {
   local url="$1" integrity="$2" out="$3"
-  curl -fsSL --retry 3 -o "$out" "$url"
+  local status=0
+  curl -fsSL --retry 3 -o "$out" "$url" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "scripts/node.sh: could not download $url (curl exit status $status): check the network and that the registry (npm config get registry) is reachable, then run this again." >&2
+    exit 1
+  fi
   local actual
   actual="sha512-$(openssl dgst -sha512 -binary "$out" | base64 -w0)"
   if [ "$actual" != "$integrity" ]; then

@@ -2,6 +2,8 @@
 # Installs everything the project needs on Debian 12. Safe to run again.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib/on-error.sh
+. "$here/scripts/lib/on-error.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
@@ -17,13 +19,28 @@ packages=(
   valgrind
 )
 
+# Without a supported Node.js, scripts/node.sh downloads one from the npm
+# registry, and only an npm knows that registry when nothing names it: a
+# machine with no npm at all gets Debian's (with Debian's Node.js, which is
+# left alone and stays behind the downloaded one).
+if ! bash "$here/scripts/node.sh" --check && ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "scripts/setup.sh: these Debian packages are missing: ${missing[*]}" >&2
+      echo "Run this as root, or install sudo, or install them yourself (apt-get install ${missing[*]}); then run it again." >&2
+      exit 1
+    fi
+    sudo_cmd="sudo"
+  fi
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi

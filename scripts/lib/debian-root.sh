@@ -43,7 +43,9 @@ debian_root_unmount() {
 }
 
 # A fresh copy of the base in $chroot_dir with /proc, /sys, /dev, /run, name
-# resolution and the mirror's apt sources.
+# resolution (and the /etc/hosts that Debian's installer writes, which
+# debootstrap leaves out: without it "localhost" does not resolve) and the
+# mirror's apt sources.
 debian_root_fresh() {
   rm -rf "$chroot_dir"
   cp -a "$base" "$chroot_dir"
@@ -54,6 +56,7 @@ debian_root_fresh() {
   bind tmpfs "$chroot_dir/dev/shm" -t tmpfs
   bind tmpfs "$chroot_dir/run" -t tmpfs
   cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+  [ -e "$chroot_dir/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n' >"$chroot_dir/etc/hosts"
   cat >"$chroot_dir/etc/apt/sources.list" <<SOURCES
 deb $mirror bookworm main
 deb $mirror bookworm-updates main

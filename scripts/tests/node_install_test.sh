@@ -9,7 +9,9 @@ trap 'rm -rf "$work"' EXIT
 
 # A project root of its own, so that .tools lands in the scratch folder.
 mkdir -p "$work/project/scripts" "$work/bin" "$work/registry"
+mkdir -p "$work/project/scripts/lib"
 cp "$source_root/scripts/node.sh" "$source_root/scripts/node-env.sh" "$work/project/scripts/"
+cp "$source_root/scripts/lib/on-error.sh" "$work/project/scripts/lib/"
 # The fake npm answers `npm config get registry` from the environment, as npm does.
 fake_node() {
   printf '#!/bin/sh\necho v%s\n' "$1" >"$work/bin/node"
@@ -44,14 +46,14 @@ if env PATH="$work/bin:/usr/bin:/bin" HOME="$work/home" bash "$work/project/scri
 fi
 grep -q "^file://$work/registry/node-linux-$arch/.* does not match its pinned integrity" "$work/out" ||
   fail "without npm the registry of the user's npmrc should be used"
-# Neither npm nor any setting: nothing is fetched from a registry of the script's own choosing. (The
-# machine's global npmrc is read as npm would; where it names a registry this case cannot arise.)
+# An npm that cannot answer and no setting (the global npmrc too is one that
+# does not exist): nothing is fetched from a registry of the script's own choosing.
 rm "$work/home/.npmrc"
-if ! grep -q '^[[:space:]]*registry' /etc/npmrc 2>/dev/null; then
-  if env -u npm_config_registry -u NPM_CONFIG_REGISTRY -u npm_config_userconfig PATH="$work/bin:/usr/bin:/bin" \
-    HOME="$work/home" NPM_CONFIG_USERCONFIG="$work/home/.npmrc" bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; then
-    fail "without any registry the install went ahead"
-  fi
-  grep -q "^No npm registry is configured" "$work/out" || fail "without any registry the script should say how to name one"
+if env -u npm_config_registry -u NPM_CONFIG_REGISTRY -u npm_config_userconfig -u npm_config_globalconfig PATH="$work/bin:/usr/bin:/bin" \
+  HOME="$work/home" NPM_CONFIG_USERCONFIG="$work/home/.npmrc" NPM_CONFIG_GLOBALCONFIG="$work/no-global-npmrc" \
+  bash "$work/project/scripts/node.sh" >"$work/out" 2>&1; then
+  fail "without any registry the install went ahead"
 fi
+grep -q "did not answer .npm config get registry. and no npm setting names a registry" "$work/out" ||
+  fail "without any registry the script should say how to name one"
 echo "node install test passed"
