@@ -102,13 +102,27 @@ std::vector<std::uintptr_t> find_marker(const Marker& marker) {
     EXPECT_GE(memory, 0);
     std::vector<std::uintptr_t> found;
     const std::uint8_t first = marker.at(0);
+    // The scratch mapping may have been merged with a neighbour into one
+    // region: only its own range is left out.
+    std::vector<Region> regions;
     for (const auto& region : writable_memory()) {
-        if (region.begin <= scratch_at && scratch_at < region.end) continue;
-        // Windows overlap by seven bytes, so a marker across their border is seen.
-        for (std::uintptr_t at = region.begin; at + 8 <= region.end; at += window - 7) {
+        if (region.end <= scratch_at || region.begin >= scratch_at + window) {
+            regions.push_back(region);
+            continue;
+        }
+        if (region.begin < scratch_at) regions.push_back({region.begin, scratch_at});
+        if (region.end > scratch_at + window) regions.push_back({scratch_at + window, region.end});
+    }
+    for (const auto& region : regions) {
+        // Windows overlap by seven bytes, so a marker across their border is
+        // seen; a read may stop short at a page that cannot be read.
+        for (std::uintptr_t at = region.begin; at + 8 <= region.end;) {
             const std::size_t length = std::min<std::uintptr_t>(window, region.end - at);
             const auto read = pread(memory, scratch, length, static_cast<off_t>(at));
-            if (read < 8) continue; // a page that cannot be read holds nothing
+            if (read < 8) {
+                at = (at & ~std::uintptr_t{4095}) + 4096; // a page that cannot be read holds nothing
+                continue;
+            }
             const auto* end = scratch + read - 7;
             for (const std::uint8_t* p = scratch;
                  (p = static_cast<const std::uint8_t*>(std::memchr(p, first, end - p))); ++p) {
@@ -117,6 +131,7 @@ std::vector<std::uintptr_t> find_marker(const Marker& marker) {
                 if (match) found.push_back(at + static_cast<std::uintptr_t>(p - scratch));
                 if (p + 1 >= end) break;
             }
+            at += static_cast<std::uintptr_t>(read) - 7;
         }
     }
     close(memory);
