@@ -10,6 +10,7 @@
 #include "state/app_state.hpp"
 #include "temp_dir.hpp"
 #include "test_server.hpp"
+#include "webp_samples.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,11 @@ inline std::string settings_with_device(const std::string& id) {
 }
 
 // What a call answered, as one comparable text: the JSON text, the page
-// bytes read as text, or the failure message.
+// bytes read as text (the text a page_reply dressed as an image), or the
+// failure message.
 inline std::string outcome(const Answer& answer) {
-    if (answer.kind == Answer::Kind::Bytes) return std::string(answer.bytes.begin(), answer.bytes.end());
+    if (answer.kind == Answer::Kind::Bytes)
+        return session::testing::payload_of(std::string(answer.bytes.begin(), answer.bytes.end()));
     return answer.text;
 }
 
@@ -165,6 +168,12 @@ inline Reply json_reply(int status, std::string_view body) {
     return {inkwarden::testing::http_response(status, body, {"Content-Type: application/json"})};
 }
 
+// A page answer whose body is `text` dressed as a WebP image, so that the
+// core takes it for a page and outcome() reads the text back.
+inline Reply page_reply(std::string_view text) {
+    return {inkwarden::testing::http_response(200, session::testing::as_webp(text), {"Content-Type: image/webp"})};
+}
+
 inline std::string pages_session_json(std::string_view id, std::uint32_t page_count, std::uint32_t window) {
     return R"({"delivery":"PAGES","id":")" + std::string(id) +
            R"(","title":"Title","sessionId":"session-1","pageCount":)" + std::to_string(page_count) + R"(,"window":)" +
@@ -204,11 +213,9 @@ inline Reply reading_server(const SeenRequest& request, std::uint32_t page_count
         const auto id = request.target.substr(9, request.target.size() - 9 - 5);
         return json_reply(200, pages_session_json(id, page_count, window));
     }
-    if (is_page_request(request)) {
-        return {inkwarden::testing::http_response(
-            200, "page " + std::to_string(requested_page(request)) + " at " + query_value(request.target, "scale"),
-            {"Content-Type: image/webp"})};
-    }
+    if (is_page_request(request))
+        return page_reply("page " + std::to_string(requested_page(request)) + " at " +
+                          query_value(request.target, "scale"));
     if (is_seek_request(request)) return json_reply(201, "{}");
     return json_reply(404, R"({"message":"Not found"})");
 }

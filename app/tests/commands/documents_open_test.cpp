@@ -171,7 +171,7 @@ TEST_P(OpenFailure, LeavesNoDocumentOpen) {
     EXPECT_EQ(answer.kind, Answer::Kind::Failure);
     EXPECT_EQ(answer.text, c.expected);
     // The open's own answer body is wiped too; what matters here is the page.
-    const auto log = of_size(wiped.take(), std::string("page 1 at 1").size());
+    const auto log = of_size(wiped.take(), session::testing::as_webp("page 1 at 1").size());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].zeroed);
     EXPECT_EQ(harness.page(1, true).text, "No document is open");
@@ -240,7 +240,7 @@ TEST(Open, AnotherOpenReplacesTheSessionAndWipesItsPages) {
 
     ASSERT_EQ(harness.open(doc_b).kind, Answer::Kind::Json);
 
-    const auto log = of_size(wiped.take(), std::string("page 2 at 1.5").size());
+    const auto log = of_size(wiped.take(), session::testing::as_webp("page 2 at 1.5").size());
     ASSERT_EQ(log.size(), 1u); // page 1 went with the scale change already
     EXPECT_TRUE(log[0].zeroed);
     EXPECT_EQ(outcome(harness.page(2)), "page 2 at 1");
@@ -249,15 +249,14 @@ TEST(Open, AnotherOpenReplacesTheSessionAndWipesItsPages) {
 
 TEST(CloseSession, EndsTheDocumentAndWipesEveryCachedPage) {
     DocumentServer server([](const SeenRequest& r) {
-        if (is_page_request(r))
-            return Reply{inkwarden::testing::http_response(200, std::string(1000 + requested_page(r), 'x'))};
+        if (is_page_request(r)) return page_reply(std::string(1000 + requested_page(r), 'x'));
         return reading_server(r);
     });
     Harness harness(server.address());
     ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
-    ASSERT_EQ(harness.page(1, true).bytes.size(), 1001u);
-    ASSERT_EQ(harness.page(2).bytes.size(), 1002u);
-    ASSERT_EQ(harness.page(3).bytes.size(), 1003u);
+    ASSERT_EQ(outcome(harness.page(1, true)).size(), 1001u);
+    ASSERT_EQ(outcome(harness.page(2)).size(), 1002u);
+    ASSERT_EQ(outcome(harness.page(3)).size(), 1003u);
     WipeLog wiped;
 
     EXPECT_EQ(outcome(harness.call("close_session")), "null");
@@ -266,7 +265,7 @@ TEST(CloseSession, EndsTheDocumentAndWipesEveryCachedPage) {
     std::ranges::sort(log, {}, &Wiped::size);
     ASSERT_EQ(log.size(), 3u);
     for (std::size_t i = 0; i < log.size(); ++i) {
-        EXPECT_EQ(log[i].size, 1001u + i);
+        EXPECT_EQ(log[i].size, session::testing::as_webp(std::string(1001 + i, 'x')).size());
         EXPECT_TRUE(log[i].zeroed);
     }
     const auto before = server.requests().size();

@@ -1,5 +1,8 @@
+#include "client/refusal_message.hpp"
+#include "client/send.hpp"
 #include "documents_harness.hpp"
 #include "release_log.hpp"
+#include "session/page_image.hpp"
 
 namespace inkwarden::documents_test {
 namespace {
@@ -157,8 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NoServerAddress,
                                            NoClientCase{"seek", "seek", R"({"page":1})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+std::string bytes_of(const Answer& answer) { return std::string(answer.bytes.begin(), answer.bytes.end()); }
+
 TEST(GetPage, AnswersRawBytesThatAreTheCallersOwnCopy) {
-    const std::string body("\x00RIFF\xff\x01WEBP", 11);
+    const std::string body = session::testing::lossless_webp;
     DocumentServer server([&](const SeenRequest& r) {
         if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, body)};
         return reading_server(r);
@@ -168,14 +173,14 @@ TEST(GetPage, AnswersRawBytesThatAreTheCallersOwnCopy) {
 
     auto fetched = harness.page(1, true);
     ASSERT_EQ(fetched.kind, Answer::Kind::Bytes);
-    EXPECT_EQ(outcome(fetched), body);
+    EXPECT_EQ(bytes_of(fetched), body);
     std::ranges::fill(fetched.bytes, std::uint8_t{0xAA});
 
     auto cached = harness.page(1, true);
-    EXPECT_EQ(outcome(cached), body);
+    EXPECT_EQ(bytes_of(cached), body);
     std::ranges::fill(cached.bytes, std::uint8_t{0x55});
 
-    EXPECT_EQ(outcome(harness.page(1, false)), body);
+    EXPECT_EQ(bytes_of(harness.page(1, false)), body);
     EXPECT_EQ(server.count(is_page_request), 1u);
 }
 
@@ -183,7 +188,7 @@ TEST(GetPage, AnswersRawBytesThatAreTheCallersOwnCopy) {
 // held one is zeroed before its memory goes back, the transport's body, the
 // copy handed to the page, and the copy a cached page is served from.
 TEST(GetPage, EveryBufferThatHeldThePageIsWipedWhenReleased) {
-    const std::string body(300 * 1024, '\x5A');
+    const std::string body = session::testing::as_webp(std::string(300 * 1024, '\x5A'));
     DocumentServer server([&](const SeenRequest& r) {
         if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, body)};
         return reading_server(r);
@@ -209,22 +214,73 @@ TEST(GetPage, EveryBufferThatHeldThePageIsWipedWhenReleased) {
     for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed) << release.size;
 }
 
-TEST(GetPage, EmptyBodyIsAnEmptyPageAndIsCached) {
-    DocumentServer server([](const SeenRequest& r) {
-        if (is_page_request(r)) return Reply{inkwarden::testing::http_response(200, "")};
+// What a page request may be answered with, and whether it is a page.
+struct PageBodyCase {
+    const char* name;
+    std::string response;
+    bool page;
+};
+
+class PageBody : public ::testing::TestWithParam<PageBodyCase> {};
+
+// A page is held and served again without a request; anything else is a
+// failed fetch that leaves no trace: nothing cached, the current page where
+// it was, and asking again asks the server again.
+TEST_P(PageBody, IsAPageOnlyWhenItIsAWebPImage) {
+    const auto& c = GetParam();
+    const std::string not_an_image(session::not_an_image_text);
+    DocumentServer server([&](const SeenRequest& r) {
+        if (is_page_request(r) && requested_page(r) == 3) return Reply{c.response};
         return reading_server(r);
     });
     Harness harness(server.address());
-    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json); // 10 pages, window 2
+    ASSERT_EQ(outcome(harness.page(1, true)), "page 1 at 1");
 
-    const auto first = harness.page(2);
-    const auto again = harness.page(2);
-
-    EXPECT_EQ(first.kind, Answer::Kind::Bytes);
-    EXPECT_TRUE(first.bytes.empty());
-    EXPECT_EQ(again.kind, Answer::Kind::Bytes);
-    EXPECT_EQ(server.count(is_page_request), 1u);
+    for (int ask = 1; ask <= 2; ++ask) {
+        const auto answer = harness.page(3, true);
+        if (c.page) {
+            ASSERT_EQ(answer.kind, Answer::Kind::Bytes) << answer.text;
+            EXPECT_EQ(bytes_of(answer), c.response.substr(c.response.find("\r\n\r\n") + 4));
+        } else {
+            EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+            EXPECT_EQ(answer.text, not_an_image) << "ask " << ask;
+        }
+        EXPECT_EQ(server.count(is_page_request), c.page ? 2u : 1u + static_cast<unsigned>(ask)) << "ask " << ask;
+    }
+    // Page 5 is two from page 3 but three from page 1.
+    EXPECT_EQ(harness.page(5).text == far_text, !c.page) << "the current page moved to a page that failed";
 }
+
+using inkwarden::testing::http_response;
+using session::testing::lossless_webp;
+using session::testing::lossy_webp;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageBody,
+    ::testing::Values(
+        PageBodyCase{"lossless_webp", http_response(200, lossless_webp, {"Content-Type: image/webp"}), true},
+        PageBodyCase{"lossy_webp_without_content_type", http_response(200, lossy_webp), true},
+        PageBodyCase{"lossy_webp_as_201", http_response(201, lossy_webp), true},
+        PageBodyCase{"html", http_response(200, "<!doctype html><title>Sign in</title>", {"Content-Type: text/html"}),
+                     false},
+        PageBodyCase{"json", http_response(200, R"({"page":3,"data":"..."})", {"Content-Type: application/json"}),
+                     false},
+        PageBodyCase{"random_bytes_labelled_webp",
+                     http_response(200,
+                                   std::string("\xC7\x02\x9E\x00\x41\xF3\x18\x77\x5B\xE0\x0D\x94"
+                                               "\x6A\x21\xBF\x83\x00\x5C\xD2\x3E\x99\x10",
+                                               22),
+                                   {"Content-Type: image/webp"}),
+                     false},
+        PageBodyCase{"html_as_201", http_response(201, "<html><body>Created</body></html>"), false},
+        PageBodyCase{"riff_header_cut_short", http_response(200, lossless_webp.substr(0, 11)), false},
+        PageBodyCase{"image_cut_short_of_its_declared_size",
+                     http_response(200, lossless_webp.substr(0, lossless_webp.size() - 2)), false},
+        // An empty page is no page, whatever the status says.
+        PageBodyCase{"empty_200", http_response(200, ""), false},
+        PageBodyCase{"empty_204", "HTTP/1.1 204 No Content\r\n\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -281,6 +337,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "Too many requests, please slow down"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A refused page request is read no further than any answer that is not a
+// page: a refusal whose body passes the limit is one without a message, and
+// a message within it reaches the interface cut to its bounded length.
+class PageRefusalSize : public ::testing::TestWithParam<std::tuple<int, std::size_t>> {};
+
+TEST_P(PageRefusalSize, IsBoundedLikeEveryOtherAnswer) {
+    const auto [status, size] = GetParam();
+    const std::string head = R"({"message":")", tail = R"("})";
+    std::string body = head + std::string(size - head.size() - tail.size(), 'm') + tail;
+    DocumentServer server([&](const SeenRequest& r) {
+        if (is_page_request(r)) return json_reply(status, body);
+        return reading_server(r);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    const auto answer = harness.page(1, true);
+
+    ASSERT_EQ(answer.kind, Answer::Kind::Failure);
+    const bool within = size <= client::max_refusal_size;
+    const std::string expected = status == 403 ? refused_text
+                                 : within      ? std::string(client::max_message_length, 'm')
+                                               : "Request failed";
+    EXPECT_EQ(answer.text, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageRefusalSize,
+                         ::testing::Combine(::testing::Values(403, 404, 429, 500),
+                                            ::testing::Values(client::max_refusal_size - 1, client::max_refusal_size,
+                                                              client::max_refusal_size + 1, std::size_t{40} << 20)),
+                         [](const auto& info) {
+                             return "status_" + std::to_string(std::get<0>(info.param)) + "_body_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
 struct BrokenBodyCase {
     const char* name;
     bool cut; // the server hangs up half-way; otherwise it stalls past the time limit
@@ -290,7 +381,7 @@ class BrokenPageBody : public ::testing::TestWithParam<BrokenBodyCase> {};
 
 TEST_P(BrokenPageBody, CouldNotReachTheServerAndNothingCached) {
     const auto& c = GetParam();
-    const std::string body(200'000, 'p');
+    const std::string body = session::testing::as_webp(std::string(200'000, 'p'));
     std::atomic<bool> broken{true};
     Signal stalled_release;
     DocumentServer server([&](const SeenRequest& r) {

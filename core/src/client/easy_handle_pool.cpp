@@ -1,5 +1,7 @@
 #include "client/easy_handle_pool.hpp"
 
+#include "client/library_init.hpp"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -25,7 +27,7 @@ Pool& pool() {
     // Never destroyed: closing TLS connections after OpenSSL's own exit
     // handler has run would touch freed state.
     static Pool* const instance = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        init_transport_libraries();
         return new Pool;
     }();
     return *instance;
@@ -57,7 +59,7 @@ void unlock_share(CURL*, curl_lock_data data, void* user) noexcept {
 CURLSH* shared_caches() {
     // Never destroyed, like the pool: idle handles still point at it at exit.
     static CURLSH* const share = [] {
-        pool(); // curl_global_init first
+        pool(); // libcurl initialised first
         CURLSH* handle = curl_share_init();
         if (!handle) return handle;
         auto* locks = new ShareLocks;

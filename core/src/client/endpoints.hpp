@@ -15,13 +15,13 @@
 
 namespace inkwarden::client {
 
-// The largest answer read for any request but a page image: a JSON record,
-// a page of a list, or a refusal. The server's records are small and its
-// lists come a page at a time, so a real answer stays far below this; a
-// larger one is not held in memory and counts as an unusable answer (a
-// refusal as one without a message). Bounds what the program allocates and
-// hands to the interface for whatever the server sends.
-inline constexpr std::size_t max_record_answer_size = std::size_t{4} << 20;
+// The largest answer read for any request but a page image: a JSON record
+// or a page of a list; refusals, a page request's included, have the same
+// limit (max_refusal_size). The server's records are small and its lists
+// come a page at a time, so a real answer stays far below this; a larger one
+// is not held in memory and counts as an unusable answer. Bounds what the
+// program allocates and hands to the interface for whatever the server sends.
+inline constexpr std::size_t max_record_answer_size = max_refusal_size;
 
 // GET /api/auth/me
 std::expected<SessionUser, ApiError> get_me(const ApiClient& client, const SendOptions& options = {});

@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include "client/easy_handle_pool.hpp"
+#include "client/library_init.hpp"
 #include "client/proxy_environment.hpp"
 #include "client/refusal_message.hpp"
 #include "client/root_certificates.hpp"
@@ -34,9 +36,18 @@ struct Received {
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
     wipe::Text body = wipe::reserve_body();
-    std::size_t max_body = max_body_size;
-    bool body_failed = false; // over max_body or out of memory
+    std::size_t max_body = max_body_size; // of a success
+    bool body_failed = false;             // over body_limit or out of memory
 };
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// The body's limit follows the status of the block being read: a refusal
+// gets the smaller one, decided before any of its body is taken in.
+std::size_t body_limit(const Received& received) {
+    if (received.status && !is_success(*received.status)) return std::min(received.max_body, max_refusal_size);
+    return received.max_body;
+}
 
 std::string_view trim_spaces(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -74,7 +85,7 @@ void reserve_announced(Received& received, std::string_view name, std::string_vi
     std::size_t length = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
     if (error != std::errc{} || end != value.data() + value.size()) return;
-    received.body.reserve(std::min({length, received.max_body, max_announced_reserve}));
+    received.body.reserve(std::min({length, body_limit(received), max_announced_reserve}));
 }
 
 // Neither callback lets an exception escape into libcurl.
@@ -111,7 +122,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& received = *static_cast<Received*>(user);
     const std::size_t length = size * count;
-    if (length > received.max_body - received.body.size()) {
+    if (length > body_limit(received) - received.body.size()) {
         received.body_failed = true;
         return 0;
     }
@@ -122,6 +133,15 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     return length;
+}
+
+// Every TLS connection trusts the built-in roots alone, and has OpenSSL
+// zero what it decrypted as soon as libcurl has taken it: otherwise the last
+// record of a page stays readable in the connection's buffer for as long as
+// the connection is kept open.
+CURLcode prepare_tls(CURL* curl, void* ssl_ctx, void* user) noexcept {
+    SSL_CTX_set_options(static_cast<SSL_CTX*>(ssl_ctx), SSL_OP_CLEANSE_PLAINTEXT);
+    return use_root_store(curl, ssl_ctx, user);
 }
 
 // Field values may not hold line breaks or other control characters; a token
@@ -187,7 +207,7 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
     // store of its own, and the callback installs the parsed built-in one.
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_SSL_CTX_FUNCTION, &use_root_store);
+    set(CURLOPT_SSL_CTX_FUNCTION, &prepare_tls);
     // A TLS proxy (rare) gets the same roots the plain way.
     set(CURLOPT_PROXY_CAINFO_BLOB, &blob);
     set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
@@ -232,6 +252,9 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
 } // namespace
 
 std::expected<Answer, ApiError> send(const Request& request, const SendOptions& options) {
+    // Before the first libcurl call: what libcurl allocates before it would
+    // later be freed with the other functions.
+    init_transport_libraries();
     if (!request.url || (request.url->scheme != "http" && request.url->scheme != "https"))
         return std::unexpected(unreachable());
     const std::string address = url::href(*request.url);
@@ -257,8 +280,7 @@ std::expected<Answer, ApiError> send(const Request& request, const SendOptions& 
     const bool complete = result == CURLE_OK && !received.body_failed;
     if (!complete) received.body.clear();
     const std::uint16_t status = *received.status;
-    if (status >= 200 && status <= 299)
-        return Answer{status, std::move(received.headers), std::move(received.body), complete};
+    if (is_success(status)) return Answer{status, std::move(received.headers), std::move(received.body), complete};
     return std::unexpected(server_error(status, refusal_message(received.body)));
 }
 

@@ -43,12 +43,19 @@ inline constexpr std::chrono::milliseconds request_time_limit{60'000};
 // Bodies beyond this size are not held in memory; the read counts as failed.
 inline constexpr std::size_t max_body_size = std::size_t{256} << 20;
 
+// A refusal (status outside 200-299) is read no further than this, whatever
+// the request: its body only ever gives a message, so a page request's
+// refusal gets no more room than any other answer that is not a page. The
+// limit is chosen from the status as soon as it arrives; a longer body counts
+// as one that could not be read, a refusal without a message.
+inline constexpr std::size_t max_refusal_size = std::size_t{4} << 20;
+
 inline constexpr const char* user_agent = "Inkwarden-Desktop/0.1.0";
 
 // Tests shorten these; the program keeps the defaults.
 struct SendOptions {
     std::chrono::milliseconds time_limit = request_time_limit;
-    std::size_t max_body = max_body_size; // at most max_body_size
+    std::size_t max_body = max_body_size; // at most max_body_size; refusals also at most max_refusal_size
     // Off only to measure what resuming TLS sessions saves: every new
     // connection then pays a full handshake.
     bool resume_tls_sessions = true;

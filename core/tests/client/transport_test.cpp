@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "client/easy_handle_pool.hpp"
 #include "client/proxy_environment.hpp"
 #include "client/read_json.hpp"
+#include "client/refusal_message.hpp"
 #include "client/send.hpp"
 #include "json/writer.hpp"
 #include "release_log.hpp"
@@ -74,6 +76,13 @@ TEST_P(Refusals, GiveServerErrorWithMessage) {
 
 const std::string json_type = "Content-Type: application/json";
 
+std::string repeated(std::string_view unit, std::size_t count) {
+    std::string out;
+    out.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += unit;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Statuses, Refusals,
     ::testing::Values(
@@ -100,7 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
                     302, "Moved"},
         // The body stops short of its length: a failed read counts as an empty body.
         RefusalCase{"body_cut_short", "HTTP/1.1 503 Busy\r\nContent-Length: 40\r\n\r\n{\"message\":\"cut\"}", 503,
-                    "Request failed"}),
+                    "Request failed"},
+        // A message is kept up to its bounded length, cut between code points.
+        RefusalCase{"array_of_long_strings",
+                    http_response(429, R"({"message":[")" + std::string(100'000, 'a') + R"(",")" +
+                                           std::string(100'000, 'b') + R"("]})"),
+                    429, std::string(max_message_length, 'a')},
+        RefusalCase{"long_string_of_two_byte_letters",
+                    http_response(404, R"({"message":")" + repeated("\xD8\xB5", max_message_length + 1) + R"("})"), 404,
+                    repeated("\xD8\xB5", max_message_length)},
+        RefusalCase{"long_string_of_four_byte_emoji",
+                    http_response(404, R"({"message":"x)" + repeated("\xF0\x9F\x98\x80", max_message_length) + R"("})"),
+                    404, "x" + repeated("\xF0\x9F\x98\x80", max_message_length - 1)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Transport, RefusalBodyThatStallsCountsAsEmpty) {
@@ -117,7 +137,74 @@ TEST_F(Transport, RefusalBodyOverTheSizeLimitCountsAsEmpty) {
     EXPECT_EQ(answer.error(), server_error(400, "Request failed"));
 }
 
+// A refusal gets the small limit whatever the request and whatever limit the
+// caller set for a success: a page request's refusal included. The body's
+// length announced, left to the closing of the connection, or sent in chunks.
+enum class Framing { Announced, UntilClose, Chunked };
+
+std::string refusal_of_size(std::uint16_t status, std::size_t size, Framing framing) {
+    const std::string head = R"({"message":")", tail = R"("})";
+    const std::string body = head + std::string(size - head.size() - tail.size(), 'r') + tail;
+    const std::string status_line = "HTTP/1.1 " + std::to_string(status) + " Refused\r\n";
+    switch (framing) {
+    case Framing::Announced: return http_response(status, body);
+    case Framing::UntilClose: return status_line + "Connection: close\r\n\r\n" + body;
+    case Framing::Chunked: break;
+    }
+    std::string out = status_line + "Transfer-Encoding: chunked\r\n\r\n";
+    constexpr std::size_t piece = 64 * 1024;
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        const auto part = std::string_view(body).substr(at, piece);
+        char length[16];
+        std::snprintf(length, sizeof length, "%zx\r\n", part.size());
+        out += length;
+        out += part;
+        out += "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+class RefusalLimit : public Transport, public ::testing::WithParamInterface<std::tuple<Framing, std::size_t>> {};
+
+TEST_P(RefusalLimit, IsTheSmallOneForEveryRequest) {
+    const auto [framing, size] = GetParam();
+    TestServer server(testing::answer_each(refusal_of_size(404, size, framing), /*close_after=*/true));
+    // The page path's options: the large limit for a success.
+    const auto answer =
+        send(request(client_for(server), Method::Get, "/api/pdf/d/pages/1"), {.max_body = max_body_size});
+    ASSERT_FALSE(answer.has_value());
+    const bool within = size <= max_refusal_size;
+    EXPECT_EQ(answer.error(), server_error(404, within ? std::string(max_message_length, 'r') : "Request failed"));
+}
+
+std::string framing_name(Framing framing) {
+    switch (framing) {
+    case Framing::Announced: return "announced";
+    case Framing::UntilClose: return "until_close";
+    case Framing::Chunked: break;
+    }
+    return "chunked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusalLimit,
+                         ::testing::Combine(::testing::Values(Framing::Announced, Framing::UntilClose,
+                                                              Framing::Chunked),
+                                            ::testing::Values(max_refusal_size, max_refusal_size + 1)),
+                         [](const auto& info) {
+                             return framing_name(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) > max_refusal_size ? "_past_the_limit" : "_at_the_limit");
+                         });
+
 // ---- Success answers --------------------------------------------------------
+
+TEST_F(Transport, SuccessKeepsTheLargeLimit) {
+    const std::string page(max_refusal_size + 1, 'p');
+    TestServer server(testing::answer_each(http_response(200, page)));
+    const auto answer = send(request(client_for(server), Method::Get, "/api/pdf/d/pages/1"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->complete);
+    EXPECT_EQ(answer->body.size(), page.size());
+}
 
 TEST_F(Transport, SuccessCarriesStatusHeadersAndBody) {
     const std::string bytes("page bytes \x00\xFF", 13);

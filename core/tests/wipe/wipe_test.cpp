@@ -2,12 +2,15 @@
 // back: on destruction, and the storage a container leaves behind as it
 // grows.
 #include "wipe/wipe.hpp"
+#include "wipe/wiping_blocks.hpp"
 
 #include "release_log.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace inkwarden::wipe {
@@ -53,6 +56,48 @@ TEST(Wipe, NothingToWipeIsNotReported) {
     wipe(nullptr, 0);
     { Bytes empty; }
     EXPECT_TRUE(log.releases().empty());
+}
+
+// The blocks libraries get in place of malloc's: that they are wiped when
+// freed is shown by scanning the process's memory after a reading
+// (core/tests/client/library_memory_test.cpp); here, that they behave as
+// malloc's do.
+TEST(WipingBlocks, AreAlignedForAnyTypeWhateverTheirSize) {
+    for (const std::size_t size : {0, 1, 7, 16, 17, 4096, 100'000}) {
+        void* block = block_allocate(size);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u) << size;
+        std::memset(block, 0xA5, size);
+        block_free(block);
+    }
+    block_free(nullptr);
+}
+
+TEST(WipingBlocks, ReallocationKeepsTheContentsWhenGrowingAndShrinking) {
+    auto* block = static_cast<char*>(block_reallocate(nullptr, 5));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "page", 5);
+    block = static_cast<char*>(block_reallocate(block, 64 * 1024));
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block, "page");
+    block = static_cast<char*>(block_reallocate(block, 3));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(block, 3), "pag");
+    EXPECT_EQ(block_reallocate(block, 0), nullptr); // freed, as realloc does
+}
+
+TEST(WipingBlocks, ZeroedBlocksAndCopiesOfText) {
+    auto* zeroed = static_cast<std::uint8_t*>(block_allocate_zeroed(1000, 3));
+    ASSERT_NE(zeroed, nullptr);
+    for (std::size_t i = 0; i < 3000; ++i) ASSERT_EQ(zeroed[i], 0) << i;
+    block_free(zeroed);
+    EXPECT_EQ(block_allocate_zeroed(SIZE_MAX / 2, 3), nullptr);
+    EXPECT_EQ(block_allocate(SIZE_MAX - 4), nullptr);
+
+    char* copy = block_duplicate("Bearer token");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "Bearer token");
+    block_free(copy);
 }
 
 } // namespace
