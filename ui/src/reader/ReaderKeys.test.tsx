@@ -45,7 +45,7 @@ function tallPage(area: HTMLElement, top: number) {
   return moves;
 }
 
-/** How far a notch of the mouse wheel scrolls in WebKitGTK (CSS pixels). */
+/** How far a notch of a mouse wheel scrolls, in CSS pixels, where the engine counts notches in pixels. */
 const NOTCH = 53;
 
 /**
@@ -257,7 +257,7 @@ describe('the wheel and the touchpad as people move them', () => {
   const pixels = (events: Sent[]): Stream => ({ mode: WheelEvent.DOM_DELTA_PIXEL, events });
   const repeat = (n: number, event: (i: number) => Sent) => Array.from({ length: n }, (_, i) => event(i));
 
-  // A mouse wheel as the engine reports it: a notch is one event, pixels in WebKitGTK, three lines elsewhere.
+  // A mouse wheel: a notch is one event, of some pixels or of three lines.
   const notches = (n: number, gap: number, dy = NOTCH, dx = 0) => pixels(repeat(n, () => [gap, dx, dy]));
   const lineNotches = (n: number, gap: number) => ({ mode: WheelEvent.DOM_DELTA_LINE, events: repeat(n, (): Sent => [gap, 0, 3]) });
   // A touchpad: an event a frame, a few pixels each, and the finger drifting on the other axis now and then.
