@@ -144,8 +144,12 @@ test('the wheel pushed on past the bottom of page 3 shows page 4 from its top, a
 test('at 150% a page fits across: the wheel buttons across turn it only once pushed on, and a notch across in a movement down never does', async () => {
   assert.equal(await zoomValue(), '1.5');
   await screen.waitForPage('صفحه 4');
-  assert.deepEqual(await area('[area.scrollWidth <= area.clientWidth, area.scrollHeight > area.clientHeight + 200]'), [true, true],
-    'the page fits across, not down');
+  // A window just wide enough for the page, as a reader at 150 % makes it.
+  const wider = await area('area.scrollWidth - area.clientWidth');
+  const { width, height } = await windowRect();
+  await screen.session.setWindowRect(width + Math.max(wider, 0) + 16, height);
+  await waitFor(() => area('area.scrollWidth <= area.clientWidth'), { what: 'the page fitting across' });
+  assert.ok(await area('area.scrollHeight > area.clientHeight + 200'), 'the page does not fit down');
   await area(`(window.__wheels = [], area.addEventListener('wheel', (e) => window.__wheels.push([e.deltaMode, e.deltaX, e.deltaY])))`);
   await area('area.scrollTo({ top: 200 })');
   await sleep(400);
@@ -168,6 +172,7 @@ test('at 150% a page fits across: the wheel buttons across turn it only once pus
   await screen.waitForPage('صفحه 4');
   const notches = await screen.execute('return window.__wheels');
   console.log(`wheel events of the notches (deltaMode, deltaX, deltaY): ${JSON.stringify(notches)}`);
+  await screen.session.setWindowRect(width, height);
 });
 
 test('Control+plus from 100% fetches the page at 150%; Control with the wheel steps once per notch; the engine never zooms', async () => {

@@ -45,8 +45,8 @@ function tallPage(area: HTMLElement, top: number) {
   return moves;
 }
 
-/** How far a notch of a mouse wheel scrolls, in CSS pixels, where the engine counts notches in pixels. */
-const NOTCH = 53;
+/** How far a notch of a mouse wheel scrolls down in WebKitGTK, in CSS pixels (across: 116). */
+const NOTCH = 86;
 
 /**
  * A page at 150 %: as wide as the window and taller than it, scrolled to `top`. Returns the engine's own
