@@ -280,7 +280,7 @@ describe('the wheel and the touchpad as people move them', () => {
     ['the drift that once turned the page: two small events down, then 2 across and 1 down', mid, pixels([[0, 0, 3], [14, 0, 2], [14, 2, 1]]), 5],
     ['the same drift as a movement of its own', mid, pixels([[0, 0, 3], [14, 0, 2], [600, 2, 1]]), 5],
     ['quick notches mid-page only scroll', mid, notches(3, 40), 5],
-    ['a notch at the bottom only reaches it; notches after a pause turn', bottom - NOTCH, then(notches(1, 0), notches(3, 300)), 6],
+    ['a notch at the bottom only reaches it; two notches after a pause turn', bottom - NOTCH, then(notches(1, 0), notches(2, 300)), 6],
     ['line notches at the bottom turn once pushed on far enough', bottom, lineNotches(1, 0), 6],
     ['a touchpad scrolling down mid-page, drifting across, stays on the page', mid, drifting(40, 4, 3, 5), 5],
     ['a touchpad that reaches the bottom stops there, however long it goes on', bottom - 100, drifting(80, 4, 3, 5), 5],
