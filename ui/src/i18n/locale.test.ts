@@ -14,7 +14,7 @@ describe('translateError', () => {
     ['Unauthorized', 'ابتدا وارد شوید.'],
     ['Forbidden', 'دسترسی مجاز نیست.'],
     ['Something went wrong', 'مشکلی پیش آمد'],
-    ["the server's answer for this page is not an image", 'پاسخ سرور برای این صفحه تصویر نیست.'],
+    ['The server sent a page that is not an image', 'پاسخ سرور برای این صفحه تصویر نیست.'],
   ])('Persian shows %j translated', (message, shown) => {
     expect(persian.translateError(message)).toBe(shown);
     expect(english.translateError(message)).toBe(message);

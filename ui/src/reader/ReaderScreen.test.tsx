@@ -283,7 +283,7 @@ describe('a page answer that is not an image', () => {
     openReader();
     const image = (await screen.findByRole('img')) as HTMLImageElement;
     fireEvent.error(image);
-    expect((await screen.findByRole('alert')).textContent).toContain("the server's answer for this page is not an image");
+    expect((await screen.findByRole('alert')).textContent).toContain('The server sent a page that is not an image');
     expect(pageImage()).toBeNull();
   });
 });

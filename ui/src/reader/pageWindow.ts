@@ -23,8 +23,11 @@ export interface PageSnapshot {
   readonly error: string | null;
 }
 
-/** Shown when a page's bytes, as the server sent them, do not decode as an image. */
-export const NOT_AN_IMAGE = "the server's answer for this page is not an image";
+/**
+ * Shown when a page's bytes, as the server sent them, do not decode as an image; the core words its own refusal
+ * of bytes that are not WebP at all the same.
+ */
+export const NOT_AN_IMAGE = 'The server sent a page that is not an image';
 
 export interface PageWindow {
   subscribe(listener: () => void): () => void;
