@@ -2,8 +2,9 @@
 // manager on the virtual display (full screen is the window manager's act)
 // and the real mouse wheel from xdotool:
 // a zoom level chosen with the pointer, then PageDown; Control+plus and
-// Control with the wheel; the wheel pushed on past the bottom of a page; the
-// key list; F11, the toolbar button and Escape.
+// Control with the wheel; the wheel pushed on past the bottom of a page, and
+// across with the wheel's buttons for left and right; the key list; F11, the
+// toolbar button and Escape.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { after, before, test as nodeTest } from 'node:test';
@@ -42,10 +43,16 @@ async function pointAtWindow() {
 }
 
 async function wheel(notches, { control = false } = {}) {
+  return wheelButtons(Array(Math.abs(notches)).fill(notches < 0 ? 'up' : 'down'), { control });
+}
+
+// The X server's wheel buttons: 4 and 5 up and down, 6 and 7 left and right. Notches given together come one
+// right after the other, as a hand turning the wheel sends them.
+const buttons = { up: '4', down: '5', left: '6', right: '7' };
+async function wheelButtons(notches, { control = false } = {}) {
   const [at, rect] = [await area(`(() => { const r = area.getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`), await windowRect()];
-  const button = notches < 0 ? '4' : '5';
-  const clicks = Array(Math.abs(notches)).fill(['click', button]).flat();
+  const clicks = notches.flatMap((notch) => ['click', buttons[notch]]);
   const args = ['mousemove', String(rect.x + at.x), String(rect.y + at.y), ...(control ? ['keydown', 'ctrl'] : []), ...clicks,
     ...(control ? ['keyup', 'ctrl'] : [])];
   await xdotool(...args);
@@ -132,6 +139,40 @@ test('the wheel pushed on past the bottom of page 3 shows page 4 from its top, a
   await waitFor(() => area('area.scrollTop > 0 && area.scrollTop + area.clientHeight >= area.scrollHeight - 1'), { what: 'page 3 from its bottom' });
   await press(keys.PageDown);
   await screen.waitForPage('صفحه 4');
+});
+
+test('at 150% a page fits across: the wheel buttons across turn it only once pushed on, and a notch across in a movement down never does', async () => {
+  assert.equal(await zoomValue(), '1.5');
+  await screen.waitForPage('صفحه 4');
+  // A window just wide enough for the page, as a reader at 150 % makes it.
+  const wider = await area('area.scrollWidth - area.clientWidth');
+  const { width, height } = await windowRect();
+  await screen.session.setWindowRect(width + Math.max(wider, 0) + 16, height);
+  await waitFor(() => area('area.scrollWidth <= area.clientWidth'), { what: 'the page fitting across' });
+  assert.ok(await area('area.scrollHeight > area.clientHeight + 200'), 'the page does not fit down');
+  await area(`(window.__wheels = [], area.addEventListener('wheel', (e) => window.__wheels.push([e.deltaMode, e.deltaX, e.deltaY])))`);
+  await area('area.scrollTo({ top: 200 })');
+  await sleep(400);
+
+  // A notch down, and in the same movement one to the right: backwards across in Persian, which once turned
+  // back at once on a page that fits across.
+  await wheelButtons(['down', 'right']);
+  await sleep(600);
+  assert.equal(await screen.pageCounter(), '4 / 400', 'a notch across within a movement down');
+  assert.ok(await area('area.scrollTop > 200'), 'the notch down scrolled');
+
+  // Across alone, leftwards is on in Persian: one notch is not push enough, the next one turns.
+  await wheelButtons(['left']);
+  await sleep(400);
+  assert.equal(await screen.pageCounter(), '4 / 400', 'one notch across');
+  await wheelButtons(['left']);
+  await screen.waitForPage('صفحه 5');
+  await sleep(400);
+  await wheelButtons(['right', 'right']);
+  await screen.waitForPage('صفحه 4');
+  const notches = await screen.execute('return window.__wheels');
+  console.log(`wheel events of the notches (deltaMode, deltaX, deltaY): ${JSON.stringify(notches)}`);
+  await screen.session.setWindowRect(width, height);
 });
 
 test('Control+plus from 100% fetches the page at 150%; Control with the wheel steps once per notch; the engine never zooms', async () => {

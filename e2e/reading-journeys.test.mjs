@@ -1,8 +1,11 @@
 // Journeys of a signed-in reader against the demo server, which sits behind a
 // relay so that it can go away and come back with its state: the library's
 // other states and its pages, every zoom level on one page, and reading on
-// through a lost connection.
+// through a lost connection; and a page whose answer is no image (the demo
+// server's --garbage-page), beside a table of such answers decoded by the
+// engine itself, which the interface tests' fake decoding follows.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { after, before, test as nodeTest } from 'node:test';
 import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
@@ -16,11 +19,13 @@ let relay;
 let driver;
 let screen;
 let token;
+// Every document's page 11 is answered with bytes that begin as a WebP file and are no picture.
+const garbagePage = 11;
 
 const test = screenshotOnFailure(nodeTest, () => screen);
 
 before(async () => {
-  server = await startDevServer([], { port: await freePort() });
+  server = await startDevServer(['--garbage-page', String(garbagePage)], { port: await freePort() });
   relay = await startRelay(serverPort, Number(new URL(server.url).port));
   token = await server.login();
   useFakeBrowser();
@@ -122,3 +127,43 @@ test('reading on while the server is away shows the unreachable text, and Try ag
   await screen.press('بستن');
   await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
 });
+
+test('the engine decodes the page answers of the interface tests as their table says', async () => {
+  const { samples } = JSON.parse(fs.readFileSync(new URL('../ui/src/test/pageAnswers.json', import.meta.url), 'utf8'));
+  const decoded = await screen.session.executeAsync(`const [samples, done] = arguments;
+    Promise.all(samples.map(async ({ base64 }) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const image = new Image();
+      image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/webp' }));
+      return image.decode().then(() => image.naturalWidth > 0, () => false);
+    })).then(done);`, [samples]);
+  assert.deepEqual(samples.map((s, i) => [s.what, decoded[i]]), samples.map((s) => [s.what, s.decodes]));
+});
+
+test('a page answered with bytes that are no image shows the error line with Try again, never an empty page', async () => {
+  await screen.openCard('Field Notes on Bookbinding');
+  await screen.waitForPage('صفحه 1');
+  await screen.goToPage(garbagePage);
+  const notAnImage = () => waitFor(async () => {
+    const alerts = await screen.alerts();
+    return alerts.length === 1 && alerts[0].includes('تلاش دوباره') && alerts[0];
+  }, { what: 'the error line for the page that is no image' });
+  const shown = await notAnImage();
+  assert.match(shown, /پاسخ سرور برای این صفحه تصویر نیست\.|WebP|image/, shown);
+  assert.equal(await screen.pageCounter(), `${garbagePage} / 12`);
+  assert.equal(await screen.execute(`return document.querySelector('img[alt]')`), null, 'no image element for it');
+  await screen.screenshot('journey-page-not-an-image');
+
+  // Try again asks once more, and meets the same answer.
+  const before = server.requests.length;
+  await screen.press('تلاش دوباره');
+  await notAnImage();
+  console.log(`requests for page ${garbagePage} after Try again: ${pageRequests(before, garbagePage)}`);
+  await screen.goToPage(garbagePage - 1);
+  await screen.waitForPage(`صفحه ${garbagePage - 1}`);
+  assert.deepEqual(await screen.alerts(), []);
+  await screen.press('بستن');
+  await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+});
+
+const pageRequests = (from, page) => server.requests.slice(from).filter((r) => r.path.endsWith(`/pages/${page}`)).length;

@@ -12,6 +12,17 @@ namespace {
 
 constexpr std::array<double, 4> accepted_scales = {1.0, 1.5, 2.0, 3.0};
 
+// What --garbage-page answers: a WebP file's header over bytes that are no
+// picture, so that only decoding the image tells it from a page.
+std::string garbage_page_bytes() {
+    const std::string payload = "these bytes are not a picture of a page.";
+    const auto le32 = [](std::size_t n) {
+        return std::string{static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
+                           static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
+    };
+    return "RIFF" + le32(4 + 8 + payload.size()) + "WEBP" + "VP8 " + le32(payload.size()) + payload;
+}
+
 std::expected<const Document*, Refusal> document_param(const ServerContext& context, std::string_view text) {
     const auto id = uuid_param(text, "The document id");
     if (!id) return std::unexpected(id.error());
@@ -118,6 +129,10 @@ void add_document_routes(httplib::Server& server, ServerContext& context) {
                    const SessionRef ref{*device, *session, (*document)->id};
                    if (auto admitted = context.registry.admit_page(user, ref, *page, *focus); !admitted) {
                        return send_refusal(res, admitted.error());
+                   }
+                   if (context.options.garbage_page == *page) {
+                       res.set_header("Cache-Control", "no-store");
+                       return res.set_content(garbage_page_bytes(), "image/webp");
                    }
                    const auto bytes = context.renderer.page(**document, *page, *scale);
                    if (!bytes) return send_refusal(res, bytes.error());

@@ -40,6 +40,8 @@ std::string usage_text() {
            "                       (default 100; 0 turns it off)\n"
            "  --stall-page N       hold every request for page N until the server stops\n"
            "                       (for testing clients that give up or close meanwhile)\n"
+           "  --garbage-page N     answer every request for page N with bytes that begin as a\n"
+           "                       WebP file and are no picture (for testing what a client shows)\n"
            "  --extreme-library    list first a document with a 100000-letter title and a\n"
            "                       long description, and claim 4294967295 documents and pages\n"
            "                       (for testing how a client lays out and pages such values)\n"
@@ -81,8 +83,8 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
             if (auto ok = flag(); !ok) return std::unexpected(ok.error());
             options.extreme_library = true;
         } else if (name == "--host" || name == "--port" || name == "--data" || name == "--docs" || name == "--user" ||
-                   name == "--window" || name == "--rate-limit" || name == "--stall-page" || name == "--tls-cert" ||
-                   name == "--tls-key" || name == "--latency") {
+                   name == "--window" || name == "--rate-limit" || name == "--stall-page" || name == "--garbage-page" ||
+                   name == "--tls-cert" || name == "--tls-key" || name == "--latency") {
             const auto v = value();
             if (!v) return std::unexpected(v.error());
             const std::string text(*v);
@@ -116,6 +118,10 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
                 const auto page = parse_unsigned(text, 1000000);
                 if (!page || *page == 0) return std::unexpected("--stall-page wants a page number from 1");
                 options.stall_page = *page;
+            } else if (name == "--garbage-page") {
+                const auto page = parse_unsigned(text, 1000000);
+                if (!page || *page == 0) return std::unexpected("--garbage-page wants a page number from 1");
+                options.garbage_page = *page;
             } else if (name == "--latency") {
                 const auto latency = parse_unsigned(text, 60000);
                 if (!latency) return std::unexpected("--latency wants milliseconds from 0 to 60000");

@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace devserver::testing {
 namespace {
 
 class ReadingApi : public ::testing::Test {
 protected:
-    explicit ReadingApi(unsigned window = 2) : server(options(window), t.library) {}
-    static Options options(unsigned window) {
+    explicit ReadingApi(unsigned window = 2, std::optional<unsigned> garbage_page = {})
+        : server(options(window, garbage_page), t.library) {}
+    static Options options(unsigned window, std::optional<unsigned> garbage_page) {
         Options o = test_options();
         o.window = window;
+        o.garbage_page = garbage_page;
         return o;
     }
 
@@ -323,6 +326,25 @@ TEST_F(HugeWindowReadingApi, AnswersTheWindowAndServesEveryPage) {
     EXPECT_EQ(seek(Json{{"deviceId", device}, {"page", 10}, {"sessionId", current}})->status, 200);
     EXPECT_EQ(page(1, true, current)->status, 200);
     EXPECT_EQ(page(11, false, current)->status, 404);
+}
+
+class GarbageReadingApi : public ReadingApi {
+protected:
+    GarbageReadingApi() : ReadingApi(2, 2) {}
+};
+
+// Page 2 is answered as a page would be, but its bytes are no picture; the
+// pages around it are real.
+TEST_F(GarbageReadingApi, AnswersThatPageWithBytesThatAreNoPicture) {
+    const std::string session = open_session(t.pages_id);
+    for (const unsigned n : {1u, 2u, 3u}) {
+        const auto result = page(n, n == 1, session);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200) << n;
+        EXPECT_EQ(result->get_header_value("Content-Type"), "image/webp");
+        EXPECT_EQ(result->body.substr(0, 4) + result->body.substr(8, 4), "RIFFWEBP");
+        EXPECT_EQ(webp_size(result->body).first == 0, n == 2) << n;
+    }
 }
 
 class HeldReadingApi : public ::testing::Test {

@@ -101,6 +101,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
                                 "/var/d",
                                 "--stall-page",
                                 "3",
+                                "--garbage-page=4",
                                 "--extreme-library",
                                 "--latency=150"});
     ASSERT_TRUE(options) << options.error();
@@ -117,6 +118,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
     EXPECT_EQ(options->tls_cert, std::filesystem::path("c.pem"));
     EXPECT_EQ(options->data_dir, std::filesystem::path("/var/d"));
     EXPECT_EQ(options->stall_page, 3u);
+    EXPECT_EQ(options->garbage_page, 4u);
     EXPECT_TRUE(options->extreme_library);
     EXPECT_EQ(options->latency_ms, 150u);
     EXPECT_EQ(parse({"--window", "4294967295"})->window, 4294967295u);
@@ -132,6 +134,7 @@ TEST(OptionsParsing, Defaults) {
     EXPECT_FALSE(options->hold_devices);
     EXPECT_TRUE(options->users.empty());
     EXPECT_FALSE(options->stall_page.has_value());
+    EXPECT_FALSE(options->garbage_page.has_value());
     EXPECT_FALSE(options->extreme_library);
     EXPECT_EQ(options->latency_ms, 0u);
     EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
@@ -153,6 +156,7 @@ TEST(OptionsParsing, MistakesAreReported) {
         {{"--latency", "60001"}, "--latency wants milliseconds from 0 to 60000"},
         {{"--latency"}, "--latency needs a value"},
         {{"--stall-page", "0"}, "--stall-page wants a page number from 1"},
+        {{"--garbage-page", "x"}, "--garbage-page wants a page number from 1"},
         {{"--user", "nobody"}, "--user wants EMAIL:PASSWORD"},
         {{"--user", "demo:pw"}, "--user: \"demo\" is not an e-mail address"},
         {{"--user", "a@b.test:"}, "--user: the password must not be empty"},

@@ -7,7 +7,7 @@ export const faErrors: Readonly<Record<string, string>> = {
   "Unauthorized": "ابتدا وارد شوید.",
   "Forbidden": "دسترسی مجاز نیست.",
   "Something went wrong": "مشکلی پیش آمد",
-  "The server sent a page that is not an image": "سرور به جای صفحه چیزی فرستاد که تصویر نیست.",
+  "The server sent a page that is not an image": "پاسخ سرور برای این صفحه تصویر نیست.",
   "Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.":
     "ورود شما از دسته\u200cکلید سیستم پاک نشد. قفل دسته\u200cکلید را باز کنید و دوباره خارج شوید.",
 };

@@ -14,7 +14,7 @@ describe('translateError', () => {
     ['Unauthorized', 'ابتدا وارد شوید.'],
     ['Forbidden', 'دسترسی مجاز نیست.'],
     ['Something went wrong', 'مشکلی پیش آمد'],
-    ['The server sent a page that is not an image', 'سرور به جای صفحه چیزی فرستاد که تصویر نیست.'],
+    ['The server sent a page that is not an image', 'پاسخ سرور برای این صفحه تصویر نیست.'],
   ])('Persian shows %j translated', (message, shown) => {
     expect(persian.translateError(message)).toBe(shown);
     expect(english.translateError(message)).toBe(message);

@@ -7,16 +7,18 @@ import { usePredecode } from './usePredecode';
 
 interface Props {
   snapshot: PageSnapshot;
+  /** An image of a page that did not decode (see `PageWindow.imageFailed`). */
+  onImageFailed: (page: number, url: string) => void;
   /** The scrolling element, for the reader's keyboard scrolling and focus. */
   areaRef: RefObject<HTMLDivElement>;
 }
 
 /** The page at its natural size, centred, scrolling both ways when it is larger than the window. */
-export function PageArea({ snapshot, areaRef }: Props) {
+export function PageArea({ snapshot, areaRef, onImageFailed }: Props) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
-  usePredecode(urls, current);
+  usePredecode(urls, current, onImageFailed);
 
   // Every turn or jump shows the new page from its top and its start edge (0 is the start in either direction).
   useLayoutEffect(() => {
@@ -32,7 +34,13 @@ export function PageArea({ snapshot, areaRef }: Props) {
             // image alone instead of repainting a large blurred shadow with it.
             <div class="relative mx-auto w-max">
               <div aria-hidden="true" class="absolute inset-0 shadow-2xl shadow-black will-change-transform" />
-              <img src={url} alt={t('pageAlt', { page: current })} class="relative block max-w-none will-change-transform" />
+              <img
+                src={url}
+                alt={t('pageAlt', { page: current })}
+                class="relative block max-w-none will-change-transform"
+                // The engine's own word that the bytes are no image, in case it comes before the decode's.
+                onError={(e) => onImageFailed(current, e.currentTarget.getAttribute('src') ?? '')}
+              />
             </div>
           ) : snapshot.pageCount === 0 ? (
             // Nothing will ever load: say so instead of a loading line that never ends.

@@ -45,15 +45,42 @@ function tallPage(area: HTMLElement, top: number) {
   return moves;
 }
 
+/** How far a notch of a mouse wheel scrolls down in WebKitGTK, in CSS pixels (across: 116). */
+const NOTCH = 86;
+
+/**
+ * A page at 150 %: as wide as the window and taller than it, scrolled to `top`. Returns the engine's own
+ * scrolling, for the wheel events the reader leaves alone.
+ */
+function pageAt150(area: HTMLElement, top: number) {
+  const size = { clientHeight: 600, scrollHeight: 2000, clientWidth: 900, scrollWidth: 900 };
+  for (const [name, value] of Object.entries(size)) Object.defineProperty(area, name, { value, configurable: true });
+  const clamp = (v: number, room: number) => Math.min(Math.max(v, 0), room);
+  area.scrollTop = top;
+  area.scrollLeft = 0;
+  area.scrollTo = ((o: ScrollToOptions) => {
+    if (o.top !== undefined) area.scrollTop = o.top;
+    if (o.left !== undefined) area.scrollLeft = o.left;
+  }) as typeof area.scrollTo;
+  return (deltaX: number, deltaY: number, mode: number) => {
+    const unit = mode === WheelEvent.DOM_DELTA_LINE ? 40 : 1;
+    area.scrollTop = clamp(area.scrollTop + deltaY * unit, size.scrollHeight - size.clientHeight);
+    area.scrollLeft = clamp(area.scrollLeft + deltaX * unit, size.scrollWidth - size.clientWidth);
+  };
+}
+
 /**
  * A wheel event with its pointer position and modifier keys, which the test document's WheelEvent leaves out:
  * a mouse event carrying the wheel's members. Returns false when the reader took it (prevented its default).
  */
-function wheel(target: EventTarget, init: { deltaX?: number; deltaY?: number } & MouseEventInit): boolean {
+function wheel(
+  target: EventTarget,
+  init: { deltaX?: number; deltaY?: number; deltaMode?: number; timeStamp?: number } & MouseEventInit,
+): boolean {
   const event = new MouseEvent('wheel', { bubbles: true, cancelable: true, ...init });
-  for (const [name, value] of [['deltaX', init.deltaX ?? 0], ['deltaY', init.deltaY ?? 0], ['deltaMode', 0]] as const) {
-    Object.defineProperty(event, name, { value });
-  }
+  const members = [['deltaX', init.deltaX ?? 0], ['deltaY', init.deltaY ?? 0], ['deltaMode', init.deltaMode ?? 0]] as const;
+  for (const [name, value] of members) Object.defineProperty(event, name, { value });
+  if (init.timeStamp !== undefined) Object.defineProperty(event, 'timeStamp', { value: init.timeStamp });
   let taken = false;
   act(() => {
     taken = !target.dispatchEvent(event);
@@ -186,15 +213,15 @@ describe('scrolling on past the page', () => {
   });
 
   it.each<[Lang, 'deltaY' | 'deltaX', number, number]>([
-    ['en', 'deltaY', 100, 6],
-    ['en', 'deltaY', -100, 4],
-    ['en', 'deltaX', 100, 6],
-    ['en', 'deltaX', -100, 4],
+    ['en', 'deltaY', 130, 6],
+    ['en', 'deltaY', -130, 4],
+    ['en', 'deltaX', 130, 6],
+    ['en', 'deltaX', -130, 4],
     // Across, right to left reads leftwards.
-    ['fa', 'deltaX', -100, 6],
-    ['fa', 'deltaX', 100, 4],
-    ['fa', 'deltaY', 100, 6],
-  ])('%s: the wheel on a page that fits, %s %i, shows page %i', async (lang, axis, delta, page) => {
+    ['fa', 'deltaX', -130, 6],
+    ['fa', 'deltaX', 130, 4],
+    ['fa', 'deltaY', 130, 6],
+  ])('%s: the wheel pushed on a page that fits, %s %i, shows page %i', async (lang, axis, delta, page) => {
     const r = await openReader(lang);
     await r.goTo(5);
     for (const [name, value] of [['clientHeight', 600], ['scrollHeight', 600], ['clientWidth', 900], ['scrollWidth', 900]] as const) {
@@ -218,6 +245,77 @@ describe('scrolling on past the page', () => {
     await flush();
     expect(pageNumber()).toBe(6);
   });
+});
+
+describe('the wheel and the touchpad as people move them', () => {
+  /** One wheel event as a device sends it: milliseconds since the one before, then its deltas. */
+  type Sent = [gap: number, deltaX: number, deltaY: number];
+  interface Stream {
+    mode: number;
+    events: Sent[];
+  }
+  const pixels = (events: Sent[]): Stream => ({ mode: WheelEvent.DOM_DELTA_PIXEL, events });
+  const repeat = (n: number, event: (i: number) => Sent) => Array.from({ length: n }, (_, i) => event(i));
+
+  // A mouse wheel: a notch is one event, of some pixels or of three lines.
+  const notches = (n: number, gap: number, dy = NOTCH, dx = 0) => pixels(repeat(n, () => [gap, dx, dy]));
+  const lineNotches = (n: number, gap: number) => ({ mode: WheelEvent.DOM_DELTA_LINE, events: repeat(n, (): Sent => [gap, 0, 3]) });
+  // A touchpad: an event a frame, a few pixels each, and the finger drifting on the other axis now and then.
+  const drifting = (n: number, dy: number, dx: number, every: number) =>
+    pixels(repeat(n, (i): Sent => (i % every === every - 1 ? [12, dx, 1] : [12, 0, dy])));
+  // A slow two-finger scroll: a pixel at a time, tens of milliseconds apart, one movement all the same.
+  const slow = (n: number) => pixels(repeat(n, (i): Sent => (i % 7 === 6 ? [45, 1, 0] : [45, 0, 1])));
+  // A fling: the fingers speed up and lift, then the engine's momentum tail slows down frame by frame.
+  const fling = (sign = 1) =>
+    pixels([8, 18, 30, 42, 45, 40, 36, 30, 25, 20, 16, 12, 9, 6, 4, 2, 1].map((dy, i): Sent => [16, i % 4 === 3 ? 1 : 0, sign * dy]));
+  const sideways = (n: number, dx: number) => pixels(repeat(n, (i): Sent => [12, dx, i % 3 === 2 ? 1 : 0]));
+  const diagonal = (n: number, dx: number, dy: number) => pixels(repeat(n, (): Sent => [12, dx, dy]));
+  const pause = (stream: Stream): Stream => ({ ...stream, events: [[600, ...stream.events[0]!.slice(1)] as Sent, ...stream.events.slice(1)] });
+  const then = (a: Stream, b: Stream): Stream => ({ mode: a.mode, events: [...a.events, ...pause(b).events] });
+
+  const mid = 700;
+  const bottom = 1400;
+  // Across, deltas are given in English: on is rightwards, and the same stream mirrored reads on in Persian.
+  const table: [what: string, from: number, stream: Stream, page: number][] = [
+    ['the drift that once turned the page: two small events down, then 2 across and 1 down', mid, pixels([[0, 0, 3], [14, 0, 2], [14, 2, 1]]), 5],
+    ['the same drift as a movement of its own', mid, pixels([[0, 0, 3], [14, 0, 2], [600, 2, 1]]), 5],
+    ['quick notches mid-page only scroll', mid, notches(3, 40), 5],
+    ['a notch at the bottom only reaches it; two notches after a pause turn', bottom - NOTCH, then(notches(1, 0), notches(2, 300)), 6],
+    ['line notches at the bottom turn once pushed on far enough', bottom, lineNotches(1, 0), 6],
+    ['a touchpad scrolling down mid-page, drifting across, stays on the page', mid, drifting(40, 4, 3, 5), 5],
+    ['a touchpad that reaches the bottom stops there, however long it goes on', bottom - 100, drifting(80, 4, 3, 5), 5],
+    ['a slow two-finger scroll with drift stays on the page', mid, slow(60), 5],
+    ['a fling mid-page scrolls; its momentum tail never turns', mid, fling(), 5],
+    ['a fling that reaches the bottom stops there; its tail never turns', bottom - 200, fling(), 5],
+    ['a fling pushed on past the bottom turns once; its tail is held back', bottom, fling(), 6],
+    ['a fling up mid-page scrolls', mid, fling(-1), 5],
+    ['a swipe across a page that fits across turns it once pushed far enough', mid, sideways(20, 8), 6],
+    ['a swipe back across turns back', mid, sideways(20, -8), 4],
+    ['a short swipe across does not turn', mid, sideways(10, 8), 5],
+    ['a diagonal movement mid-page never turns sideways', mid, diagonal(30, 6, 6), 5],
+    ['a diagonal movement backwards and down, at the bottom, turns on down and never back across', bottom, diagonal(30, -6, 6), 6],
+    ['a movement down that drifts wholly across afterwards stays down', mid, pixels([[0, 0, 20], ...repeat(30, (): Sent => [12, 8, 0])]), 5],
+  ];
+
+  it.each((['en', 'fa'] as const).flatMap((lang) => table.map(([what, from, stream, page]) => [lang, what, from, stream, page] as const)))(
+    '%s: %s',
+    async (lang, _what, from, { mode, events }, page) => {
+      const r = await openReader(lang);
+      await r.goTo(5);
+      const scrolls = pageAt150(r.area, from);
+      let at = 1000;
+      for (const [gap, dx, dy] of events) {
+        at += gap;
+        const deltaX = lang === 'en' ? dx : -dx;
+        // What the reader leaves alone, the engine scrolls.
+        if (wheel(r.area, { deltaX, deltaY: dy, deltaMode: mode, timeStamp: at })) scrolls(deltaX, dy, mode);
+        await flush();
+      }
+      expect(pageNumber()).toBe(page);
+      // A turn shows the new page from its top: the rest of the movement never scrolled it.
+      if (page !== 5) expect(r.area.scrollTop).toBe(0);
+    },
+  );
 });
 
 describe('zoom by keyboard and wheel', () => {

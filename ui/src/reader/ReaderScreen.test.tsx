@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/preact';
 import type { PageBytes, PagesSession } from '../bridge/types';
 import { deferred, flush } from '../test/deferred';
 import { createFakeBridge, session, type FakeBridge } from '../test/fakeBridge';
+import { fakeImageDecoding, pageAnswers } from '../test/imageDecoding';
 import { renderWith } from '../test/render';
 import { ReaderScreen } from './ReaderScreen';
 
@@ -218,6 +219,86 @@ it('decodes ahead only the page shown and its nearest neighbours, and lets go of
   expect(decoded()[0]!.getAttribute('src')).toBeNull();
   expect(new Set(decoded().map((image) => image.src)).size).toBe(decoded().length);
   decode.mockRestore();
+});
+
+describe('a page answer that is not an image', () => {
+  const picture = pageAnswers.find((answer) => answer.decodes)!.bytes;
+  const wrong = pageAnswers.filter((answer) => !answer.decodes);
+  let decoding: ReturnType<typeof fakeImageDecoding>;
+  beforeEach(() => {
+    decoding = fakeImageDecoding();
+  });
+  afterEach(() => decoding.restore());
+
+  const pagesAnswering = (f: FakeBridge, wrongPages: Map<number, PageBytes>) =>
+    f.core.getPage.mockImplementation(async (page) => {
+      const bytes = wrongPages.get(page);
+      wrongPages.delete(page);
+      return bytes ?? picture;
+    });
+  const pageImage = () => screen.queryByRole('img');
+
+  it('the fake decodes as the engine does', async () => {
+    for (const { what, bytes, decodes } of pageAnswers) {
+      const image = new Image();
+      image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/webp' }));
+      expect(await image.decode().then(() => true, () => false), what).toBe(decodes);
+    }
+  });
+
+  it.each(wrong.map(({ what, bytes }) => [what, bytes] as const))(
+    '%s for the page shown: the error line with Try again, its address let go; Try again asks the core again',
+    async (_what, bytes) => {
+      const revoke = vi.spyOn(URL, 'revokeObjectURL');
+      const fake = openReader((f) => pagesAnswering(f, new Map([[1, bytes]])), 'fa');
+      expect((await screen.findByRole('alert')).textContent).toContain('پاسخ سرور برای این صفحه تصویر نیست.');
+      expect(pageImage()).toBeNull();
+      expect(screen.queryByText(/در حال بارگذاری/)).toBeNull();
+      expect(counter()).toBe('1 / 40');
+      const broken = (decoding.decode.mock.contexts[0] as HTMLImageElement).getAttribute('src');
+      expect(revoke).toHaveBeenCalledWith(broken);
+
+      fireEvent.click(screen.getByRole('button', { name: 'تلاش دوباره' }));
+      await waitFor(() => expect(pageImage()).not.toBeNull());
+      expect(screen.queryByRole('alert')).toBeNull();
+      expect(fake.log.filter((c) => c === 'get_page 1')).toHaveLength(2);
+      expect(pageImage()!.getAttribute('src')).not.toBe(broken);
+      revoke.mockRestore();
+    },
+  );
+
+  it('a neighbour that does not decode is let go quietly, and fetched anew when it is turned to', async () => {
+    const fake = openReader((f) => pagesAnswering(f, new Map([[2, wrong[0]!.bytes]])));
+    await waitFor(() => expect(fake.log).toContain('get_page 3'));
+    await waitFor(() => expect(decoding.decode).toHaveBeenCalledTimes(2));
+    await flush();
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    await waitFor(() => expect(fake.log.filter((c) => c === 'get_page 2')).toHaveLength(2));
+    await waitFor(() => expect(pageImage()).not.toBeNull());
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('the engine telling the page area its image failed is the same failure', async () => {
+    openReader();
+    const image = (await screen.findByRole('img')) as HTMLImageElement;
+    fireEvent.error(image);
+    expect((await screen.findByRole('alert')).textContent).toContain('The server sent a page that is not an image');
+    expect(pageImage()).toBeNull();
+  });
+});
+
+describe('the error line', () => {
+  it('cuts a message of any length as the library does, and wraps it anywhere', async () => {
+    const message = 'Too many requests: '.padEnd(100_000, 'x');
+    openReader((f) => f.core.getPage.mockRejectedValueOnce(new Error(message)));
+    const alert = await screen.findByRole('alert');
+    const text = alert.querySelector('p')!;
+    expect(text.textContent).toBe(`${message.slice(0, 1000)}…`);
+    expect(text.className).toContain('[overflow-wrap:anywhere]');
+    expect(text.getAttribute('dir')).toBe('auto');
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeTruthy();
+  });
 });
 
 describe('keyboard', () => {

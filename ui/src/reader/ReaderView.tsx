@@ -60,11 +60,12 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
       </div>
       {snapshot.error !== null && (
         <ErrorBox class="m-3 flex items-center justify-between gap-3">
-          <p dir="auto">{translateError(snapshot.error)}</p>
+          {/* A text, which the box cuts and wraps: the server words its own refusals, at any length. */}
+          {translateError(snapshot.error)}
           <Button onClick={() => void pageWindow.goTo(snapshot.current)}>{t('tryAgain')}</Button>
         </ErrorBox>
       )}
-      <PageArea snapshot={snapshot} areaRef={areaRef} />
+      <PageArea snapshot={snapshot} areaRef={areaRef} onImageFailed={pageWindow.imageFailed} />
       {helpOpen && <KeyHelp onClose={() => setHelpOpen(false)} />}
     </div>
   );

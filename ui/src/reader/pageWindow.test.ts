@@ -1,6 +1,6 @@
 import { flush } from '../test/deferred';
 import { scriptedPages } from '../test/scriptedPages';
-import { createPageWindow, type PageWindow } from './pageWindow';
+import { createPageWindow, NOT_AN_IMAGE, type PageWindow } from './pageWindow';
 
 function setup(options: Parameters<typeof scriptedPages>[0] = {}) {
   const core = scriptedPages(options);
@@ -210,6 +210,37 @@ describe('superseded work', () => {
     void pw.goTo(50);
     await flush();
     expect(core.inFlight()).toEqual(['seek 50']);
+  });
+});
+
+describe('an image that does not decode', () => {
+  it.each<[string, number, string | null, number[]]>([
+    ['the page shown: its bytes go, the error line says so', 1, NOT_AN_IMAGE, [2, 3]],
+    ['a neighbour: its bytes go, quietly', 2, null, [1, 3]],
+  ])('%s; going to it again fetches it anew', async (_case, page, error, heldAfter) => {
+    const { core, pw } = await opened();
+    const url = pw.getSnapshot().urls.get(page)!;
+    pw.imageFailed(page, url);
+    expect([pw.getSnapshot().error, heldPages(pw), core.revoked]).toEqual([error, heldAfter, [url]]);
+    // The core is asked again, that page first.
+    await pw.goTo(page);
+    expect(core.since()[0]).toBe(`get ${page} focus`);
+    expect(pw.getSnapshot().error).toBeNull();
+    expect(pw.getSnapshot().urls.get(page)).not.toBe(url);
+  });
+
+  it('an address already let go or replaced, or a report after disposal, changes nothing', async () => {
+    const { core, pw } = await opened();
+    const first = pw.getSnapshot().urls.get(1)!;
+    await pw.setScale(2);
+    const snapshot = pw.getSnapshot();
+    pw.imageFailed(1, first);
+    pw.imageFailed(2, first);
+    expect(pw.getSnapshot()).toBe(snapshot);
+    await pw.dispose();
+    const revoked = [...core.revoked];
+    pw.imageFailed(1, snapshot.urls.get(1)!);
+    expect([core.revoked, pw.getSnapshot().error]).toEqual([revoked, null]);
   });
 });
 

@@ -23,6 +23,12 @@ export interface PageSnapshot {
   readonly error: string | null;
 }
 
+/**
+ * Shown when a page's bytes, as the server sent them, do not decode as an image; the core words its own refusal
+ * of bytes that are not WebP at all the same.
+ */
+export const NOT_AN_IMAGE = 'The server sent a page that is not an image';
+
 export interface PageWindow {
   subscribe(listener: () => void): () => void;
   getSnapshot(): PageSnapshot;
@@ -31,6 +37,11 @@ export interface PageWindow {
   prev(): Promise<void>;
   goTo(page: number): Promise<void>;
   setScale(level: number): Promise<void>;
+  /**
+   * The image at `url`, held for `page`, did not decode: a failed fetch of that page. Its bytes are let go, and
+   * when it is the page shown the error line says so; going to it again fetches it anew.
+   */
+  imageFailed(page: number, url: string): void;
   dispose(): Promise<void>;
 }
 
@@ -207,6 +218,15 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     return enqueue(() => run(snapshot.current, g));
   }
 
+  function imageFailed(page: number, url: string) {
+    // An address already let go or replaced is no longer this window's concern.
+    if (disposed || held.get(page) !== url) return;
+    held.delete(page);
+    deps.revokeUrl(url);
+    if (page === snapshot.current) set({ urls: new Map(held), error: NOT_AN_IMAGE });
+    else publishUrls();
+  }
+
   function dispose(): Promise<void> {
     if (disposed) return disposal;
     disposed = true;
@@ -228,6 +248,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     prev: () => goTo(snapshot.current - 1),
     goTo,
     setScale,
+    imageFailed,
     dispose,
   };
 }

@@ -1,10 +1,22 @@
-import { createScrollOn, keyScrollOn, MOVEMENT_GAP, PUSH_MEMORY, TURN_PUSH, type Edges } from './scrollOn';
+import {
+  ACROSS_RATIO,
+  AXIS_DISTANCE,
+  createScrollOn,
+  createWheelOn,
+  keyScrollOn,
+  MOVEMENT_GAP,
+  PUSH_MEMORY,
+  TURN_PUSH,
+  type Edges,
+  type WheelMove,
+} from './scrollOn';
 import type { ScrollStep } from './pageKeys';
 
-const middle: Edges = { atStart: false, atEnd: false, fits: false };
-const top: Edges = { atStart: true, atEnd: false, fits: false };
-const bottom: Edges = { atStart: false, atEnd: true, fits: false };
-const fits: Edges = { atStart: true, atEnd: true, fits: true };
+const middle: Edges = { atStart: false, atEnd: false };
+const top: Edges = { atStart: true, atEnd: false };
+const bottom: Edges = { atStart: false, atEnd: true };
+// A page that fits stands at both of its edges.
+const fits: Edges = { atStart: true, atEnd: true };
 
 describe('scrolling on past a page with the wheel', () => {
   type Move = [delta: number, edges: Edges, at: number];
@@ -31,8 +43,13 @@ describe('scrolling on past a page with the wheel', () => {
     ['separate notches at the edge add up', [[40, bottom, 0], [40, bottom, later], [40, bottom, 2 * later]], [null, null, 'next']],
     ['a push is forgotten after a while', [[80, bottom, 0], [80, bottom, PUSH_MEMORY + 1]], [null, null]],
     ['a push the other way starts anew', [[80, bottom, 0], [-10, bottom, 20], [80, bottom, 40]], [null, null, null]],
-    ['a page that fits turns at the first movement, once per movement', [[3, fits, 0], [3, fits, 10], [3, fits, 10 + later]], ['next', 'hold', 'next']],
-    ['a page that fits turns back as readily', [[-3, fits, 0]], ['prev']],
+    [
+      'a page that fits turns once pushed as far, in its first movement, once per movement',
+      [[3, fits, 0], [60, fits, 10], [60, fits, 20], [200, fits, 30], [200, fits, 30 + later]],
+      [null, null, 'next', 'hold', 'next'],
+    ],
+    ['a page that fits turns back as readily', [[-60, fits, 0], [-60, fits, 20]], [null, 'prev']],
+    ['a touch on a page that fits does not turn it', [[2, fits, 0], [1, fits, 8], [3, fits, 16]], [null, null, null]],
     ['scrolling within the page never turns', [[500, middle, 0], [-500, middle, later]], [null, null]],
   ])('%s', (_case, moves, expected) => {
     const on = createScrollOn();
@@ -42,6 +59,43 @@ describe('scrolling on past a page with the wheel', () => {
   it('the push needed is the threshold', () => {
     expect(createScrollOn()(TURN_PUSH, bottom, 0)).toBe('next');
     expect(createScrollOn()(TURN_PUSH - 1, bottom, 0)).toBeNull();
+  });
+});
+
+describe('the axis of a wheel movement', () => {
+  const edges = { down: middle, across: fits };
+  type Event = [down: number, across: number, at: number];
+  const later = MOVEMENT_GAP + 1;
+  it.each<[string, Event[], ('down' | 'across' | null)[]]>([
+    ['a notch down is decided at once', [[53, 0, 0]], ['down']],
+    ['a notch across is decided at once', [[0, -53, 0]], ['across']],
+    [
+      'small events are undecided until they have gone far enough together, then the sum decides',
+      [[2, 1, 0], [3, 0, 8], [4, 1, 16], [1, 0, 24]],
+      [null, null, null, 'down'],
+    ],
+    [
+      'once decided, the axis holds for the rest of the movement, whatever it turns into',
+      [[20, 0, 0], [0, 30, 16], [0, 30, 32], [0, 30, 32 + later]],
+      ['down', 'down', 'down', 'across'],
+    ],
+    ['diagonal is down', [[10, 10, 0], [10, 10, 16]], ['down', 'down']],
+    ['across needs the ratio', [[5, 2 * 5 - 1, 0]], ['down']],
+    ['across at the ratio', [[4, ACROSS_RATIO * 4, 0]], ['across']],
+  ])('%s', (_case, events, expected) => {
+    const axes: ('down' | 'across' | null)[] = [];
+    const on = createWheelOn();
+    for (const [down, across, at] of events) axes.push(on({ down, across }, edges, at).axis);
+    expect(axes).toEqual(expected);
+  });
+
+  it('the events before the axis was decided count towards the push', () => {
+    const on = createWheelOn();
+    const steps: WheelMove[] = [...Array<WheelMove>(5).fill({ down: 0, across: AXIS_DISTANCE / 5 - 0.1 })];
+    const edges = { down: top, across: fits };
+    expect(steps.map((move, i) => on(move, edges, i * 8).on)).toEqual([null, null, null, null, null]);
+    // Just past the push in all: the sum of the undecided events is in it.
+    expect(on({ down: 0, across: TURN_PUSH - 5 * (AXIS_DISTANCE / 5 - 0.1) + 0.5 }, edges, 48).on).toBe('next');
   });
 });
 

@@ -4,7 +4,7 @@ import type { Dir } from '../i18n/language';
 import { isFullScreen, leaveFullScreen, toggleFullScreen } from './fullScreen';
 import { focusOwnerOf, readerKeyAction, scrollPageArea, type PageStep } from './pageKeys';
 import type { PageWindow } from './pageWindow';
-import { createScrollOn, horizontalEdges, keyScrollOn, verticalEdges } from './scrollOn';
+import { createWheelOn, horizontalEdges, keyScrollOn, verticalEdges } from './scrollOn';
 import { anchorAt, restoreAnchor, type ZoomAnchor } from './zoomAnchor';
 import { createWheelZoom, steppedLevel, type ZoomStep } from './zoomKeys';
 
@@ -141,22 +141,19 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp }: 
       if (step !== null) zoom(step, { x: e.clientX, y: e.clientY });
     };
 
-    const downOn = createScrollOn();
-    const acrossOn = createScrollOn();
+    const wheelOn = createWheelOn();
     const onAreaWheel = (e: WheelEvent) => {
       const area = areaRef.current;
       if (e.ctrlKey || e.altKey || e.metaKey || area === null) return;
       const dx = pixels(e.deltaX, e.deltaMode, area);
-      const dy = pixels(e.deltaY, e.deltaMode, area);
       // Across, on is the reading direction: leftwards in right-to-left.
-      const across = Math.abs(dx) > Math.abs(dy);
-      const on = across
-        ? acrossOn(dir === 'ltr' ? dx : -dx, horizontalEdges(area, dir), e.timeStamp)
-        : downOn(dy, verticalEdges(area), e.timeStamp);
+      const move = { down: pixels(e.deltaY, e.deltaMode, area), across: dir === 'ltr' ? dx : -dx };
+      const edges = { down: verticalEdges(area), across: horizontalEdges(area, dir) };
+      const { on, axis } = wheelOn(move, edges, e.timeStamp);
       if (on === null) return;
       // The movement that turns does not also scroll the new page.
       e.preventDefault();
-      if (on !== 'hold') turn(on, !across && on === 'prev');
+      if (on !== 'hold') turn(on, axis === 'down' && on === 'prev');
     };
 
     const area = areaRef.current;
