@@ -1,9 +1,14 @@
 import type { RefObject } from 'preact';
-import { useLayoutEffect } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { focusRingOverlay } from '../ui/focusRing';
+import { useFocusFollows } from '../ui/useFocusFollows';
 import type { PageSnapshot } from './pageWindow';
 import { usePredecode } from './usePredecode';
+
+/** The toolbar's document title and page counter, which describe the page to assistive technology. */
+export const READER_TITLE_ID = 'reader-title';
+export const READER_COUNT_ID = 'reader-count';
 
 interface Props {
   snapshot: PageSnapshot;
@@ -11,12 +16,22 @@ interface Props {
   areaRef: RefObject<HTMLDivElement>;
 }
 
-/** The page at its natural size, centred, scrolling both ways when it is larger than the window. */
+/**
+ * The page at its natural size, centred, scrolling both ways when it is larger than the window.
+ *
+ * The keyboard's place is a layer over the page area that stands for the page: a region named by the page's
+ * alternative text and described by the page counter (the first also by the document's title). Each page
+ * has a layer of its own, which takes the focus from the last one, so that a screen reader says the new page
+ * once at every turn. The layer lets the pointer through to the page and draws the focus ring, which would
+ * scroll away with the page if the scrolling element drew it.
+ */
 export function PageArea({ snapshot, areaRef }: Props) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
   usePredecode(urls, current);
+  const focus = useFocusFollows<HTMLDivElement>(current, true);
+  const [first] = useState(current);
 
   // Every turn or jump shows the new page from its top and its start edge (0 is the start in either direction).
   useLayoutEffect(() => {
@@ -25,7 +40,8 @@ export function PageArea({ snapshot, areaRef }: Props) {
 
   return (
     <div class="relative flex min-h-0 flex-1">
-      <div ref={areaRef} tabIndex={0} class="peer min-w-0 flex-1 overflow-auto focus:outline-none">
+      {/* A click into the page gives it the keys too, without a ring; Tab reaches the layer instead. */}
+      <div ref={areaRef} tabIndex={-1} class="min-w-0 flex-1 overflow-auto focus:outline-none">
         <div class="w-max min-w-full p-6">
           {url !== undefined ? (
             // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the
@@ -44,7 +60,15 @@ export function PageArea({ snapshot, areaRef }: Props) {
           ) : null}
         </div>
       </div>
-      <div aria-hidden="true" class={focusRingOverlay} />
+      <div
+        key={current}
+        {...focus}
+        tabIndex={0}
+        role="region"
+        aria-label={t('pageAlt', { page: current })}
+        aria-describedby={current === first ? `${READER_TITLE_ID} ${READER_COUNT_ID}` : READER_COUNT_ID}
+        class={focusRingOverlay}
+      />
     </div>
   );
 }

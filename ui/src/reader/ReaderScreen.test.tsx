@@ -260,7 +260,7 @@ describe('keyboard', () => {
   it('the page area has the keyboard once the document is shown, and scrolls with it', async () => {
     await readerOnPage1();
     const area = screen.getByRole('img').closest('[tabindex]') as HTMLElement;
-    expect(document.activeElement).toBe(area);
+    expect(document.activeElement).toBe(screen.getByRole('region', { name: 'Page 1' }));
     const moves: unknown[] = [];
     area.scrollBy = ((options: ScrollToOptions) => void moves.push(['by', options.top])) as typeof area.scrollBy;
     area.scrollTo = ((options: ScrollToOptions) => void moves.push(['to', options.top])) as typeof area.scrollTo;
@@ -310,4 +310,50 @@ describe('keyboard', () => {
 it('lays out a title of any length cut to its limit in the toolbar', async () => {
   openReader((f) => f.core.openPdf.mockResolvedValue(session({ title: 'W'.repeat(100_000) })));
   expect((await screen.findByRole('heading')).textContent).toBe(`${'W'.repeat(300)}…`);
+});
+
+/** What a screen reader reads after an element's name: the texts its aria-describedby names. */
+const descriptionOf = (element: Element) =>
+  (element.getAttribute('aria-describedby') ?? '')
+    .split(' ')
+    .map((id) => document.getElementById(id)?.textContent ?? '')
+    .join(' ')
+    .trim();
+
+describe('what a screen reader is told', () => {
+  // Only a focus event on a new object reaches one: each turn hands the focus to a new element that names the page.
+  it('the page has the keyboard at opening, named by its alternative text and described by the title and counter', async () => {
+    await readerOnPage1();
+    const focused = document.activeElement!;
+    expect([focused.getAttribute('role'), focused.getAttribute('aria-label'), descriptionOf(focused)]).toEqual([
+      'region',
+      'Page 1',
+      'Atlas 1 / 40',
+    ]);
+  });
+
+  it.each<[string, () => HTMLElement, (from: HTMLElement) => void | Promise<void>, string, string]>([
+    ['PageDown on the page', () => screen.getByRole('region', { name: 'Page 1' }), (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
+    ['the Next button', () => screen.getByRole('button', { name: 'Next' }), (e) => void fireEvent.click(e), 'button', 'Next'],
+    ['the page box', () => pageBox(), () => goToPage(2), 'textbox', 'Go to page'],
+  ])('a turn by %s leaves the keyboard on a new element that says the new page', async (_how, holder, turn, role, name) => {
+    await readerOnPage1();
+    const before = holder();
+    before.focus();
+    await turn(before);
+    await waitFor(() => expect(counter()).toBe('2 / 40'));
+    const after = document.activeElement as HTMLElement;
+    expect(screen.getByRole(role, { name })).toBe(after);
+    if (role !== 'textbox') {
+      // A new object, described by the counter alone: the title was said at opening.
+      expect([after === before, descriptionOf(after)]).toEqual([false, '2 / 40']);
+    }
+  });
+
+  it('a failed open gives the keyboard to Try again, described by the message', async () => {
+    openReader((f) => f.core.openPdf.mockRejectedValueOnce(new Error('Access denied')), 'fa');
+    const retry = await screen.findByRole('button', { name: 'تلاش دوباره' });
+    expect(document.activeElement).toBe(retry);
+    expect(descriptionOf(retry)).toBe('دسترسی به این سند مجاز نیست.');
+  });
 });
