@@ -130,8 +130,8 @@ describe('toolbar', () => {
 
   it('announces the counter politely and follows it in the page box', async () => {
     await readerOnPage1();
-    const live = screen.getByText('1 / 40');
-    expect(live.getAttribute('aria-live')).toBe('polite');
+    const live = screen.getByText('1 / 40').closest('[aria-live]')!;
+    expect([live.getAttribute('aria-live'), live.getAttribute('role')]).toEqual(['polite', 'status']);
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     await waitFor(() => expect(counter()).toBe('2 / 40'));
     expect(pageBox().value).toBe('2');

@@ -56,8 +56,9 @@ export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFu
       >
         {t('previous')}
       </Button>
-      <span id={READER_COUNT_ID} role="status" aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
-        {`${pageCount === 0 ? 0 : current} / ${pageCount}`}
+      {/* The id is on a plain element inside: WebKit describes by a live region's name, which is empty. */}
+      <span role="status" aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
+        <span id={READER_COUNT_ID}>{`${pageCount === 0 ? 0 : current} / ${pageCount}`}</span>
       </span>
       <Button
         key={`next ${current}`}
