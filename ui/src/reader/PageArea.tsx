@@ -19,11 +19,11 @@ interface Props {
 /**
  * The page at its natural size, centred, scrolling both ways when it is larger than the window.
  *
- * The keyboard's place is a layer over the page area that stands for the page: a region named by the page's
- * alternative text and described by the page counter (the first also by the document's title). Each page
- * has a layer of its own, which takes the focus from the last one, so that a screen reader says the new page
- * once at every turn. The layer lets the pointer through to the page and draws the focus ring, which would
- * scroll away with the page if the scrolling element drew it.
+ * The scrolling element and a layer over it both stand for the page: regions named by the page's alternative
+ * text. The keyboard starts on the layer, described by the page counter (the first also by the document's
+ * title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
+ * says the new page once at every turn. The layer lets the pointer through to the page and draws the focus
+ * ring of both, which would scroll away with the page if the scrolling element drew it.
  */
 export function PageArea({ snapshot, areaRef }: Props) {
   const { t } = useLocale();
@@ -40,8 +40,14 @@ export function PageArea({ snapshot, areaRef }: Props) {
 
   return (
     <div class="relative flex min-h-0 flex-1">
-      {/* A click into the page gives it the keys too, without a ring; Tab reaches the layer instead. */}
-      <div ref={areaRef} tabIndex={-1} class="min-w-0 flex-1 overflow-auto focus:outline-none">
+      {/* The scrolling element is the page's Tab stop and a click's target, named as the page too. */}
+      <div
+        ref={areaRef}
+        tabIndex={0}
+        role="region"
+        aria-label={t('pageAlt', { page: current })}
+        class="peer min-w-0 flex-1 overflow-auto focus:outline-none"
+      >
         <div class="w-max min-w-full p-6">
           {url !== undefined ? (
             // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the
@@ -63,7 +69,7 @@ export function PageArea({ snapshot, areaRef }: Props) {
       <div
         key={current}
         {...focus}
-        tabIndex={0}
+        tabIndex={-1}
         role="region"
         aria-label={t('pageAlt', { page: current })}
         aria-describedby={current === first ? `${READER_TITLE_ID} ${READER_COUNT_ID}` : READER_COUNT_ID}

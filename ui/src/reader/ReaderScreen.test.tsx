@@ -17,6 +17,8 @@ function openReader(configure: (f: FakeBridge) => void = () => undefined, lang: 
 
 const counter = () => screen.getByText(/^\d+ \/ \d+$/).textContent;
 const pageBox = (name = 'Go to page') => screen.getByRole('textbox', { name }) as HTMLInputElement;
+/** The layer over the page area that takes the keyboard for the page (the scrolling element is named alike). */
+const pageLayer = (name: string) => screen.getAllByRole('region', { name }).find((e) => e.tabIndex === -1)!;
 
 /** Opens the default 40-page document and waits until page 1 and its neighbours are in. */
 async function readerOnPage1(configure?: (f: FakeBridge) => void, lang: Lang = 'en') {
@@ -260,7 +262,7 @@ describe('keyboard', () => {
   it('the page area has the keyboard once the document is shown, and scrolls with it', async () => {
     await readerOnPage1();
     const area = screen.getByRole('img').closest('[tabindex]') as HTMLElement;
-    expect(document.activeElement).toBe(screen.getByRole('region', { name: 'Page 1' }));
+    expect(document.activeElement).toBe(pageLayer('Page 1'));
     const moves: unknown[] = [];
     area.scrollBy = ((options: ScrollToOptions) => void moves.push(['by', options.top])) as typeof area.scrollBy;
     area.scrollTo = ((options: ScrollToOptions) => void moves.push(['to', options.top])) as typeof area.scrollTo;
@@ -333,7 +335,7 @@ describe('what a screen reader is told', () => {
   });
 
   it.each<[string, () => HTMLElement, (from: HTMLElement) => void | Promise<void>, string, string]>([
-    ['PageDown on the page', () => screen.getByRole('region', { name: 'Page 1' }), (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
+    ['PageDown on the page', () => pageLayer('Page 1'), (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
     ['the Next button', () => screen.getByRole('button', { name: 'Next' }), (e) => void fireEvent.click(e), 'button', 'Next'],
     ['the page box', () => pageBox(), () => goToPage(2), 'textbox', 'Go to page'],
   ])('a turn by %s leaves the keyboard on a new element that says the new page', async (_how, holder, turn, role, name) => {
@@ -343,7 +345,7 @@ describe('what a screen reader is told', () => {
     await turn(before);
     await waitFor(() => expect(counter()).toBe('2 / 40'));
     const after = document.activeElement as HTMLElement;
-    expect(screen.getByRole(role, { name })).toBe(after);
+    expect(role === 'region' ? pageLayer(name) : screen.getByRole(role, { name })).toBe(after);
     if (role !== 'textbox') {
       // A new object, described by the counter alone: the title was said at opening.
       expect([after === before, descriptionOf(after)]).toEqual([false, '2 / 40']);
