@@ -75,13 +75,15 @@ test('sign in, open a document, read and close it by keyboard alone', async () =
   await screen.pressKey('Enter');
   await screen.waitForPage('صفحه 1');
   const reading = await focusStop('the reader, just opened');
-  assert.equal(reading.role, null, 'the page area holds the focus');
+  assert.deepEqual({ role: reading.role, name: reading.name }, { role: 'region', name: 'صفحه 1' },
+    'the page holds the focus, named by its alternative text');
   await screen.pressKey('PageDown');
   await screen.waitForPage('صفحه 2');
   await screen.pressKey('PageDown');
   await screen.waitForPage('صفحه 3');
   assert.equal(await screen.pageCounter(), '3 / 12');
-  await focusStop('the reader, after turning');
+  const turned = await focusStop('the reader, after turning');
+  assert.deepEqual({ role: turned.role, name: turned.name }, { role: 'region', name: 'صفحه 3' }, 'the new page holds the focus');
 
   await tabTo('button', 'بستن', { back: true });
   await screen.pressKey('Enter');

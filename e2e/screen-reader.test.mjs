@@ -5,10 +5,11 @@
 // alternative text, the page count as a live region, and a failed page as an
 // alert.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test as nodeTest } from 'node:test';
+import { accessibleEnv, startAccessibilityBus } from './lib/accessibility-bus.mjs';
 import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { serverPort } from './lib/program.mjs';
@@ -51,16 +52,9 @@ const named = (nodes, role, name) => nodes.filter((n) => n.role === role && n.na
 before(async () => {
   server = await startDevServer([], { port: await freePort() });
   relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  // The accessibility bus of this session, as a desktop starts it.
-  bus = spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { stdio: 'ignore', detached: true });
-  await waitFor(async () => (await output('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus',
-    '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.a11y.Bus'])).includes('true'),
-  { what: 'the accessibility bus' });
+  bus = await startAccessibilityBus();
   useFakeBrowser();
-  // The suites otherwise keep GTK and WebKit off the accessibility bus.
-  const env = { ...process.env };
-  delete env.NO_AT_BRIDGE;
-  driver = await startDriver({ env });
+  driver = await startDriver({ env: accessibleEnv() });
   screen = await Screen.start(driver);
   await screen.press('ورود در مرورگر');
   await screen.waitForText('کتابخانه من', { what: 'the library' });
@@ -69,11 +63,7 @@ before(async () => {
 after(async () => {
   await screen?.close().catch(() => {});
   driver?.stop();
-  try {
-    if (bus) process.kill(-bus.pid, 'SIGTERM');
-  } catch {
-    // already gone
-  }
+  bus?.stop();
   await relay?.close();
   await server?.stop();
 });

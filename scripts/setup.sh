@@ -15,7 +15,7 @@ packages=(
   libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core locales
   xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick evilwm xdotool
-  at-spi2-core python3-gi gir1.2-atspi-2.0
+  at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-webkit2-4.1 orca speech-dispatcher
   valgrind
 )
 

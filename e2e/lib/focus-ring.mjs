@@ -33,9 +33,10 @@ const ringOf = (element) => {
   return { kind: outer.inset ? 'inset ring' : 'ring', width, color: outer.color,
            centre: outer.inset ? -width / 2 : band + width / 2 };
 };
-// An element whose content scrolls under its edges may leave its ring to a
-// hidden overlay that follows it.
-const overlay = e.nextElementSibling?.getAttribute('aria-hidden') === 'true' ? e.nextElementSibling : null;
+// An element whose content scrolls under its edges may leave its ring to an
+// overlay that follows it and lets the pointer through.
+const next = e.nextElementSibling;
+const overlay = next && getComputedStyle(next).pointerEvents === 'none' ? next : null;
 const drawer = ringOf(e) ? e : (overlay && ringOf(overlay) ? overlay : e);
 const ring = ringOf(drawer);
 const box = drawer.getBoundingClientRect();

@@ -265,6 +265,24 @@ describe('sign-in screen', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('the pressed button keeps the keyboard, made anew and described by the waiting line, then by the failure', async () => {
+    const fake = await signInScreen();
+    const describedBy = (e: Element) => document.getElementById(e.getAttribute('aria-describedby')!)!.textContent;
+    const first = screen.getByRole('button', { name: 'Sign in in your browser' });
+    first.focus();
+    fireEvent.click(first);
+    const again = await screen.findByRole('button', { name: 'Open the browser again' });
+    expect([document.activeElement === again, again === first, describedBy(again)]).toEqual([
+      true,
+      false,
+      'Waiting for you to sign in in the browser…',
+    ]);
+    expect(screen.getByRole('status').textContent).toBe('Waiting for you to sign in in the browser…');
+    emitted(fake, 'sign-in-failed', 'The sign-in link was not expected');
+    const back = await screen.findByRole('button', { name: 'Sign in in your browser' });
+    expect([document.activeElement === back, describedBy(back)]).toEqual([true, 'The sign-in link was not expected']);
+  });
+
   it('a signed-in event leaves for the library', async () => {
     const fake = await signInScreen();
     emitted(fake, 'signed-in', alice);

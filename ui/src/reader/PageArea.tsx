@@ -1,9 +1,14 @@
 import type { RefObject } from 'preact';
-import { useLayoutEffect } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { focusRingOverlay } from '../ui/focusRing';
+import { useFocusFollows } from '../ui/useFocusFollows';
 import type { PageSnapshot } from './pageWindow';
 import { usePredecode } from './usePredecode';
+
+/** The toolbar's document title and page counter, which describe the page to assistive technology. */
+export const READER_TITLE_ID = 'reader-title';
+export const READER_COUNT_ID = 'reader-count';
 
 interface Props {
   snapshot: PageSnapshot;
@@ -13,12 +18,22 @@ interface Props {
   areaRef: RefObject<HTMLDivElement>;
 }
 
-/** The page at its natural size, centred, scrolling both ways when it is larger than the window. */
+/**
+ * The page at its natural size, centred, scrolling both ways when it is larger than the window.
+ *
+ * The scrolling element and a layer over it both stand for the page: regions named by the page's alternative
+ * text. The keyboard starts on the layer, described by the page counter (the first also by the document's
+ * title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
+ * says the new page once at every turn. The layer lets the pointer through to the page and draws the focus
+ * ring of both, which would scroll away with the page if the scrolling element drew it.
+ */
 export function PageArea({ snapshot, areaRef, onImageFailed }: Props) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
   usePredecode(urls, current, onImageFailed);
+  const focus = useFocusFollows<HTMLDivElement>(current, true);
+  const [first] = useState(current);
 
   // Every turn or jump shows the new page from its top and its start edge (0 is the start in either direction).
   useLayoutEffect(() => {
@@ -27,7 +42,14 @@ export function PageArea({ snapshot, areaRef, onImageFailed }: Props) {
 
   return (
     <div class="relative flex min-h-0 flex-1">
-      <div ref={areaRef} tabIndex={0} class="peer min-w-0 flex-1 overflow-auto focus:outline-none">
+      {/* The scrolling element is the page's Tab stop and a click's target, named as the page too. */}
+      <div
+        ref={areaRef}
+        tabIndex={0}
+        role="region"
+        aria-label={t('pageAlt', { page: current })}
+        class="peer min-w-0 flex-1 overflow-auto focus:outline-none"
+      >
         <div class="w-max min-w-full p-6">
           {url !== undefined ? (
             // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the
@@ -52,7 +74,15 @@ export function PageArea({ snapshot, areaRef, onImageFailed }: Props) {
           ) : null}
         </div>
       </div>
-      <div aria-hidden="true" class={focusRingOverlay} />
+      <div
+        key={current}
+        {...focus}
+        tabIndex={-1}
+        role="region"
+        aria-label={t('pageAlt', { page: current })}
+        aria-describedby={current === first ? `${READER_TITLE_ID} ${READER_COUNT_ID}` : READER_COUNT_ID}
+        class={focusRingOverlay}
+      />
     </div>
   );
 }

@@ -112,18 +112,21 @@ describe('page keys on the whole window, whoever has the focus', () => {
     async (owner, lang, column) => {
       const r = await openReader(lang);
       await r.goTo(5);
-      const target = {
-        'page area': r.area,
-        'zoom list': r.zoom,
-        'page box': r.box,
-        'page box, typing': r.box,
-        Previous: screen.getByRole('button', { name: r.n.previous }),
-        Next: screen.getByRole('button', { name: r.n.next }),
-        Close: screen.getByRole('button', { name: r.n.close }),
-      }[owner];
+      // Looked up at each key: a turn makes the page's layer and the turn buttons anew.
+      const targetOf = () =>
+        ({
+          'page area': r.area,
+          'zoom list': r.zoom,
+          'page box': r.box,
+          'page box, typing': r.box,
+          Previous: screen.getByRole('button', { name: r.n.previous }),
+          Next: screen.getByRole('button', { name: r.n.next }),
+          Close: screen.getByRole('button', { name: r.n.close }),
+        })[owner];
       const forward = lang === 'en' ? 'ArrowRight' : 'ArrowLeft';
       for (const [key, shiftKey, outcomes] of table) {
         if (pageNumber() !== 5) await r.goTo(5);
+        const target = targetOf();
         if (owner === 'page box, typing') fireEvent.input(r.box, { target: { value: '12' } });
         const moves = tallPage(r.area, 500);
         target.focus();

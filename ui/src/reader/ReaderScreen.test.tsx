@@ -18,6 +18,8 @@ function openReader(configure: (f: FakeBridge) => void = () => undefined, lang: 
 
 const counter = () => screen.getByText(/^\d+ \/ \d+$/).textContent;
 const pageBox = (name = 'Go to page') => screen.getByRole('textbox', { name }) as HTMLInputElement;
+/** The layer over the page area that takes the keyboard for the page (the scrolling element is named alike). */
+const pageLayer = (name: string) => screen.getAllByRole('region', { name }).find((e) => e.tabIndex === -1)!;
 
 /** Opens the default 40-page document and waits until page 1 and its neighbours are in. */
 async function readerOnPage1(configure?: (f: FakeBridge) => void, lang: Lang = 'en') {
@@ -131,8 +133,8 @@ describe('toolbar', () => {
 
   it('announces the counter politely and follows it in the page box', async () => {
     await readerOnPage1();
-    const live = screen.getByText('1 / 40');
-    expect(live.getAttribute('aria-live')).toBe('polite');
+    const live = screen.getByText('1 / 40').closest('[aria-live]')!;
+    expect([live.getAttribute('aria-live'), live.getAttribute('role')]).toEqual(['polite', 'status']);
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     await waitFor(() => expect(counter()).toBe('2 / 40'));
     expect(pageBox().value).toBe('2');
@@ -341,7 +343,7 @@ describe('keyboard', () => {
   it('the page area has the keyboard once the document is shown, and scrolls with it', async () => {
     await readerOnPage1();
     const area = screen.getByRole('img').closest('[tabindex]') as HTMLElement;
-    expect(document.activeElement).toBe(area);
+    expect(document.activeElement).toBe(pageLayer('Page 1'));
     const moves: unknown[] = [];
     area.scrollBy = ((options: ScrollToOptions) => void moves.push(['by', options.top])) as typeof area.scrollBy;
     area.scrollTo = ((options: ScrollToOptions) => void moves.push(['to', options.top])) as typeof area.scrollTo;
@@ -391,4 +393,50 @@ describe('keyboard', () => {
 it('lays out a title of any length cut to its limit in the toolbar', async () => {
   openReader((f) => f.core.openPdf.mockResolvedValue(session({ title: 'W'.repeat(100_000) })));
   expect((await screen.findByRole('heading')).textContent).toBe(`${'W'.repeat(300)}…`);
+});
+
+/** What a screen reader reads after an element's name: the texts its aria-describedby names. */
+const descriptionOf = (element: Element) =>
+  (element.getAttribute('aria-describedby') ?? '')
+    .split(' ')
+    .map((id) => document.getElementById(id)?.textContent ?? '')
+    .join(' ')
+    .trim();
+
+describe('what a screen reader is told', () => {
+  // Only a focus event on a new object reaches one: each turn hands the focus to a new element that names the page.
+  it('the page has the keyboard at opening, named by its alternative text and described by the title and counter', async () => {
+    await readerOnPage1();
+    const focused = document.activeElement!;
+    expect([focused.getAttribute('role'), focused.getAttribute('aria-label'), descriptionOf(focused)]).toEqual([
+      'region',
+      'Page 1',
+      'Atlas 1 / 40',
+    ]);
+  });
+
+  it.each<[string, () => HTMLElement, (from: HTMLElement) => void | Promise<void>, string, string]>([
+    ['PageDown on the page', () => pageLayer('Page 1'), (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
+    ['the Next button', () => screen.getByRole('button', { name: 'Next' }), (e) => void fireEvent.click(e), 'button', 'Next'],
+    ['the page box', () => pageBox(), () => goToPage(2), 'textbox', 'Go to page'],
+  ])('a turn by %s leaves the keyboard on a new element that says the new page', async (_how, holder, turn, role, name) => {
+    await readerOnPage1();
+    const before = holder();
+    before.focus();
+    await turn(before);
+    await waitFor(() => expect(counter()).toBe('2 / 40'));
+    const after = document.activeElement as HTMLElement;
+    expect(role === 'region' ? pageLayer(name) : screen.getByRole(role, { name })).toBe(after);
+    if (role !== 'textbox') {
+      // A new object, described by the counter alone: the title was said at opening.
+      expect([after === before, descriptionOf(after)]).toEqual([false, '2 / 40']);
+    }
+  });
+
+  it('a failed open gives the keyboard to Try again, described by the message', async () => {
+    openReader((f) => f.core.openPdf.mockRejectedValueOnce(new Error('Access denied')), 'fa');
+    const retry = await screen.findByRole('button', { name: 'تلاش دوباره' });
+    expect(document.activeElement).toBe(retry);
+    expect(descriptionOf(retry)).toBe('دسترسی به این سند مجاز نیست.');
+  });
 });

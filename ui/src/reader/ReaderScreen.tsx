@@ -1,8 +1,11 @@
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { ErrorBox } from '../ui/ErrorBox';
+import { useFocusFollows } from '../ui/useFocusFollows';
 import { ReaderView } from './ReaderView';
 import { useReaderSession } from './useReaderSession';
+
+const OPEN_ERROR_ID = 'open-error';
 
 interface Props {
   pdfId: string;
@@ -12,13 +15,19 @@ interface Props {
 export function ReaderScreen({ pdfId, onBack }: Props) {
   const { t, translateError } = useLocale();
   const { answer, pageWindow, openError, retry, close } = useReaderSession(pdfId);
+  const failed = openError !== '' && !answer;
+  // The card's button that opened the document is gone: the keyboard goes to Try again, described by the
+  // message, so that a screen reader says what went wrong.
+  const { ref, ...focus } = useFocusFollows<HTMLButtonElement>(failed, true);
 
-  if (openError !== '' && !answer) {
+  if (failed) {
     return (
       <main class="flex min-h-screen flex-col items-center justify-center gap-4 p-4">
-        <ErrorBox class="max-w-sm">{translateError(openError)}</ErrorBox>
+        <div id={OPEN_ERROR_ID} class="max-w-sm">
+          <ErrorBox>{translateError(openError)}</ErrorBox>
+        </div>
         <div class="flex gap-3">
-          <Button variant="primary" onClick={retry}>
+          <Button buttonRef={ref} {...focus} aria-describedby={OPEN_ERROR_ID} variant="primary" onClick={retry}>
             {t('tryAgain')}
           </Button>
           <Button onClick={onBack}>{t('back')}</Button>

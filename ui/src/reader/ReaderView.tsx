@@ -27,11 +27,6 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
   const fullScreen = useFullScreen();
   const toolbarShown = useToolbarReveal(fullScreen, toolbarRef);
 
-  // The page area has the keyboard from the moment the document is shown.
-  useEffect(() => {
-    areaRef.current?.focus({ preventScroll: true });
-  }, []);
-
   // Full screen belongs to reading: leaving the reader leaves it.
   useEffect(() => () => leaveFullScreen(), []);
 

@@ -3,6 +3,8 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { focusRing } from '../ui/focusRing';
+import { useFocusFollows } from '../ui/useFocusFollows';
+import { READER_COUNT_ID, READER_TITLE_ID } from './PageArea';
 import { PAGE_BOX_ATTRIBUTE } from './pageKeys';
 import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { readPageInput } from './pageInput';
@@ -24,6 +26,10 @@ export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFu
   const { current, pageCount, scale } = snapshot;
   const [pageText, setPageText] = useState(String(current));
   const fullScreenName = t(fullScreen ? 'leaveFullScreen' : 'fullScreen');
+  // A turn by these buttons makes them anew, described by the counter: the one pressed keeps the keyboard
+  // and a screen reader says the new page.
+  const { ref: prevRef, ...prevFocus } = useFocusFollows<HTMLButtonElement>(current);
+  const { ref: nextRef, ...nextFocus } = useFocusFollows<HTMLButtonElement>(current);
 
   // Synchronously with the render that moved the page, so it never overwrites text typed afterwards.
   useLayoutEffect(() => setPageText(String(current)), [current]);
@@ -37,16 +43,31 @@ export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFu
     <div class="flex items-center gap-3 border-b border-slate-800 bg-slate-900 px-3 py-2">
       <Button onClick={onClose}>{t('close')}</Button>
       {/* The title's own direction decides where it is cut; the interface's decides where it sits. */}
-      <h1 dir="auto" class="min-w-0 flex-1 truncate font-medium ltr:text-left rtl:text-right">
+      <h1 id={READER_TITLE_ID} dir="auto" class="min-w-0 flex-1 truncate font-medium ltr:text-left rtl:text-right">
         {clipText(title, TEXT_LIMITS.title)}
       </h1>
-      <Button disabled={current <= 1} onClick={() => void pageWindow.prev()}>
+      <Button
+        key={`previous ${current}`}
+        buttonRef={prevRef}
+        {...prevFocus}
+        aria-describedby={READER_COUNT_ID}
+        disabled={current <= 1}
+        onClick={() => void pageWindow.prev()}
+      >
         {t('previous')}
       </Button>
+      {/* The id is on a plain element inside: WebKit describes by a live region's name, which is empty. */}
       <span role="status" aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
-        {`${pageCount === 0 ? 0 : current} / ${pageCount}`}
+        <span id={READER_COUNT_ID}>{`${pageCount === 0 ? 0 : current} / ${pageCount}`}</span>
       </span>
-      <Button disabled={current >= pageCount} onClick={() => void pageWindow.next()}>
+      <Button
+        key={`next ${current}`}
+        buttonRef={nextRef}
+        {...nextFocus}
+        aria-describedby={READER_COUNT_ID}
+        disabled={current >= pageCount}
+        onClick={() => void pageWindow.next()}
+      >
         {t('next')}
       </Button>
       <label class="flex items-center gap-2 text-sm text-slate-300">

@@ -5,6 +5,9 @@ import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { CenteredCard } from '../ui/CenteredCard';
 import { ErrorBox } from '../ui/ErrorBox';
+import { useFocusFollows } from '../ui/useFocusFollows';
+
+const MESSAGE_ID = 'sign-in-message';
 
 interface Props {
   /** Message of the last failed browser sign-in, empty when none. */
@@ -36,13 +39,30 @@ export function SignInScreen({ failure, clearFailure }: Props) {
   };
 
   const shown = translateError(error !== '' ? error : failure);
+  // The button is made anew when the wait starts or ends, described by the line that says why: the one
+  // pressed keeps the keyboard, and a screen reader says the waiting line or the failure.
+  const { ref, ...focus } = useFocusFollows<HTMLButtonElement>(waiting);
   return (
     <CenteredCard>
       <h1 class="text-lg font-semibold">{t('signIn')}</h1>
       <p class="text-sm text-slate-300">{t('signInHelp')}</p>
-      {shown !== '' && <ErrorBox>{shown}</ErrorBox>}
-      {waiting && <p class="text-sm text-slate-400">{t('waiting')}</p>}
-      <Button variant="primary" class="w-full" onClick={() => void start()}>
+      <div id={MESSAGE_ID} class="space-y-4 empty:hidden">
+        {shown !== '' && <ErrorBox>{shown}</ErrorBox>}
+        {waiting && (
+          <p role="status" class="text-sm text-slate-400">
+            {t('waiting')}
+          </p>
+        )}
+      </div>
+      <Button
+        key={waiting ? 'again' : 'start'}
+        buttonRef={ref}
+        {...focus}
+        aria-describedby={MESSAGE_ID}
+        variant="primary"
+        class="w-full"
+        onClick={() => void start()}
+      >
         {waiting ? t('openAgain') : t('signInBrowser')}
       </Button>
     </CenteredCard>

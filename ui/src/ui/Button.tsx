@@ -1,4 +1,4 @@
-import type { ComponentChildren, JSX } from 'preact';
+import type { ComponentChildren, JSX, Ref } from 'preact';
 import { focusRing } from './focusRing';
 
 type Variant = 'primary' | 'secondary';
@@ -17,11 +17,13 @@ type Props = Omit<JSX.ButtonHTMLAttributes<HTMLButtonElement>, 'class' | 'classN
   variant?: Variant;
   class?: string;
   children: ComponentChildren;
+  /** The button element itself (a ref on the component would not reach it). */
+  buttonRef?: Ref<HTMLButtonElement>;
 };
 
-export function Button({ variant = 'secondary', class: extra = '', children, ...rest }: Props) {
+export function Button({ variant = 'secondary', class: extra = '', children, buttonRef, ...rest }: Props) {
   return (
-    <button type="button" class={`${base} ${variants[variant]} ${extra}`} {...rest}>
+    <button type="button" ref={buttonRef} class={`${base} ${variants[variant]} ${extra}`} {...rest}>
       {children}
     </button>
   );

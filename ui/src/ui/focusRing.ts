@@ -8,10 +8,12 @@ export const focusRing =
 
 /**
  * The indicator of an element that fills the window and scrolls the page under its edges, drawn by
- * an overlay that follows it (class `peer` on the element): an inset shadow or outline of the element
- * itself would lie beneath the scrolled page. The blue keeps 3:1 against the dark background (5.5:1)
+ * an overlay that follows it (class `peer` on the element) and lets the pointer through: an inset
+ * shadow or outline of the element itself would lie beneath the scrolled page. The overlay may take
+ * the focus itself, and then draws its own. The blue keeps 3:1 against the dark background (5.5:1)
  * and against a white page (3.7:1).
  */
 export const focusRingOverlay =
   'pointer-events-none absolute inset-0 peer-focus-visible:ring-2 peer-focus-visible:ring-inset ' +
-  'peer-focus-visible:ring-blue-500';
+  'peer-focus-visible:ring-blue-500 focus:outline-none focus-visible:ring-2 focus-visible:ring-inset ' +
+  'focus-visible:ring-blue-500';
