@@ -13,6 +13,9 @@
 
 namespace devserver {
 
+// The most documents --big-library lists to a page.
+inline constexpr unsigned max_big_library = 100000;
+
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8787; // 0 lets the system pick a free port
@@ -20,11 +23,12 @@ struct Options {
     std::optional<std::filesystem::path> docs_dir;
     std::vector<User> users; // empty: the demo user
     bool hold_devices = false;
-    unsigned window = 2;                // any unsigned 32-bit value, to try clients with huge windows
-    unsigned rate_limit = 100;          // requests per second per token or address; 0 = off
-    std::optional<unsigned> stall_page; // this page of every document is held until the server stops
-    bool extreme_library = false;       // the library's texts and totals at their extremes
-    unsigned latency_ms = 0;            // every answer waits this long; a new connection longer
+    unsigned window = 2;                 // any unsigned 32-bit value, to try clients with huge windows
+    unsigned rate_limit = 100;           // requests per second per token or address; 0 = off
+    std::optional<unsigned> stall_page;  // this page of every document is held until the server stops
+    bool extreme_library = false;        // the library's texts and totals at their extremes
+    std::optional<unsigned> big_library; // this many documents to a listing page, numbered ones filling it
+    unsigned latency_ms = 0;             // every answer waits this long; a new connection longer
     std::filesystem::path tls_cert;
     std::filesystem::path tls_key;
     bool help = false;

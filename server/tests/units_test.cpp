@@ -102,6 +102,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
                                 "--stall-page",
                                 "3",
                                 "--extreme-library",
+                                "--big-library=2000",
                                 "--latency=150"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_EQ(options->host, "::1");
@@ -118,6 +119,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
     EXPECT_EQ(options->data_dir, std::filesystem::path("/var/d"));
     EXPECT_EQ(options->stall_page, 3u);
     EXPECT_TRUE(options->extreme_library);
+    EXPECT_EQ(options->big_library, 2000u);
     EXPECT_EQ(options->latency_ms, 150u);
     EXPECT_EQ(parse({"--window", "4294967295"})->window, 4294967295u);
 }
@@ -133,6 +135,7 @@ TEST(OptionsParsing, Defaults) {
     EXPECT_TRUE(options->users.empty());
     EXPECT_FALSE(options->stall_page.has_value());
     EXPECT_FALSE(options->extreme_library);
+    EXPECT_FALSE(options->big_library.has_value());
     EXPECT_EQ(options->latency_ms, 0u);
     EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
     EXPECT_EQ(parse({}, "/xdg")->data_dir, std::filesystem::path("/xdg/inkwarden-devserver"));
@@ -153,6 +156,8 @@ TEST(OptionsParsing, MistakesAreReported) {
         {{"--latency", "60001"}, "--latency wants milliseconds from 0 to 60000"},
         {{"--latency"}, "--latency needs a value"},
         {{"--stall-page", "0"}, "--stall-page wants a page number from 1"},
+        {{"--big-library", "0"}, "--big-library wants a number of documents from 1 to 100000"},
+        {{"--big-library", "100001"}, "--big-library wants a number of documents from 1 to 100000"},
         {{"--user", "nobody"}, "--user wants EMAIL:PASSWORD"},
         {{"--user", "demo:pw"}, "--user: \"demo\" is not an e-mail address"},
         {{"--user", "a@b.test:"}, "--user: the password must not be empty"},
