@@ -208,7 +208,7 @@ describe('every item of a page of any size', () => {
       return;
     }
     // The test's document is far slower than the engine: ten thousand cards take it many seconds.
-    await waitFor(() => expect(cardCount()).toBe(n), { timeout: 150_000 });
+    await waitFor(() => expect(cardCount()).toBe(n), { timeout: 400_000 });
     expect(titles()).toEqual(many(n).map((i) => i.title));
     // The last card as a keyboard and a screen reader reach it: named by its title, its button can take the
     // focus and opens it.
@@ -219,7 +219,7 @@ describe('every item of a page of any size', () => {
     expect(document.activeElement).toBe(open);
     fireEvent.click(open);
     expect(onOpen.mock.calls).toEqual([[`doc-${n - 1}`]]);
-  }, 200_000);
+  }, 450_000);
 
   it('the card of the document just read takes the focus, however far down the page it is', async () => {
     const fake = createFakeBridge();
