@@ -1,8 +1,9 @@
 // The library and the reader laid out in the real engine for a server whose
-// values sit at their extremes (the demo server's --extreme-library): a title
-// of 100000 letters without a break, a description longer still, and counts of
-// 4294967295 documents and pages. Nothing may widen the window's content, a
-// card stays a few lines tall, and the pagination pages on.
+// values sit at their extremes (the demo server's --extreme-library and
+// --big-library): a title of 100000 letters without a break, a description
+// longer still, counts of 4294967295 documents and pages, and a page of 2000
+// documents. Nothing may widen the window's content, a card stays a few lines
+// tall, the pagination pages on, and the last document of the page opens.
 import assert from 'node:assert/strict';
 import { after, before, test as nodeTest } from 'node:test';
 import { useFakeBrowser } from './lib/desktop.mjs';
@@ -16,10 +17,11 @@ let screen;
 
 const test = screenshotOnFailure(nodeTest, () => screen);
 const U32_MAX = 4294967295;
+const pageSize = 2000;
 const longTitle = `${'W'.repeat(300)}…`; // as the card shows it
 
 before(async () => {
-  server = await startDevServer(['--extreme-library']);
+  server = await startDevServer(['--extreme-library', '--big-library', String(pageSize)]);
   useFakeBrowser();
   driver = await startDriver();
   screen = await Screen.start(driver);
@@ -112,4 +114,50 @@ test('the reader\'s toolbar keeps its controls in the window with the long title
   await screen.session.setWindowRect(1100, 800);
   await screen.press('بستن');
   await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+});
+
+test('every document of a page of 2000 is a card; the last is reached by scrolling and by Tab, and opens', async () => {
+  const cardCount = () => screen.execute('return document.getElementsByTagName("li").length');
+  await waitFor(async () => (await cardCount()) === pageSize, { what: `${pageSize} cards`, timeout: 60000 });
+  const last = `Document ${pageSize}`;
+  // Scrolled to the end of the page, the last card is laid out and painted where it is: its button is what
+  // the pointer would hit there.
+  const hit = () => screen.find(`const card = byRole('listitem', arguments[0])[0];
+    const button = card && byRole('button', undefined, card)[0];
+    if (!button) return null;
+    document.scrollingElement.scrollTop = document.scrollingElement.scrollHeight;
+    const box = button.getBoundingClientRect();
+    const inWindow = box.top >= 0 && box.bottom <= window.innerHeight && box.height > 0;
+    return inWindow && document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === button;`, [last]);
+  await waitFor(hit, { what: `the open button of "${last}" on screen at the end of the page` });
+  await screen.screenshot('extremes-library-end');
+
+  // Tab from the card before it moves the focus to its open button, and Enter opens it.
+  await screen.find(`byRole('button', undefined, byRole('listitem', arguments[0])[0])[0].focus()`, [`Document ${pageSize - 1}`]);
+  await screen.pressKey('Tab');
+  const focused = await screen.find(`const item = document.activeElement.closest('li');
+    return item && nameOf(item) + ' / ' + nameOf(document.activeElement);`);
+  assert.equal(focused, `${last} / باز کردن`);
+  await screen.pressKey('Enter');
+  await screen.waitForPage('صفحه 1');
+  assert.equal(await screen.execute('return document.querySelector("h1").innerText'), last);
+  await screen.press('بستن');
+  await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+});
+
+test('the engine splits texts into characters as the interface\'s tests expect', async () => {
+  // Texts whose cut the interface's tests check, split in this engine and in the tests' own runtime.
+  const texts = [
+    '\u{1F1EE}\u{1F1F7}\u{1F1EB}\u{1F1F7}', // two flags
+    '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}x', // a family, then a letter
+    '\u{1F469}\u{1F3FD}\u200D\u2764\uFE0F\u200D\u{1F48B}\u200D\u{1F468}\u{1F3FB}', // a kiss with skin tones
+    '\u{1F3F4}\u{E0067}\u{E0062}\u{E0065}\u{E006E}\u{E0067}\u{E007F}', // a flag of a region
+    '\u0628\u064E\u0628\u0651\u064E', // Persian letters with vowel signs
+    'کتابخانه\u200cی من', // a Persian word with a non-joiner
+    'cafe\u0301 cre\u0300me', // combining accents
+  ];
+  const split = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].map((s) => s.segment);
+  const inEngine = await screen.execute(`return arguments[0].map((text) =>
+    [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].map((s) => s.segment))`, [texts]);
+  assert.deepEqual(inEngine, texts.map(split));
 });

@@ -29,8 +29,10 @@ const base = `https://127.0.0.1:${port}`;
 const log = (line) => process.stderr.write(`${line}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'), 'utf8');
-// Parts of the run (all by default): start, turns, latency, server, memory, heap.
-const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,turns,latency,server,memory,heap').split(','));
+// Parts of the run (all by default): start, turns, latency, server, memory, library, heap.
+const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,turns,latency,server,memory,library,heap').split(','));
+// Documents on the one library page of the library part.
+const bigLibrary = 10000;
 // Round trips the delaying proxy simulates for the reading figures, in ms.
 const roundTrips = [0, 50, 150];
 
@@ -38,11 +40,11 @@ const roundTrips = [0, 50, 150];
 
 // The server's library: one long document, read from end to end. Its log
 // of answered requests gives the seeks and page requests of each reading.
-async function startServer() {
-  const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-docs-'));
-  writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
+const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-docs-'));
+writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
+function startServer(extra = []) {
   return startDevServer(['--docs', docs, '--tls-cert', path.join(caDir, 'localhost.crt'),
-    '--tls-key', path.join(caDir, 'localhost.key')], { port: port + 1 });
+    '--tls-key', path.join(caDir, 'localhost.key'), ...extra], { port: port + 1 });
 }
 
 // Seeks and page requests the server answered since request number `from`.
@@ -375,11 +377,92 @@ async function readAtLatency(rtt, farPages, server, proxy) {
   return out;
 }
 
+// ---- a library page of ten thousand documents ----
+
+// Arms the page to time the next answer of the library command: from its
+// arrival to the end of the frame that painted the first card, and to the end
+// of the frame that painted the last; every frame interval in between. With
+// `scrollPx`, the page is scrolled down that far each frame from the first
+// card on, as a reader does who starts looking at once.
+const armLibraryWatch = (scrollPx = 0) => session.execute(`const [total, scrollPx] = arguments;
+  const from = window.inkCalls.length;
+  const cards = document.getElementsByTagName('li');
+  const out = { frames: [] };
+  window.inkLibrary = null;
+  let answer = null, last = null, firstSeen = false, allSeen = false;
+  const tick = (t) => {
+    if (answer === null) {
+      const call = window.inkCalls.slice(from).find((c) => c.what === 'library' && c.end !== undefined);
+      if (call) answer = call.end;
+    }
+    if (answer !== null) {
+      if (last !== null) out.frames.push(t - last);
+      last = t;
+      const now = performance.now();
+      if (firstSeen && out.firstCards === undefined) out.firstCards = now - answer;
+      if (allSeen) { out.filled = now - answer; window.inkLibrary = out; return; }
+      if (cards.length > 0) firstSeen = true;
+      if (cards.length === total) allSeen = true;
+      if (firstSeen && scrollPx > 0) document.scrollingElement.scrollTop += scrollPx;
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return true;`, [bigLibrary, scrollPx]);
+
+// Frame intervals while the filled page is scrolled `px` a frame for `ms`,
+// from the top, from the middle and from near the end (as a scroll bar
+// dragged there and a wheel turned on).
+const scrollFrames = (px, ms) => inPage(`const [px, ms] = args;
+  const el = document.scrollingElement;
+  const frames = [];
+  for (const at of [0, 0.5, 0.9]) {
+    el.scrollTop = at * el.scrollHeight;
+    await window.inkBench.settle(10);
+    await new Promise((resolve) => {
+      let last = null;
+      const start = performance.now();
+      const tick = (t) => {
+        if (last !== null) frames.push(t - last);
+        last = t;
+        if (performance.now() - start >= ms) { resolve(); return; }
+        el.scrollTop += px;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+  }
+  el.scrollTop = 0;
+  return frames;`, [px, ms]);
+
+// The library part: the last document of the page opened from its card, then
+// the library shown again on closing it, timed from the library's answer;
+// the filled page scrolled; and once more, scrolled from its first card on.
+async function libraryPage() {
+  const lastTitle = `Document ${bigLibrary}`;
+  const filled = async () => {
+    await waitFor(() => session.execute('return window.inkLibrary'), { what: `${bigLibrary} cards`, timeout: 300000 });
+    return session.execute('return window.inkLibrary');
+  };
+  const reopen = async (scrollPx) => {
+    await screen.openCard(lastTitle);
+    await currentPage();
+    await armLibraryWatch(scrollPx);
+    await screen.press('Close');
+    return filled();
+  };
+  const out = { idle: await idleFrames() };
+  out.fill = await reopen(0);
+  out.scroll = await scrollFrames(100, 3000);
+  out.scrollWhileFilling = await reopen(100);
+  return out;
+}
+
 // ---- the run ----
 
 async function main() {
   const proxy = await startProxy(port, port + 1);
-  const server = await startServer();
+  let server = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
   for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.html', 'floor.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
@@ -543,6 +626,22 @@ async function main() {
       }
       await setScale(1);
       await closeDocument();
+    }
+    if (parts.has('library')) {
+      log(`a library page of ${bigLibrary} documents`);
+      // The same server with the long page: its sign-in is another, so the program signs in again.
+      await server.stop();
+      server = await startServer(['--big-library', String(bigLibrary)]);
+      await screen.press('Sign out');
+      await screen.press('Sign in in your browser');
+      await screen.waitForText('My Library');
+      await prepareProgramPage();
+      await waitFor(() => session.execute('return document.getElementsByTagName("li").length === arguments[0]', [bigLibrary]),
+        { what: `${bigLibrary} cards`, timeout: 300000 });
+      for (let batch = 0; batch < batches; batch += 1) {
+        log(`batch ${batch + 1} of ${batches}: library`);
+        add('library', await libraryPage());
+      }
     }
     await session.delete();
     driver.stop();

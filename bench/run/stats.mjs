@@ -159,6 +159,39 @@ export function rows(r, { batches }) {
     out.push(['8', `core heap across a ${pages}-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
       `${fixed(growth)} MB first→last`, '', '', 'growth < 1 MB', growth < 1 ? 'pass' : 'miss']);
   }
+  out.push(...libraryRows(r));
+  return out;
+}
+
+// A library page of thousands of documents: its first cards and all of them
+// after the answer, and the frames while it fills and while it is scrolled,
+// against the frames of the idle window in the same batch.
+function libraryRows(r) {
+  const runs = r.library ?? [];
+  if (runs.length === 0) return [];
+  const out = [];
+  const cards = r.libraryCards ?? 10000;
+  const first = runs.map((b) => b.fill.firstCards);
+  out.push(['10', `library page of ${cards}: first cards painted, from the answer`, `${withSpread(first)} ms`, '', '',
+    '≤ 300 ms', median(first) <= 300 ? 'pass' : 'miss']);
+  out.push(['10', `  every card in the document, from the answer`, `${withSpread(runs.map((b) => b.fill.filled), 0)} ms`,
+    '', '', '', 'info']);
+  const idle = runs.map((b) => percentile(b.idle, 95));
+  // A frame is dropped when its interval runs past one and a half of the idle window's.
+  const dropped = (frames, b) => frames.filter((f) => f > 1.5 * median(b.idle)).length;
+  const frameRow = (figure, pick, bar) => {
+    const p95 = runs.map((b) => percentile(pick(b), 95));
+    const ratio = median(p95) / median(idle);
+    const drops = runs.map((b) => dropped(pick(b), b));
+    const total = runs.reduce((n, b) => n + pick(b).length, 0);
+    const none = drops.every((d) => d === 0);
+    out.push(['10', `${figure}: frame interval p95; frames dropped ${drops.reduce((a, b) => a + b, 0)} of ${total}`,
+      `${withSpread(p95)} ms`, `idle ${withSpread(idle)} ms`, fixed(ratio), bar ? '≤ 1.25 ×, none dropped' : '',
+      bar ? (ratio <= 1.25 && none ? 'pass' : 'miss') : 'info']);
+  };
+  frameRow('  scrolling the filled page, 100 px a frame', (b) => b.scroll, true);
+  frameRow('  while the page fills, not scrolled', (b) => b.fill.frames, false);
+  frameRow('  scrolling from the first cards while the page fills', (b) => b.scrollWhileFilling.frames, false);
   return out;
 }
 

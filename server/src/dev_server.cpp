@@ -2,6 +2,7 @@
 
 #include "demo_library.hpp"
 #include "http_support.hpp"
+#include "ids.hpp"
 #include "routes.hpp"
 
 #include <chrono>
@@ -68,6 +69,14 @@ private:
 
 namespace {
 
+// The file of the library's first document that can be read page by page.
+std::filesystem::path first_streamed_file(const Library& library) {
+    for (const auto& doc : library) {
+        if (doc.delivery == Delivery::Pages && !doc.expired) return doc.pdf;
+    }
+    return {};
+}
+
 // A document whose texts no layout can take in whole: one unbroken word as
 // its title, and a description of long words and longer runs. It reads the
 // first PAGES document's file.
@@ -79,13 +88,26 @@ Document extreme_document(const Library& library) {
     for (int i = 0; i < 2000; ++i) description += "Pneumonoultramicroscopic ";
     description.append(200000, 'D');
     doc.description = std::move(description);
-    for (const auto& other : library) {
-        if (other.delivery == Delivery::Pages && !other.expired) {
-            doc.pdf = other.pdf;
-            break;
-        }
-    }
+    doc.pdf = first_streamed_file(library);
     return doc;
+}
+
+// Numbered documents after the library's own up to `size` in all, each
+// reading the first PAGES document's file.
+void fill_library(Library& library, std::size_t size) {
+    const auto pdf = first_streamed_file(library);
+    for (std::size_t number = library.size() + 1; number <= size; ++number) {
+        const std::string name = "Document " + std::to_string(number);
+        library.push_back(
+            Document{.id = name_uuid("inkwarden-devserver/numbered/" + std::to_string(number)),
+                     .title = name,
+                     .description = "Numbered to fill a long library; it reads the first document's pages.",
+                     .delivery = Delivery::Pages,
+                     .allow_offline = false,
+                     .expired = false,
+                     .expires_at = std::nullopt,
+                     .pdf = pdf});
+    }
 }
 
 } // namespace
@@ -93,6 +115,7 @@ Document extreme_document(const Library& library) {
 std::expected<Library, std::string> load_library(const Options& options, std::chrono::system_clock::time_point now) {
     auto library = options.docs_dir ? scan_pdf_folder(*options.docs_dir) : prepare_demo_library(options.data_dir, now);
     if (library && options.extreme_library) library->insert(library->begin(), extreme_document(*library));
+    if (library && options.big_library) fill_library(*library, *options.big_library);
     return library;
 }
 

@@ -1,4 +1,4 @@
-// GET /api/library?page=N: the shared documents, twelve to a page.
+// GET /api/library?page=N: the shared documents, twelve to a page (or as many as --big-library says).
 
 #include "http_support.hpp"
 #include "routes.hpp"
@@ -13,10 +13,11 @@ void add_library_routes(httplib::Server& server, ServerContext& context) {
                    const auto page = *page_text ? parse_positive(**page_text) : std::optional<unsigned>(1);
                    if (!page) return send_refusal(res, Refusal{400, "\"page\" must be a whole number from 1"});
 
+                   const std::size_t page_size = context.options.big_library.value_or(library_page_size);
                    const std::size_t total = context.library.size();
-                   const std::size_t first = static_cast<std::size_t>(*page - 1) * library_page_size;
+                   const std::size_t first = static_cast<std::size_t>(*page - 1) * page_size;
                    Json items = Json::array();
-                   for (std::size_t i = first; i < total && i < first + library_page_size; ++i) {
+                   for (std::size_t i = first; i < total && i < first + page_size; ++i) {
                        items.push_back(library_item_json(context.library[i]));
                    }
                    // The largest counts the API can carry.
@@ -26,10 +27,9 @@ void add_library_routes(httplib::Server& server, ServerContext& context) {
                        res, 200,
                        Json{{"items", std::move(items)},
                             {"meta", Json{{"page", *page},
-                                          {"limit", library_page_size},
+                                          {"limit", page_size},
                                           {"total", extreme ? claimed : total},
-                                          {"totalPages",
-                                           extreme ? claimed : (total + library_page_size - 1) / library_page_size}}}});
+                                          {"totalPages", extreme ? claimed : (total + page_size - 1) / page_size}}}});
                }));
 }
 

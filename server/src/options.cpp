@@ -45,6 +45,9 @@ std::string usage_text() {
            "  --extreme-library    list first a document with a 100000-letter title and a\n"
            "                       long description, and claim 4294967295 documents and pages\n"
            "                       (for testing how a client lays out and pages such values)\n"
+           "  --big-library N      list N documents to a page, the library filled up to N with\n"
+           "                       numbered documents that read its first streamed document\n"
+           "                       (for testing how a client lays out a long page; up to 100000)\n"
            "  --latency MS         answer as a server MS milliseconds away would: every answer\n"
            "                       waits MS, a new connection MS more (TCP), and MS more for TLS\n"
            "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)\n"
@@ -84,7 +87,7 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
             options.extreme_library = true;
         } else if (name == "--host" || name == "--port" || name == "--data" || name == "--docs" || name == "--user" ||
                    name == "--window" || name == "--rate-limit" || name == "--stall-page" || name == "--garbage-page" ||
-                   name == "--tls-cert" || name == "--tls-key" || name == "--latency") {
+                   name == "--tls-cert" || name == "--tls-key" || name == "--latency" || name == "--big-library") {
             const auto v = value();
             if (!v) return std::unexpected(v.error());
             const std::string text(*v);
@@ -126,6 +129,12 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
                 const auto latency = parse_unsigned(text, 60000);
                 if (!latency) return std::unexpected("--latency wants milliseconds from 0 to 60000");
                 options.latency_ms = *latency;
+            } else if (name == "--big-library") {
+                const auto size = parse_unsigned(text, max_big_library);
+                if (!size || *size == 0)
+                    return std::unexpected("--big-library wants a number of documents from 1 to " +
+                                           std::to_string(max_big_library));
+                options.big_library = *size;
             } else if (name == "--tls-cert") {
                 options.tls_cert = text;
             } else {

@@ -13,6 +13,9 @@
 
 namespace devserver {
 
+// The most documents --big-library lists to a page.
+inline constexpr unsigned max_big_library = 100000;
+
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8787; // 0 lets the system pick a free port
@@ -25,6 +28,7 @@ struct Options {
     std::optional<unsigned> stall_page;   // this page of every document is held until the server stops
     std::optional<unsigned> garbage_page; // this page of every document is answered with bytes that are no image
     bool extreme_library = false;         // the library's texts and totals at their extremes
+    std::optional<unsigned> big_library;  // this many documents to a listing page, numbered ones filling it
     unsigned latency_ms = 0;              // every answer waits this long; a new connection longer
     std::filesystem::path tls_cert;
     std::filesystem::path tls_key;

@@ -63,6 +63,44 @@ TEST(LibraryApi, TheExtremeLibraryLeadsWithItsLongDocumentAndClaimsTheLargestCou
     EXPECT_EQ((*library)[0].pdf, (*library)[1].pdf);
 }
 
+TEST(LibraryApi, TheBigLibraryListsItsSizeToAPageFilledWithNumberedDocuments) {
+    TempDir dir;
+    write_test_pdf(dir.path() / "first.pdf", 1);
+    write_test_pdf(dir.path() / "second.pdf", 1);
+    Options options = test_options();
+    options.docs_dir = dir.path();
+    options.big_library = 2000;
+    auto library = load_library(options, std::chrono::system_clock::now());
+    ASSERT_TRUE(library) << library.error();
+    ASSERT_EQ(library->size(), 2000u);
+    RunningServer server(options, *library);
+    httplib::Client client = server.client();
+    const std::string token = login(client, "demo@inkwarden.test", "inkwarden-demo");
+
+    const Json first = json_of(client.Get("/api/library?page=1", bearer(token)));
+    ASSERT_EQ(first["items"].size(), 2000u);
+    EXPECT_EQ(first["items"][0]["title"], "first");
+    EXPECT_EQ(first["items"][2]["title"], "Document 3");
+    EXPECT_EQ(first["items"][1999]["title"], "Document 2000");
+    EXPECT_EQ(first["meta"], (Json{{"page", 1}, {"limit", 2000}, {"total", 2000}, {"totalPages", 1}}));
+    EXPECT_TRUE(json_of(client.Get("/api/library?page=2", bearer(token)))["items"].empty());
+    // Numbered documents read the first file, so the last one opens.
+    EXPECT_EQ((*library)[1999].pdf, (*library)[0].pdf);
+    EXPECT_NE(first["items"][1999]["id"], first["items"][1998]["id"]);
+
+    // A library larger than the page is paged at that size.
+    options.big_library = 1;
+    auto small = load_library(options, std::chrono::system_clock::now());
+    ASSERT_TRUE(small);
+    RunningServer paged(options, *small);
+    httplib::Client paged_client = paged.client();
+    const std::string paged_token = login(paged_client, "demo@inkwarden.test", "inkwarden-demo");
+    const Json second = json_of(paged_client.Get("/api/library?page=2", bearer(paged_token)));
+    ASSERT_EQ(second["items"].size(), 1u);
+    EXPECT_EQ(second["items"][0]["title"], "second");
+    EXPECT_EQ(second["meta"], (Json{{"page", 2}, {"limit", 1}, {"total", 2}, {"totalPages", 2}}));
+}
+
 TEST(LibraryApi, ItemRecordsCarryEveryMember) {
     TempDir dir;
     const TestLibrary t = make_test_library(dir.path());

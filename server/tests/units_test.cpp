@@ -103,6 +103,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
                                 "3",
                                 "--garbage-page=4",
                                 "--extreme-library",
+                                "--big-library=2000",
                                 "--latency=150"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_EQ(options->host, "::1");
@@ -120,6 +121,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
     EXPECT_EQ(options->stall_page, 3u);
     EXPECT_EQ(options->garbage_page, 4u);
     EXPECT_TRUE(options->extreme_library);
+    EXPECT_EQ(options->big_library, 2000u);
     EXPECT_EQ(options->latency_ms, 150u);
     EXPECT_EQ(parse({"--window", "4294967295"})->window, 4294967295u);
 }
@@ -136,6 +138,7 @@ TEST(OptionsParsing, Defaults) {
     EXPECT_FALSE(options->stall_page.has_value());
     EXPECT_FALSE(options->garbage_page.has_value());
     EXPECT_FALSE(options->extreme_library);
+    EXPECT_FALSE(options->big_library.has_value());
     EXPECT_EQ(options->latency_ms, 0u);
     EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
     EXPECT_EQ(parse({}, "/xdg")->data_dir, std::filesystem::path("/xdg/inkwarden-devserver"));
@@ -157,6 +160,8 @@ TEST(OptionsParsing, MistakesAreReported) {
         {{"--latency"}, "--latency needs a value"},
         {{"--stall-page", "0"}, "--stall-page wants a page number from 1"},
         {{"--garbage-page", "x"}, "--garbage-page wants a page number from 1"},
+        {{"--big-library", "0"}, "--big-library wants a number of documents from 1 to 100000"},
+        {{"--big-library", "100001"}, "--big-library wants a number of documents from 1 to 100000"},
         {{"--user", "nobody"}, "--user wants EMAIL:PASSWORD"},
         {{"--user", "demo:pw"}, "--user: \"demo\" is not an e-mail address"},
         {{"--user", "a@b.test:"}, "--user: the password must not be empty"},

@@ -68,7 +68,6 @@ describe('text tables', () => {
     ['keysWheelZoom', [`بزرگ${ZWNJ}نمایی`]],
     ['keysFullScreen', [`تمام${ZWNJ}صفحه`]],
     ['keysEscape', [`تمام${ZWNJ}صفحه`]],
-    ['notShown', [`نشده${ZWNJ}اند`]],
   ] as const)('Persian %s keeps its non-joiners', (key, words) => {
     const text = fa[key];
     for (const word of words) expect(text).toContain(word);
@@ -91,7 +90,6 @@ describe('text tables', () => {
       'leaveFullScreen',
       'loadingPage',
       'noPages',
-      'notShown',
       'openAgain',
       'pageOf',
       'signInHelp',

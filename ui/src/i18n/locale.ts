@@ -9,8 +9,6 @@ export interface Locale {
   readonly dir: Dir;
   t(key: TextKey, values?: TextValues): string;
   pageOf(page: number, totalPages: number, total: number): string;
-  /** A count written as the pagination line writes its numbers. */
-  count(n: number): string;
   translateError(message: string): string;
 }
 
@@ -32,7 +30,6 @@ export function createLocale(lang: Lang): Locale {
     t: (key, values) => fill(texts[key], values),
     pageOf: (page, totalPages, total) =>
       fill(texts.pageOf, { page: pageNumber(page), totalPages: pageNumber(totalPages), total: pageNumber(total) }),
-    count: pageNumber,
     translateError: (message) => (Object.hasOwn(errors, message) ? errors[message] : message),
   };
 }

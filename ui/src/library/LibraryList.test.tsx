@@ -193,23 +193,48 @@ describe('server values at their extremes', () => {
   });
 });
 
-describe('a page longer than the interface lays out', () => {
+describe('every item of a page of any size', () => {
   const many = (n: number) => Array.from({ length: n }, (_, i) => item({ id: `doc-${i}`, title: `Title ${i}` }));
+  // Read straight from the list: queries over thousands of cards take seconds each in the test's document.
+  const cards = () => Array.from(document.getElementsByTagName('li'));
+  const cardCount = () => document.getElementsByTagName('li').length;
+  const titles = () => cards().map((card) => card.firstElementChild!.textContent);
 
-  it.each([
-    ['exactly the bound', 100, 100, null],
-    ['one more', 101, 100, 'Documents of this page not shown: 1'],
-    ['a hundred thousand', 100_000, 100, 'Documents of this page not shown: 99900'],
-  ] as const)('%s: %i items show %i cards', async (_case, items, cards, line) => {
-    showList(async () => listing(many(items)));
-    await screen.findByText('Title 0');
-    expect(screen.getAllByRole('heading')).toHaveLength(cards);
-    expect(screen.getAllByRole('heading').at(-1)!.textContent).toBe('Title 99');
-    expect(screen.queryByText(/not shown/)?.textContent ?? null).toBe(line);
-  });
+  it.each([0, 1, 12, 100, 101, 10_000])('%i items: each is a card in order, and the last one opens', async (n) => {
+    const { onOpen } = showList(async () => listing(many(n)));
+    if (n === 0) {
+      expect(await screen.findByText('No documents have been shared with you yet.')).toBeTruthy();
+      expect(screen.queryByRole('list')).toBeNull();
+      return;
+    }
+    // The test's document is far slower than the engine: ten thousand cards take it many seconds.
+    await waitFor(() => expect(cardCount()).toBe(n), { timeout: 400_000 });
+    expect(titles()).toEqual(many(n).map((i) => i.title));
+    // The last card as a keyboard and a screen reader reach it: named by its title, its button can take the
+    // focus and opens it.
+    const last = cards().at(-1) as HTMLElement;
+    expect(document.getElementById(last.getAttribute('aria-labelledby')!)?.textContent).toBe(`Title ${n - 1}`);
+    const open = within(last).getByRole('button', { name: 'Open' });
+    open.focus();
+    expect(document.activeElement).toBe(open);
+    fireEvent.click(open);
+    expect(onOpen.mock.calls).toEqual([[`doc-${n - 1}`]]);
+  }, 450_000);
 
-  it('counts the rest in Persian digits', async () => {
-    showList(async () => listing(many(1234)), 'fa');
-    expect(await screen.findByText('سندهای این صفحه که نشان داده نشده\u200cاند: ۱٬۱۳۴')).toBeTruthy();
-  });
+  it('the card of the document just read takes the focus, however far down the page it is', async () => {
+    const fake = createFakeBridge();
+    fake.core.library.mockImplementation(async () => listing(many(1000)));
+    renderWith(<LibraryList onOpen={vi.fn()} focusItem="doc-987" />, { bridge: fake.bridge });
+    await waitFor(() => expect(document.activeElement?.closest('li')?.firstElementChild?.textContent).toBe('Title 987'), {
+      timeout: 60_000,
+    });
+  }, 90_000);
+
+  it('a new page starts afresh: none of the longer page\'s cards stay', async () => {
+    showList(async (page) => (page === 1 ? listing(many(1000), 1, 2, 1001) : listing([item({ id: 'z', title: 'Zeta' })], 2, 2, 1001)));
+    await waitFor(() => expect(cardCount()).toBe(1000), { timeout: 60_000 });
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    await screen.findByText('Zeta');
+    expect(titles()).toEqual(['Zeta']);
+  }, 90_000);
 });

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { failureMessage } from '../bridge/failure';
 import type { Bridge, PagesSession } from '../bridge/types';
-import { afterPaint } from './afterPaint';
+import { afterPaint } from '../ui/afterPaint';
 import { createPageUrl, revokePageUrl } from './objectUrls';
 import { createPageWindow, type PageWindow } from './pageWindow';
 import { previousAttemptsDone, registerAttempt } from './sessionOrder';

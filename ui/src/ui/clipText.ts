@@ -15,14 +15,43 @@ export const TEXT_LIMITS = {
 } as const;
 
 /**
- * The first `max` characters (code points, so a character outside the Basic Multilingual Plane
- * is never split) of `text`, with "…" in place of the rest when there is more.
+ * UTF-16 code units a cut text may hold per character of its limit. The longest characters people
+ * write (a flag of a region, a family or a kiss with skin tones) take up to 15; a character is not
+ * bounded at all (a letter may carry any number of marks), so a text of such characters is cut by
+ * this count first.
+ */
+export const UNITS_PER_CHARACTER = 16;
+
+const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
+/**
+ * The first `max` characters of `text`, with "…" in place of the rest when there is more. A
+ * character is what a reader sees as one (a grapheme cluster): a flag, a joined emoji, a letter
+ * with its vowel signs or accents is kept whole or left out whole. The text kept also holds at most
+ * `max × UNITS_PER_CHARACTER` code units; only a single character longer than that is cut inside,
+ * between code points.
  */
 export function clipText(text: string, max: number): string {
   if (text.length <= max) return text;
+  const budget = max * UNITS_PER_CHARACTER;
+  // Segmenting only the head keeps the cost bounded; a boundary before its last unit is one of the
+  // whole text too, since a cluster's end depends only on what precedes it and the next code point.
+  const head = text.length > budget + 1 ? text.slice(0, budget + 1) : text;
   let end = 0;
-  for (let count = 0; count < max && end < text.length; count++) {
-    end += (text.codePointAt(end) ?? 0) > 0xffff ? 2 : 1;
+  let count = 0;
+  for (const { index, segment } of graphemes.segment(head)) {
+    const next = index + segment.length;
+    if (count === max || next > budget) break;
+    end = next;
+    count++;
   }
-  return end >= text.length ? text : `${text.slice(0, end)}…`;
+  if (end === text.length) return text;
+  if (end === 0 && max > 0) end = codePointFloor(text, budget);
+  return `${text.slice(0, end)}…`;
+}
+
+/** `at`, or one less when it would split a surrogate pair. */
+function codePointFloor(text: string, at: number): number {
+  const unit = text.charCodeAt(at - 1);
+  return unit >= 0xd800 && unit <= 0xdbff ? at - 1 : at;
 }

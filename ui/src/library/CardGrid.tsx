@@ -1,0 +1,63 @@
+import { Component } from 'preact';
+import { useRef } from 'preact/hooks';
+import type { LibraryItem } from '../bridge/types';
+import { ItemCard } from './ItemCard';
+import { useGrowingCount } from './useGrowingCount';
+
+/**
+ * Cards in a run, the unit the list grows by and lays out by: whole rows in one, two or three
+ * columns, so that the runs one below the other look like one grid.
+ */
+const RUN_CARDS = 24;
+
+interface Props {
+  items: readonly LibraryItem[];
+  onOpen: (pdfId: string) => void;
+  focusItem: string | null;
+}
+
+/**
+ * Every item of a listing page as a card. A page may hold thousands: the first runs of cards are
+ * laid out with the answer and the rest follow after each frame, as many as fit in part of a frame,
+ * and a run far from the window is neither laid out nor painted (content-visibility), so that the
+ * window answers throughout and the layout of a step does not grow with the cards before it. Every
+ * card is in the document once the list has grown: it is reached by scrolling, by Tab and by a
+ * screen reader as any other.
+ */
+export function CardGrid({ items, onOpen, focusItem }: Props) {
+  const list = useRef<HTMLUListElement>(null);
+  const runs = useGrowingCount(items, Math.ceil(items.length / RUN_CARDS), list, { first: 2, most: 40 });
+  return (
+    <ul ref={list} class="flex flex-col gap-4">
+      {Array.from({ length: runs }, (_, run) => (
+        <CardRun key={run} items={items} start={run * RUN_CARDS} onOpen={onOpen} focusItem={focusItem} />
+      ))}
+    </ul>
+  );
+}
+
+interface RunProps extends Props {
+  start: number;
+}
+
+/**
+ * One run as a grid of its own. Its height before it was first laid out is a guess: 24 cards of
+ * about 10rem with 1rem between rows, in 24, 12 or 8 rows; once laid out it keeps its own.
+ */
+class CardRun extends Component<RunProps> {
+  override shouldComponentUpdate(next: RunProps): boolean {
+    const now = this.props;
+    return next.items !== now.items || next.start !== now.start || next.onOpen !== now.onOpen || next.focusItem !== now.focusItem;
+  }
+
+  override render() {
+    const { items, start, onOpen, focusItem } = this.props;
+    return (
+      <div class="grid grid-cols-1 gap-4 [contain-intrinsic-height:auto_263rem] [content-visibility:auto] sm:grid-cols-2 sm:[contain-intrinsic-height:auto_131rem] lg:grid-cols-3 lg:[contain-intrinsic-height:auto_87rem]">
+        {items.slice(start, start + RUN_CARDS).map((item) => (
+          <ItemCard key={item.id} item={item} onOpen={onOpen} takeFocus={item.id === focusItem} />
+        ))}
+      </div>
+    );
+  }
+}
