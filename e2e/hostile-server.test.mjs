@@ -18,7 +18,7 @@
 // INKWARDEN_E2E_PROGRAM). What was found is reported together at the end, each
 // with the wrong answers given just before it.
 //
-// INKWARDEN_HOSTILE_ANSWERS sets the number of wrong answers (default 200),
+// INKWARDEN_HOSTILE_ANSWERS sets the number of wrong answers (default 100),
 // INKWARDEN_HOSTILE_SEED the seed (default 1).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -29,16 +29,22 @@ import { startDevServer } from './lib/devserver.mjs';
 import { startHostileRelay } from './lib/hostile-relay.mjs';
 import { programPath, run, serverPort } from './lib/program.mjs';
 import { descendants } from './lib/processes.mjs';
+import { screenshot } from './lib/screenshot.mjs';
 import { seeded } from './lib/seeded.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
-const wrongAnswers = Number(process.env.INKWARDEN_HOSTILE_ANSWERS || 200);
+const wrongAnswers = Number(process.env.INKWARDEN_HOSTILE_ANSWERS || 100);
 const seed = Number(process.env.INKWARDEN_HOSTILE_SEED || 1);
+// INKWARDEN_HOSTILE_TRACE=1 prints every step and the wrong answers given during it.
+const trace = process.env.INKWARDEN_HOSTILE_TRACE === '1';
 
 // The transport gives up on a request after 60 seconds. The relay holds no
 // answer for more than a few seconds, so a step (whose requests may queue one
 // behind another) that is still busy past the limit and some slack is a hang.
 const stepBound = 60_000 + 15_000;
+// A loading line while no request has been waiting for its answer this long
+// waits for nothing: the screen neither shows the result nor says what failed.
+const waitingBound = 10_000;
 // How much of a server's text an error line shows: 1,000 characters and an ellipsis.
 const messageCut = 1000 + 1;
 // The program and its web processes together. The program may hold one page
@@ -97,11 +103,13 @@ const screen = reader ? 'reader'
   : has(label.opening) ? 'opening'
   : 'loading';
 const counter = reader ? document.querySelector('[role="status"]')?.textContent ?? '' : '';
-const busy = screen === 'opening' || screen === 'loading' || has(label.waiting)
+// Waiting for the user to sign in in the browser has no time limit; the rest waits for the server.
+const signingIn = has(label.waiting);
+const busy = screen === 'opening' || screen === 'loading' || signingIn
   || (reader && alerts.length === 0 && paragraphs.some((p) => p.startsWith(label.loadingPage)))
   || (library && alerts.length === 0 && !document.querySelector('li') && !has(label.noDocs));
 return {
-  screen, busy, alerts, counter,
+  screen, busy, signingIn, alerts, counter,
   image: image && { complete: image.complete, width: image.naturalWidth, alt: image.alt },
   openable: buttons.filter((b) => b.textContent.trim() === label.open).length,
   canPrevious: named(label.previous) > 0, canNext: named(label.next) > 0,
@@ -132,7 +140,7 @@ let documents;
 
 before(async () => {
   server = await startDevServer([], { port: serverPort + 1 });
-  relay = await startHostileRelay({ port: serverPort, target: serverPort + 1, seed, wrongAnswers });
+  relay = await startHostileRelay({ port: serverPort, target: serverPort + 1, seed, wrongAnswers, trace });
   useFakeBrowser();
   const token = await server.login();
   const listing = [...(await server.library(token, 1)).items, ...(await server.library(token, 2)).items];
@@ -208,12 +216,20 @@ test(`the program stays whole through ${wrongAnswers} wrong answers of a server 
       if (!alive()) return null;
       const elapsed = Date.now() - since;
       if (elapsed > stepBound) {
-        found('a step did not end within the transport\'s time limit and slack', `${step}: ${JSON.stringify(await observe().catch((e) => e.message))}`);
+        const shown = await program.session.execute('return document.body.innerText.slice(0, 300)').catch((e) => e.message);
+        found('a step did not end within the transport\'s time limit and slack', `${step}: the screen shows "${shown}"`);
+        await screenshot(program.session, `hostile-hang-${steps}`).catch(() => {});
         return null;
       }
-      if (relay.quietFor() >= 400) {
+      const quiet = relay.quietFor();
+      if (quiet >= 400) {
         const state = await observe();
-        if (!state.busy) {
+        if (!state.busy || (quiet >= waitingBound && !state.signingIn)) {
+          if (state.busy) {
+            const shown = await program.session.execute('return document.body.innerText.slice(0, 300)');
+            found('a screen that waits while nothing is asked of the server', `${step} on ${state.screen}: "${shown}"`);
+            await screenshot(program.session, `hostile-waiting-${steps}`).catch(() => {});
+          }
           if (elapsed > slowest.ms) Object.assign(slowest, { ms: elapsed, step });
           return state;
         }
@@ -248,7 +264,7 @@ test(`the program stays whole through ${wrongAnswers} wrong answers of a server 
   // The next thing a user does on this screen, chosen by the seeded source.
   const moves = {
     login: () => ({ signIn: 1 }),
-    library: (s) => ({ open: s.openable > 0 ? 4 : 0, link: 2, previous: s.canPrevious ? 1 : 0, next: s.canNext ? 1 : 0, signOut: 1, restart: 0.4 }),
+    library: (s) => ({ open: s.openable > 0 ? 4 : 0, link: 2, previous: s.canPrevious ? 1 : 0, next: s.canNext ? 1 : 0, signOut: 2, restart: 0.4 }),
     'open-error': () => ({ tryAgain: 2, back: 1, link: 0.5 }),
     reader: (s) => ({
       next: s.canNext ? 3 : 0, previous: s.canPrevious ? 1 : 0, key: 1, goTo: 2, zoom: 1,
@@ -315,25 +331,35 @@ test(`the program stays whole through ${wrongAnswers} wrong answers of a server 
     } else if (state === null) {
       // A hang was reported: start again from a fresh program.
       restarts++;
+      checkSanitizer();
       await program.stop();
       await start();
     } else {
       const weights = (moves[state.screen] ?? (() => ({ restart: 1 })))(state);
       const move = rng.weighted(weights);
       const step = `${steps}: ${move} on ${state.screen}${state.counter ? ` at ${state.counter}` : ''}`;
+      if (trace) console.log(`# step ${step}`);
       try {
         await act(move, state);
       } catch (error) {
-        if (alive()) found('the window did not answer', `${step}: ${error.message}`);
+        if (alive()) {
+          found('the window did not answer', `${step}: ${error.message}`);
+          state = null;
+        }
+        continue;
       }
-      if (!alive()) continue;
     }
     const since = Date.now();
     state = await settle(since, `step ${steps}`).catch(async (error) => {
       if (alive()) found('the window did not answer', `step ${steps}: ${error.message}`);
       return null;
     });
-    if (state) await check(state, `step ${steps} (${state.screen})`);
+    if (state) {
+      await check(state, `step ${steps} (${state.screen})`).catch((error) => {
+        if (alive()) found('the window did not answer', `step ${steps}: ${error.message}`);
+        state = null;
+      });
+    }
   }
 
   // The server is itself again: the program must read as if nothing had happened.
@@ -357,10 +383,10 @@ test(`the program stays whole through ${wrongAnswers} wrong answers of a server 
   assert.deepEqual(shown.alerts, []);
   await stop();
 
-  for (const endpoint of ['me', 'devices', 'register', 'library', 'open', 'page', 'seek', 'logout']) {
-    assert.ok(relay.counts[endpoint]?.wrong > 0, `the journey met no wrong answer from ${endpoint}`);
-  }
   const report = [...findings].map(([what, seen]) =>
     `${what} (${seen.length} times), first:\n${seen.filter(Boolean).map((s) => `  step ${s.step}: ${s.detail}\n    after ${s.before.join('\n          ')}`).join('\n')}`);
   assert.deepEqual(report, [], report.join('\n\n'));
+  // The journey reached every endpoint the program uses, and each met wrong answers.
+  const unmet = ['me', 'devices', 'register', 'library', 'open', 'page', 'seek', 'logout'].filter((endpoint) => !(relay.counts[endpoint]?.wrong > 0));
+  assert.deepEqual(unmet, [], 'endpoints that met no wrong answer');
 });

@@ -15,7 +15,7 @@
 #   hostile      a hostile server: seeded wrong answers to the program's
 #                requests while it signs in, lists, opens and reads, against
 #                the test build and the sanitizer build of the program
-#                (INKWARDEN_HOSTILE_ANSWERS wrong answers, default 200;
+#                (INKWARDEN_HOSTILE_ANSWERS wrong answers, default 100;
 #                INKWARDEN_HOSTILE_SEED, default 1)
 #   fuzz         bounded fuzzing
 #

@@ -87,9 +87,10 @@ async function deliver(socket, answer) {
 
 /**
  * Starts the relay on `port` in front of the server on `target`. `wrongAnswers` is how many wrong
- * answers it gives; `rate` the chance that an API request gets one while it still has some to give.
+ * answers it gives; `rate` the chance that an API request gets one while it still has some to give;
+ * `trace` prints every answer as it goes.
  */
-export async function startHostileRelay({ port, target, seed, wrongAnswers, rate = 0.5, dripMs, stallMs }) {
+export async function startHostileRelay({ port, target, seed, wrongAnswers, rate = 0.5, dripMs, stallMs, trace = false }) {
   const rng = seeded(seed);
   const next = hostileAnswers(rng.fork(), { dripMs, stallMs });
   const agent = new http.Agent({ keepAlive: true, maxSockets: 8 });
@@ -140,16 +141,18 @@ export async function startHostileRelay({ port, target, seed, wrongAnswers, rate
     const endpoint = endpointOf(request.method, request.target);
     const keepAlive = !/close/i.test(request.headers.find(([name]) => name.toLowerCase() === 'connection')?.[1] ?? '');
     if (endpoint) counts[endpoint] ??= { passed: 0, wrong: 0 };
-    // Every endpoint meets a wrong answer early, whatever the draw: the second time it is asked.
-    const due = endpoint && counts[endpoint].wrong === 0 && counts[endpoint].passed >= 1;
+    // Every endpoint meets a wrong answer the first time it is asked, whatever the draw.
+    const due = endpoint && counts[endpoint].wrong === 0;
     if (!endpoint || given >= wrongAnswers || !(due || rng.chance(rate))) {
       if (endpoint) counts[endpoint].passed++;
+      if (trace) console.log(`#   passed ${request.method} ${request.target.slice(0, 100)}`);
       return passOn(socket, request, endpoint, keepAlive);
     }
     given++;
     counts[endpoint].wrong++;
     const wrong = await next(endpoint, () => forward(request), (name) => samples.get(name));
     log.push({ n: given, at: new Date().toISOString().slice(11, 23), endpoint, status: wrong.status, bytes: wrong.bytes, label: wrong.label });
+    if (trace) console.log(`#   wrong answer ${given} to ${endpoint}: ${wrong.status} ${wrong.bytes} B: ${wrong.label}`);
     return deliver(socket, wrong);
   }
 
