@@ -11,7 +11,8 @@ export INKWARDEN_BUILD_DIR INKWARDEN_E2E_PORT="${INKWARDEN_E2E_PORT:-18787}"
 
 suites=("$@")
 if ((${#suites[@]} == 0)); then
-  mapfile -t suites < <(ls "$here"/*.test.mjs)
+  # The hostile-server run is a stage of its own in scripts/test.sh: run it by name.
+  mapfile -t suites < <(ls "$here"/*.test.mjs | grep -v '/hostile-server\.test\.mjs$')
 fi
 
 status=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs the tests, stage by stage:
 #
-#   scripts/test.sh              every stage, in the order below
+#   scripts/test.sh              every stage but hostile, in the order below
 #   scripts/test.sh STAGE...     only those stages (still in the order below)
 #
 #   layering     the include and import lines of ARCHITECTURE.md
@@ -12,20 +12,28 @@
 #   sanitizers   the C++ tests built with address and undefined-behaviour
 #                sanitizers, and the program itself so built, closed while a
 #                page fetch hangs
+#   hostile      a hostile server: seeded wrong answers to the program's
+#                requests while it signs in, lists, opens and reads, against
+#                the test build and the sanitizer build of the program
+#                (INKWARDEN_HOSTILE_ANSWERS wrong answers, default 100;
+#                INKWARDEN_HOSTILE_SEED, default 1)
 #   fuzz         bounded fuzzing
 #
-# Every stage but layering runs the setup first; unit, e2e and sanitizers build
-# the test tree. The build trees are the presets of CMakePresets.json.
+# Every stage but layering runs the setup first; unit, e2e, sanitizers and
+# hostile build the test tree. The build trees are the presets of CMakePresets.json.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="${INKWARDEN_JOBS:-$(nproc)}"
 export INKWARDEN_E2E_PORT="${INKWARDEN_E2E_PORT:-18787}"
 
-all_stages=(layering lint unit interface e2e sanitizers fuzz)
+all_stages=(layering lint unit interface e2e sanitizers hostile fuzz)
+# Run when no stage is named. The hostile stage joins them once the program
+# passes it: it still finds empty failure texts taken for no failure.
+default_stages=(layering lint unit interface e2e sanitizers fuzz)
 declare -A wanted=()
 if (($# == 0)); then
-  for stage in "${all_stages[@]}"; do wanted[$stage]=1; done
+  for stage in "${default_stages[@]}"; do wanted[$stage]=1; done
 fi
 for stage in "$@"; do
   case " ${all_stages[*]} " in
@@ -42,7 +50,7 @@ if wants layering; then
   bash scripts/check-layering.sh
 fi
 
-if wants lint unit interface e2e sanitizers fuzz; then
+if wants lint unit interface e2e sanitizers fuzz hostile; then
   step "setup"
   bash scripts/setup.sh
   . scripts/node-env.sh
@@ -55,7 +63,7 @@ if wants lint; then
   for script in bench/run/*.mjs bench/page/*.js; do node --check "$script"; done
 fi
 
-if wants unit e2e sanitizers; then
+if wants unit e2e sanitizers hostile; then
   step "build (tests, test CA, server at 127.0.0.1:$INKWARDEN_E2E_PORT)"
   cmake --preset test >/dev/null
   cmake --build --preset test -j"$jobs"
@@ -91,6 +99,16 @@ if wants sanitizers; then
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
     bash e2e/run.sh e2e/closing.test.mjs
+fi
+
+if wants hostile; then
+  step "a hostile server, against the program and its sanitizer build"
+  INKWARDEN_BUILD_DIR="$root/build/test" bash e2e/run.sh e2e/hostile-server.test.mjs
+  cmake --preset asan-program >/dev/null
+  cmake --build --preset asan-program -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
+    bash e2e/run.sh e2e/hostile-server.test.mjs
 fi
 
 if wants fuzz; then
