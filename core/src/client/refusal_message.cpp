@@ -20,13 +20,13 @@ std::string refusal_message(std::string_view body) {
     if (!value || !value->is_object()) return fallback;
     const auto member = value->find("message");
     if (member == value->end()) return fallback;
-    if (member->is_string()) {
-        const auto& text = member->get_ref<const std::string&>();
-        return text.empty() ? fallback : bounded(text);
-    }
-    if (member->is_array() && !member->empty() && member->front().is_string())
-        return bounded(member->front().get_ref<const std::string&>());
-    return fallback;
+    // An empty text is no message: shown as it is, a failure would read as
+    // no failure at all (an empty error line, a sign-in that never ends).
+    const auto* text = member->is_string()                                                     ? &*member
+                       : member->is_array() && !member->empty() && member->front().is_string() ? &member->front()
+                                                                                               : nullptr;
+    if (text == nullptr || text->get_ref<const std::string&>().empty()) return fallback;
+    return bounded(text->get_ref<const std::string&>());
 }
 
 } // namespace inkwarden::client
