@@ -146,7 +146,7 @@ std::string runs(const session::PageCache& cache) {
 Value answer_value(const Answer& answer) {
     switch (answer.kind) {
     case Answer::Kind::Bytes: {
-        const auto label = webp_label(outcome(answer));
+        const auto label = webp_label(std::string(answer.bytes.begin(), answer.bytes.end()));
         return Value{{"bytes", label.value_or("not a page")}};
     }
     case Answer::Kind::Failure: return Value{{"failure", answer.text}};
