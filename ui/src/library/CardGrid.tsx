@@ -25,14 +25,14 @@ interface Props {
  * screen reader as any other.
  */
 export function CardGrid({ items, onOpen, focusItem }: Props) {
-  const list = useRef<HTMLUListElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const runs = useGrowingCount(items, Math.ceil(items.length / RUN_CARDS), list, { first: 2, most: 40 });
   return (
-    <ul ref={list} class="flex flex-col gap-4">
+    <div ref={list} class="flex flex-col gap-4">
       {Array.from({ length: runs }, (_, run) => (
         <CardRun key={run} items={items} start={run * RUN_CARDS} onOpen={onOpen} focusItem={focusItem} />
       ))}
-    </ul>
+    </div>
   );
 }
 
@@ -41,7 +41,7 @@ interface RunProps extends Props {
 }
 
 /**
- * One run as a grid of its own. Its height before it was first laid out is a guess: 24 cards of
+ * One run as a grid and a list of its own (a list may hold only its items, so each run is one). Its height before it was first laid out is a guess: 24 cards of
  * about 10rem with 1rem between rows, in 24, 12 or 8 rows; once laid out it keeps its own.
  */
 class CardRun extends Component<RunProps> {
@@ -53,11 +53,11 @@ class CardRun extends Component<RunProps> {
   override render() {
     const { items, start, onOpen, focusItem } = this.props;
     return (
-      <div class="grid grid-cols-1 gap-4 [contain-intrinsic-height:auto_263rem] [content-visibility:auto] sm:grid-cols-2 sm:[contain-intrinsic-height:auto_131rem] lg:grid-cols-3 lg:[contain-intrinsic-height:auto_87rem]">
+      <ul class="grid grid-cols-1 gap-4 [contain-intrinsic-height:auto_263rem] [content-visibility:auto] sm:grid-cols-2 sm:[contain-intrinsic-height:auto_131rem] lg:grid-cols-3 lg:[contain-intrinsic-height:auto_87rem]">
         {items.slice(start, start + RUN_CARDS).map((item) => (
           <ItemCard key={item.id} item={item} onOpen={onOpen} takeFocus={item.id === focusItem} />
         ))}
-      </div>
+      </ul>
     );
   }
 }

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { LibraryItem } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
+import { afterPaint } from '../ui/afterPaint';
 import { Button } from '../ui/Button';
 import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { canOpen, statusKey } from './itemStatus';
@@ -15,11 +16,22 @@ interface Props {
 export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
   const { t } = useLocale();
   const card = useRef<HTMLLIElement>(null);
+  // Focused once painted: a card that is not yet laid out (its run skipped by content-visibility) has no
+  // text for a screen reader to name its button by.
   useEffect(() => {
-    if (takeFocus) card.current?.querySelector('button')?.focus();
+    if (!takeFocus) return;
+    let live = true;
+    void afterPaint().then(() => {
+      if (live) card.current?.querySelector('button')?.focus();
+    });
+    return () => {
+      live = false;
+    };
   }, [takeFocus]);
   // The card is named by its title, and its button described by the status line, so that a screen reader
-  // moving to an Open button says which document it opens and why it may not.
+  // moving to an Open button says which document it opens and why it may not. The button's name is given
+  // outright too: the engine names a button by its laid-out text, and a card in a run that content-visibility
+  // skips has none yet when Tab or a return from the reader focuses it.
   const titleId = `item-${item.id}-title`;
   const statusId = `item-${item.id}-status`;
   return (
@@ -41,6 +53,7 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
         <Button
           variant="primary"
           disabled={!canOpen(item)}
+          aria-label={t('open')}
           aria-describedby={statusId}
           onClick={() => onOpen(item.id)}
         >
