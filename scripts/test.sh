@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs the tests, stage by stage:
 #
-#   scripts/test.sh              every stage but hostile, in the order below
+#   scripts/test.sh              every stage, in the order below
 #   scripts/test.sh STAGE...     only those stages (still in the order below)
 #
 #   layering     the include and import lines of ARCHITECTURE.md
@@ -28,9 +28,8 @@ jobs="${INKWARDEN_JOBS:-$(nproc)}"
 export INKWARDEN_E2E_PORT="${INKWARDEN_E2E_PORT:-18787}"
 
 all_stages=(layering lint unit interface e2e sanitizers hostile fuzz)
-# Run when no stage is named. The hostile stage joins them once the program
-# passes it: it still finds empty failure texts taken for no failure.
-default_stages=(layering lint unit interface e2e sanitizers fuzz)
+# Run when no stage is named.
+default_stages=("${all_stages[@]}")
 declare -A wanted=()
 if (($# == 0)); then
   for stage in "${default_stages[@]}"; do wanted[$stage]=1; done
