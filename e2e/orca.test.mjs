@@ -99,13 +99,13 @@ async function readingJourney(t) {
   assert.equal(count(said, 'push button'), 0, JSON.stringify(said));
 
   // A turn by the Next button, which keeps the keyboard: the button and the new counter, once.
-  await focus('button', t.next);
+  await hear(() => focus('button', t.next), (l) => l.includes(`${t.next} push button`), 'the Next button');
   said = await hear(() => orca.press('Return'), (l) => l.includes('3 / 12'), 'page 3');
   assert.equal(count(said, `${t.next} push button`), 1, JSON.stringify(said));
   assert.equal(count(said, '3 / 12'), 1, JSON.stringify(said));
 
   // Close: back on the card's button.
-  await focus('button', t.close);
+  await hear(() => focus('button', t.close), (l) => l.includes(`${t.close} push button`), 'the Close button');
   said = await hear(() => orca.press('Return'), (l) => l.includes(`${t.open} push button`), 'the card after closing');
   assert.ok(said.includes(t.streamed), JSON.stringify(said));
 }
