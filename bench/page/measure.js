@@ -61,6 +61,34 @@
     };
   }
 
+  // Frame intervals while `el` is scrolled `px` a frame for `ms`, from each
+  // of the starting points (fractions of its height), as a scroll bar dragged
+  // there and a wheel turned on.
+  async function scrollFrames(el, px, ms, starts = [0, 0.5, 0.9]) {
+    const frames = [];
+    for (const at of starts) {
+      el.scrollTop = at * el.scrollHeight;
+      await settle(10);
+      await new Promise((resolve) => {
+        let last = null;
+        const start = performance.now();
+        const tick = (t) => {
+          if (last !== null) frames.push(t - last);
+          last = t;
+          if (performance.now() - start >= ms) {
+            resolve();
+            return;
+          }
+          el.scrollTop += px;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+    }
+    el.scrollTop = 0;
+    return frames;
+  }
+
   const settle = async (frames = 3) => {
     for (let i = 0; i < frames; i += 1) await nextFrame();
   };
@@ -77,5 +105,5 @@
     return url;
   }
 
-  window.inkBench = { now, nextFrame, perCall, onScreen, recordFrames, settle, sleep, shown, decodeInto };
+  window.inkBench = { now, nextFrame, perCall, onScreen, recordFrames, scrollFrames, settle, sleep, shown, decodeInto };
 })();

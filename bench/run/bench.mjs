@@ -410,35 +410,32 @@ const armLibraryWatch = (scrollPx = 0) => session.execute(`const [total, scrollP
   requestAnimationFrame(tick);
   return true;`, [bigLibrary, scrollPx]);
 
-// Frame intervals while the filled page is scrolled `px` a frame for `ms`,
-// from the top, from the middle and from near the end (as a scroll bar
-// dragged there and a wheel turned on).
-const scrollFrames = (px, ms) => inPage(`const [px, ms] = args;
-  const el = document.scrollingElement;
-  const frames = [];
-  for (const at of [0, 0.5, 0.9]) {
-    el.scrollTop = at * el.scrollHeight;
-    await window.inkBench.settle(10);
-    await new Promise((resolve) => {
-      let last = null;
-      const start = performance.now();
-      const tick = (t) => {
-        if (last !== null) frames.push(t - last);
-        last = t;
-        if (performance.now() - start >= ms) { resolve(); return; }
-        el.scrollTop += px;
-        requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    });
+// Frame intervals while the filled page is scrolled `px` a frame for `ms`.
+const scrollFrames = (px, ms) => inPage('return window.inkBench.scrollFrames(document.scrollingElement, ...args);', [px, ms]);
+
+// The library as it stands, as one static page for the bare window: its
+// markup and style rules without the interface's code, so that scrolling it
+// there shows what the engine alone pays for a page of this many cards.
+const librarySnapshot = () => session.execute(`const root = document.documentElement.cloneNode(true);
+  root.querySelectorAll('script, link, style').forEach((e) => e.remove());
+  const rules = [...document.styleSheets].map((s) => [...s.cssRules].map((r) => r.cssText).join('\\n')).join('\\n');
+  const head = root.querySelector('head');
+  const style = document.createElement('style');
+  style.textContent = rules;
+  head.append(style);
+  for (const src of ['measure.js', 'scroll.js']) {
+    const script = document.createElement('script');
+    script.src = src;
+    script.defer = true;
+    head.append(script);
   }
-  el.scrollTop = 0;
-  return frames;`, [px, ms]);
+  return '<!doctype html>' + root.outerHTML;`);
 
 // The library part: the last document of the page opened from its card, then
 // the library shown again on closing it, timed from the library's answer;
-// the filled page scrolled; and once more, scrolled from its first card on.
-async function libraryPage() {
+// the filled page scrolled, and the same page scrolled as a static copy in the
+// bare window (sandboxed alike); and once more, scrolled from its first card on.
+async function libraryPage(work) {
   const lastTitle = `Document ${bigLibrary}`;
   const filled = async () => {
     await waitFor(() => session.execute('return window.inkLibrary'), { what: `${bigLibrary} cards`, timeout: 300000 });
@@ -454,6 +451,10 @@ async function libraryPage() {
   const out = { idle: await idleFrames() };
   out.fill = await reopen(0);
   out.scroll = await scrollFrames(100, 3000);
+  const staticPage = path.join(work, 'library-static.html');
+  if (!fs.existsSync(staticPage)) fs.writeFileSync(staticPage, await librarySnapshot());
+  out.bareScroll = (await runBare(work, 'library-static.html', ['--sandbox'])).scroll;
+  out.plainScroll = (await runBare(work, 'plain-text.html', ['--sandbox'])).scroll;
   out.scrollWhileFilling = await reopen(100);
   return out;
 }
@@ -464,7 +465,7 @@ async function main() {
   const proxy = await startProxy(port, port + 1);
   let server = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
-  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.html', 'floor.js']) {
+  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.html', 'floor.js', 'scroll.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
   }
   const results = {};
@@ -629,6 +630,10 @@ async function main() {
     }
     if (parts.has('library')) {
       log(`a library page of ${bigLibrary} documents`);
+      // The engine's own scrolling, for comparison: a tall page of nothing but text.
+      const lines = Array.from({ length: 20000 }, (_, i) => `<p>Line ${i + 1} of a tall page of plain text, words across the window.</p>`);
+      fs.writeFileSync(path.join(work, 'plain-text.html'), `<!doctype html><html lang="en"><head><meta charset="UTF-8" />
+        <script src="measure.js"></script><script src="scroll.js" defer></script></head><body>${lines.join('')}</body></html>`);
       // The same server with the long page: its sign-in is another, so the program signs in again.
       await server.stop();
       server = await startServer(['--big-library', String(bigLibrary)]);
@@ -640,7 +645,7 @@ async function main() {
         { what: `${bigLibrary} cards`, timeout: 300000 });
       for (let batch = 0; batch < batches; batch += 1) {
         log(`batch ${batch + 1} of ${batches}: library`);
-        add('library', await libraryPage());
+        add('library', await libraryPage(work));
       }
     }
     await session.delete();

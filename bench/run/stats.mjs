@@ -190,6 +190,18 @@ function libraryRows(r) {
       bar ? (ratio <= 1.25 && none ? 'pass' : 'miss') : 'info']);
   };
   frameRow('  scrolling the filled page, 100 px a frame', (b) => b.scroll, true);
+  // The same page as static markup in the bare window, and a plain tall page
+  // of text there: what the engine itself pays for scrolling.
+  const program = runs.map((b) => percentile(b.scroll, 95));
+  for (const [figure, pick] of [['the same page as static markup, bare window', (b) => b.bareScroll],
+    ['a plain tall page of text, bare window', (b) => b.plainScroll]]) {
+    if (!runs.every(pick)) continue;
+    const bare = runs.map((b) => percentile(pick(b), 95));
+    const drops = runs.reduce((n, b) => n + dropped(pick(b), b), 0);
+    const total = runs.reduce((n, b) => n + pick(b).length, 0);
+    out.push(['10', `  ${figure}, scrolled alike: frame interval p95; frames dropped ${drops} of ${total}`,
+      `program ${withSpread(program)} ms`, `bare ${withSpread(bare)} ms`, fixed(median(program) / median(bare)), '', 'info']);
+  }
   frameRow('  while the page fills, not scrolled', (b) => b.fill.frames, false);
   frameRow('  scrolling from the first cards while the page fills', (b) => b.scrollWhileFilling.frames, false);
   return out;
