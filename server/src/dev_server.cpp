@@ -143,7 +143,9 @@ std::expected<std::unique_ptr<DevServer>, std::string> DevServer::create(const O
 }
 
 DevServer::DevServer(const Options& options, Library library, LogSink log, std::unique_ptr<httplib::Server> server)
-    : context_(options, std::move(library), std::move(log)), server_(std::move(server)) {}
+    : context_(options, std::move(library), std::move(log)),
+      server_(std::move(server)),
+      link_(options.rate_kbit ? std::make_unique<SharedLink>(options.rate_kbit) : nullptr) {}
 
 DevServer::~DevServer() { stop(); }
 
@@ -163,6 +165,14 @@ void DevServer::install_routes() {
         stall_if_asked(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    if (link_) {
+        s.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            // The status line and headers go over the link too.
+            std::size_t bytes = res.body.size() + 64;
+            for (const auto& [name, value] : res.headers) bytes += name.size() + value.size() + 4;
+            std::this_thread::sleep_until(link_->send(bytes, SharedLink::Clock::now()));
+        });
+    }
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         if (!context_.log) return;
         double ms = 0;

@@ -3,6 +3,7 @@
 
 #include "options.hpp"
 #include "server_context.hpp"
+#include "shared_link.hpp"
 
 #include <httplib.h>
 
@@ -46,6 +47,7 @@ private:
 
     ServerContext context_;
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<SharedLink> link_; // with --rate: the link every answer goes out on
     int port_ = 0;
     // httplib's stop() does nothing until the listen loop runs; these close the
     // gap between run() starting and the loop taking over.

@@ -50,6 +50,8 @@ std::string usage_text() {
            "                       (for testing how a client lays out a long page; up to 100000)\n"
            "  --latency MS         answer as a server MS milliseconds away would: every answer\n"
            "                       waits MS, a new connection MS more (TCP), and MS more for TLS\n"
+           "  --rate KBIT          send answers as over a link of KBIT kbit/s that every\n"
+           "                       connection shares (with --latency: a distant, slow link)\n"
            "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)\n"
            "  --tls-key FILE       and this private key (PEM)\n"
            "Admin (from loopback only): POST /admin/devices/ID/approve, POST /admin/devices/ID/revoke\n";
@@ -87,7 +89,8 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
             options.extreme_library = true;
         } else if (name == "--host" || name == "--port" || name == "--data" || name == "--docs" || name == "--user" ||
                    name == "--window" || name == "--rate-limit" || name == "--stall-page" || name == "--garbage-page" ||
-                   name == "--tls-cert" || name == "--tls-key" || name == "--latency" || name == "--big-library") {
+                   name == "--tls-cert" || name == "--tls-key" || name == "--latency" || name == "--rate" ||
+                   name == "--big-library") {
             const auto v = value();
             if (!v) return std::unexpected(v.error());
             const std::string text(*v);
@@ -129,6 +132,10 @@ std::expected<Options, std::string> parse_options(std::span<const std::string_vi
                 const auto latency = parse_unsigned(text, 60000);
                 if (!latency) return std::unexpected("--latency wants milliseconds from 0 to 60000");
                 options.latency_ms = *latency;
+            } else if (name == "--rate") {
+                const auto rate = parse_unsigned(text, 100000000);
+                if (!rate || *rate == 0) return std::unexpected("--rate wants kbit/s from 1 to 100000000");
+                options.rate_kbit = *rate;
             } else if (name == "--big-library") {
                 const auto size = parse_unsigned(text, max_big_library);
                 if (!size || *size == 0)

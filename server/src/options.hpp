@@ -30,6 +30,7 @@ struct Options {
     bool extreme_library = false;         // the library's texts and totals at their extremes
     std::optional<unsigned> big_library;  // this many documents to a listing page, numbered ones filling it
     unsigned latency_ms = 0;              // every answer waits this long; a new connection longer
+    unsigned rate_kbit = 0;               // answers share a link of this many kbit/s; 0 = as fast as loopback
     std::filesystem::path tls_cert;
     std::filesystem::path tls_key;
     bool help = false;

@@ -1,5 +1,5 @@
-// Behaviour across endpoints: the rate limit, the request log, HTTPS, and
-// many clients at once.
+// Behaviour across endpoints: the rate limit, the request log, HTTPS, a
+// distant and a slow link, and many clients at once.
 
 #include "server_fixtures.hpp"
 
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace devserver::testing {
 namespace {
@@ -166,6 +167,29 @@ TEST(Latency, DelaysEveryAnswerAndNewConnectionsMore) {
         EXPECT_GE(first, latency * (tls ? 3 : 2)) << (tls ? "https" : "http");
         EXPECT_GE(second, latency) << (tls ? "https" : "http");
     }
+}
+
+// --rate: answers share one link. Two answers asked for at once on two
+// connections take both their sizes over the rate before the second is in.
+TEST(Rate, AnswersShareOneLink) {
+    using Clock = std::chrono::steady_clock;
+    TempDir dir;
+    Options options = test_options();
+    options.rate_kbit = 8; // a byte a millisecond
+    RunningServer server(options, make_test_library(dir.path()).library);
+    const auto start = Clock::now();
+    std::size_t bytes[2] = {};
+    std::thread other([&] {
+        httplib::Client client("127.0.0.1", server.port());
+        if (const auto result = client.Get("/api/auth/me")) bytes[0] = result->body.size();
+    });
+    httplib::Client client("127.0.0.1", server.port());
+    if (const auto result = client.Get("/api/auth/me")) bytes[1] = result->body.size();
+    other.join();
+    const auto elapsed = Clock::now() - start;
+    ASSERT_GT(bytes[0], 0u);
+    ASSERT_GT(bytes[1], 0u);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(bytes[0] + bytes[1]));
 }
 
 TEST(Https, UnreadableCertificateIsAnError) {

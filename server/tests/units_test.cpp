@@ -7,6 +7,7 @@
 #include "rate_limiter.hpp"
 #include "render_cache.hpp"
 #include "server_fixtures.hpp"
+#include "shared_link.hpp"
 #include "text_codecs.hpp"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,9 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
                                 "--garbage-page=4",
                                 "--extreme-library",
                                 "--big-library=2000",
-                                "--latency=150"});
+                                "--latency=150",
+                                "--rate",
+                                "20000"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_EQ(options->host, "::1");
     EXPECT_EQ(options->port, 0);
@@ -123,6 +126,7 @@ TEST(OptionsParsing, ValuesInBothSpellings) {
     EXPECT_TRUE(options->extreme_library);
     EXPECT_EQ(options->big_library, 2000u);
     EXPECT_EQ(options->latency_ms, 150u);
+    EXPECT_EQ(options->rate_kbit, 20000u);
     EXPECT_EQ(parse({"--window", "4294967295"})->window, 4294967295u);
 }
 
@@ -140,6 +144,7 @@ TEST(OptionsParsing, Defaults) {
     EXPECT_FALSE(options->extreme_library);
     EXPECT_FALSE(options->big_library.has_value());
     EXPECT_EQ(options->latency_ms, 0u);
+    EXPECT_EQ(options->rate_kbit, 0u);
     EXPECT_EQ(options->data_dir, std::filesystem::path("/home/u/.local/share/inkwarden-devserver"));
     EXPECT_EQ(parse({}, "/xdg")->data_dir, std::filesystem::path("/xdg/inkwarden-devserver"));
     EXPECT_EQ(parse({}, nullptr, nullptr)->data_dir, std::filesystem::path("inkwarden-demo-data"));
@@ -158,6 +163,8 @@ TEST(OptionsParsing, MistakesAreReported) {
         {{"--window", "4294967296"}, "--window wants a number from 0 to 4294967295"},
         {{"--latency", "60001"}, "--latency wants milliseconds from 0 to 60000"},
         {{"--latency"}, "--latency needs a value"},
+        {{"--rate", "0"}, "--rate wants kbit/s from 1 to 100000000"},
+        {{"--rate", "8M"}, "--rate wants kbit/s from 1 to 100000000"},
         {{"--stall-page", "0"}, "--stall-page wants a page number from 1"},
         {{"--garbage-page", "x"}, "--garbage-page wants a page number from 1"},
         {{"--big-library", "0"}, "--big-library wants a number of documents from 1 to 100000"},
@@ -231,6 +238,18 @@ TEST(RateLimiterBuckets, BurstThenRefillPerKey) {
 TEST(RateLimiterBuckets, ZeroAllowsEverything) {
     RateLimiter limiter(0);
     for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.allow("a", RateLimiter::Clock::time_point{}));
+}
+
+// Answers queue on the link: one sent while another is going out waits for
+// it, and a link that has fallen idle starts afresh.
+TEST(SharedLinkQueue, AnswersTakeTheirSizeOverTheRateOneAfterAnother) {
+    using namespace std::chrono_literals;
+    SharedLink link(20000); // 20 Mbit/s: 25,000 bytes take 10 ms
+    const auto t0 = SharedLink::Clock::time_point{} + 1h;
+    EXPECT_EQ(link.send(25000, t0), t0 + 10ms);
+    EXPECT_EQ(link.send(25000, t0 + 1ms), t0 + 20ms);
+    EXPECT_EQ(link.send(0, t0 + 5ms), t0 + 20ms);
+    EXPECT_EQ(link.send(2500, t0 + 100ms), t0 + 101ms);
 }
 
 TEST(RenderCacheLru, EvictsLeastRecentlyUsedWithinBudget) {
