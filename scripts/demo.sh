@@ -11,6 +11,9 @@ port="$INKWARDEN_DEMO_PORT"
 # Milliseconds of round trip to pretend the server is away, to feel reading
 # over a distant network (e.g. INKWARDEN_DEMO_LATENCY=150); 0 for none.
 latency="${INKWARDEN_DEMO_LATENCY:-0}"
+# And the link's rate in kbit/s, shared by every connection (e.g.
+# INKWARDEN_DEMO_RATE=8000 for 8 Mbit/s); empty for loopback's own.
+rate="${INKWARDEN_DEMO_RATE:-}"
 address="http://127.0.0.1:$port"
 build="$root/build/demo"
 
@@ -21,7 +24,7 @@ cmake --build --preset demo
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/inkwarden-devserver"
 log="$build/devserver.log"
-"$build/server/inkwarden-devserver" --port "$port" --data "$data" --latency "$latency" >"$build/devserver.out" 2>"$log" &
+"$build/server/inkwarden-devserver" --port "$port" --data "$data" --latency "$latency" ${rate:+--rate "$rate"} >"$build/devserver.out" 2>"$log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 200); do
@@ -37,6 +40,7 @@ cat <<INFO
 
 Demo document server: $address   (requests are logged to $log)
 Round trip to the server: $latency ms (set INKWARDEN_DEMO_LATENCY to change it)
+Link to the server: ${rate:-unlimited}${rate:+ kbit/s} (set INKWARDEN_DEMO_RATE to change it)
 Sign in with:  e-mail demo@inkwarden.test   password inkwarden-demo
 The sign-in button opens the server's login page in your browser; the browser
 hands the result back to Inkwarden through an inkwarden: link.
