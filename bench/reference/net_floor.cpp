@@ -1,5 +1,7 @@
 // One handle, one connection: after the first request every request goes out
-// on the warm connection, which is the least the protocol can cost. The
+// on the warm connection, which is the least the protocol can cost. A request
+// asked fresh goes out on a new connection instead, its TLS session resumed,
+// as a request that may not be sent twice must. The
 // transfer runs on a worker thread so the window keeps drawing meanwhile;
 // requests are served one at a time, as a single connection would.
 #include "net_floor.hpp"
@@ -26,6 +28,7 @@ Floor floor_state;
 
 struct Job {
     std::string method, path, body;
+    bool fresh = false;
     long status = 0;
     std::string type = "application/octet-stream";
     std::string answer;
@@ -49,6 +52,7 @@ void perform(Job& job) {
     } else {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, job.fresh ? 1L : 0L);
     const CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
         job.failure = curl_easy_strerror(code);
@@ -117,6 +121,7 @@ void on_net_request(WebKitURISchemeRequest* request, gpointer) {
     job->method = param("m");
     job->path = param("p");
     job->body = param("b");
+    job->fresh = param("f") == "1";
     if (job->path.empty()) {
         glib::GErrorPtr bad(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "net: needs p=PATH"));
         webkit_uri_scheme_request_finish_error(request, bad.get());

@@ -33,8 +33,12 @@ const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'
 const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,turns,latency,server,memory,library,heap').split(','));
 // Documents on the one library page of the library part.
 const bigLibrary = 10000;
-// Round trips the delaying proxy simulates for the reading figures, in ms.
-const roundTrips = [0, 50, 150];
+// Links the proxy simulates for the reading figures: a round trip in ms, and
+// after an @ a rate in kbit/s that every connection shares (none: loopback's).
+const links = (process.env.INKWARDEN_BENCH_LINKS || '0,50,150,150@20000,150@8000').split(',').map((link) => {
+  const [rtt, rate = '0'] = link.split('@');
+  return { rtt: Number(rtt), rate: Number(rate) };
+});
 
 // ---- the demo server over TLS, behind a counting proxy that can add latency ----
 
@@ -296,7 +300,7 @@ function memoryOf(pid) {
 // reads 20 pages at 2 turns a second, noting every page that showed the
 // loading line; and jumps far, once the neighbours have settled and while a
 // neighbour's fetch is in flight. Starts and ends in the library.
-async function readAtLatency(rtt, farPages, server, proxy) {
+async function readAtLatency({ rtt, rate }, farPages, server, proxy) {
   const quiet = 300 + 2 * rtt;
   const out = { open: [], far: [], farInFlight: [] };
   for (let i = 0; i < 3; i += 1) {
@@ -371,6 +375,13 @@ async function readAtLatency(rtt, farPages, server, proxy) {
   for (const page of farPages) {
     await settle(quiet);
     out.farInFlight.push(await goTo(page, { duringFetch: true }));
+  }
+  if (rate > 0) {
+    // Over a slow link, at 300 %: how fast skimming goes, against what the link allows.
+    await setScale(3);
+    await settle(quiet);
+    out.rushed300 = await reading('PageDown', farPages.at(-1), 15, { rushed: true });
+    await setScale(1);
   }
   await settle(quiet);
   await closeDocument();
@@ -556,17 +567,24 @@ async function main() {
       add('bare', await runBare(work, `bare.html?${bareQuery}`));
     }
 
-    for (const rtt of parts.has('latency') ? roundTrips : []) {
+    // The page sizes the slow links' limits are figured from.
+    const sizes = (scale) => held.map((p) => fs.statSync(path.join(work, name(scale, p))).size);
+    results.pageBytes = { 100: sizes(1), 300: sizes(3) };
+    for (const link of parts.has('latency') ? links : []) {
+      const { rtt, rate } = link;
+      const over = `a ${rtt} ms round trip${rate ? ` at ${rate} kbit/s` : ''}`;
       proxy.delay = rtt / 2;
-      log(`reading at a ${rtt} ms round trip: the protocol's floor`);
+      proxy.rate = rate;
+      log(`reading at ${over}: the protocol's floor`);
       const floorQuery = new URLSearchParams({ doc: reference.documentId, device: reference.deviceId, reps: '3',
         far: farPages.join(',') });
       const floor = await runBare(work, `floor.html?${floorQuery}`, ['--net', base, path.join(caDir, 'ca.crt'), reference.token]);
       if (floor.error) throw new Error(`the protocol's floor: ${floor.error}`);
-      log(`reading at a ${rtt} ms round trip: the program`);
-      add(`latency${rtt}`, { floor, ...await readAtLatency(rtt, farPages, server, proxy) });
+      log(`reading at ${over}: the program`);
+      add(`latency${rtt}${rate ? `r${rate}` : ''}`, { floor, ...await readAtLatency(link, farPages, server, proxy) });
     }
     proxy.delay = 0;
+    proxy.rate = 0;
 
     if (parts.has('server')) {
       log('reading from the server over TLS');

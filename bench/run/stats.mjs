@@ -207,14 +207,26 @@ function libraryRows(r) {
   return out;
 }
 
-// Reading through the reader at each simulated round trip (keys pressed in the
-// page), against the protocol's floor measured by the bare window in the same run.
+// Reading through the reader over each simulated link (keys pressed in the
+// page), against the protocol's floor measured by the bare window in the same
+// run. Over a slow link each row names its physical limit: the round trips
+// the protocol needs, and the bytes over the rate.
 function latencyRows(r) {
   const out = [];
-  for (const key of Object.keys(r).filter((k) => /^latency\d+$/.test(k))) {
-    const rtt = Number(key.slice('latency'.length));
+  const pageBytes = (scale) => median(r.pageBytes?.[scale] ?? []);
+  // Seeks a turn the window allows at the least: one for every window + 1 pages.
+  const leastSeeks = 1 / ((r.window ?? 2) + 1);
+  for (const key of Object.keys(r).filter((k) => /^latency\d+(r\d+)?$/.test(k))) {
+    const [, rttText, rateText] = key.match(/^latency(\d+)(?:r(\d+))?$/);
+    const rtt = Number(rttText);
+    const rate = Number(rateText ?? 0);
     const runs = r[key];
-    const at = `${rtt} ms round trip`;
+    const at = `${rtt} ms round trip${rate ? `, ${rate / 1000} Mbit/s` : ''}`;
+    // Milliseconds that `bytes` take over the link, and a limit's text.
+    const transfer = (bytes) => (rate ? (bytes * 8) / rate : 0);
+    const limit = (trips, bytes) => rate
+      ? ` (limit ${fixed(trips, trips % 1 ? 2 : 0)} × ${rtt} ms + ${fixed(bytes / 1000, 0)} KB ÷ ${rate / 1000} Mbit/s = ${fixed(trips * rtt + transfer(bytes), 0)} ms)`
+      : '';
     for (const part of ['forward', 'backward', 'rushed']) {
       const reads = runs.map((run) => run[part]).filter(Boolean);
       if (reads.length === 0) continue;
@@ -235,20 +247,49 @@ function latencyRows(r) {
     }
     const loading = runs.map((run) => run.steady.loading.length);
     const pages = runs.flatMap((run) => run.steady.loading);
-    const rate = runs.map((run) => fixed(run.steady.perSecond ?? NaN)).join(', ');
-    out.push(['9', `steady reading at 2 turns a second (kept ${rate}/s), ${at}: turns that showed the loading line` +
-      `${pages.length ? ` (pages ${pages.join(', ')})` : ''}`, `${loading.join(', ')} of ${runs[0].steady.turns}`, '', '', '0',
-      rtt === 0 ? 'info' : Math.max(...loading) === 0 ? 'pass' : 'miss']);
+    const steadyRate = runs.map((run) => fixed(run.steady.perSecond ?? NaN)).join(', ');
+    // The steady reading's bar holds on links up to 20 Mbit/s; below, it shows what the link allows.
+    const steadyBar = rtt > 0 && (rate === 0 || rate >= 20000);
+    out.push(['9', `steady reading at 2 turns a second (kept ${steadyRate}/s), ${at}: turns that showed the loading line` +
+      `${pages.length ? ` (pages ${pages.join(', ')})` : ''}${rate ? `; a page takes ${fixed(transfer(pageBytes(100)), 0)} ms over the link` : ''}`,
+    `${loading.join(', ')} of ${runs[0].steady.turns}`, '', '', steadyBar ? '0' : '',
+    steadyBar ? (Math.max(...loading) === 0 ? 'pass' : 'miss') : 'info']);
     const jumpRow = (figure, values, refs, bar) => {
       const ratio = median(values) / median(refs);
       out.push(['9', figure, `${withSpread(values)} ms`, `floor ${withSpread(refs)} ms`, fixed(ratio),
         bar ? '≤ 1.3 ×' : '', bar ? (ratio <= 1.3 ? 'pass' : 'miss') : 'info']);
     };
     const floorFar = runs.flatMap((run) => run.floor.far);
-    jumpRow(`far jump, neighbours settled, ${at}`, runs.flatMap((run) => run.far.map((f) => f.ms)), floorFar, true);
+    jumpRow(`far jump, neighbours settled, ${at}${limit(2, pageBytes(100))}`, runs.flatMap((run) => run.far.map((f) => f.ms)), floorFar, true);
     jumpRow(`  far jump while a neighbour fetch is in flight, ${at}`, runs.flatMap((run) => run.farInFlight.map((f) => f.ms)), floorFar, false);
-    jumpRow(`open to the first page painted, from the Open button, ${at}`, runs.flatMap((run) => run.open),
+    const open = runs.flatMap((run) => run.open);
+    // A fresh connection with its TLS session resumed: TCP, TLS, the open, the page.
+    jumpRow(`open to the first page painted, from the Open button, ${at}${limit(4, pageBytes(100))}`, open,
       runs.flatMap((run) => run.floor.open), true);
+    const warm = runs.flatMap((run) => run.floor.openWarm ?? []);
+    if (warm.length) jumpRow('  the same open against a floor on the warm connection', open, warm, false);
+
+    // Skimming: each page turned as soon as it shows, against one request at a
+    // time (a page within the window, and the seeks the window needs at the least).
+    const rushed = runs.map((run) => run.rushed?.msPerTurn).filter(Number.isFinite);
+    const floorPage = runs.flatMap((run) => run.floor.page ?? []);
+    const floorSeek = runs.flatMap((run) => run.floor.seek ?? []);
+    if (rushed.length && floorPage.length && floorSeek.length) {
+      const oneAtATime = median(floorPage) + leastSeeks * median(floorSeek);
+      const ratio = median(rushed) / oneAtATime;
+      out.push(['9', `skimming, each page turned once on screen, ${at}: ms a page against one request at a time` +
+        ` (a page ${fixed(median(floorPage), 0)} ms + ${fixed(leastSeeks)} seek of ${fixed(median(floorSeek), 0)} ms)${limit(1 + leastSeeks, pageBytes(100))}`,
+      `${withSpread(rushed, 0)} ms`, `${fixed(oneAtATime, 0)} ms`, fixed(ratio), '≤ 1.2 ×', ratio <= 1.2 ? 'pass' : 'miss']);
+    }
+    const rushed300 = runs.map((run) => run.rushed300?.msPerTurn).filter(Number.isFinite);
+    if (rate && rushed300.length) {
+      const bytes = pageBytes(300);
+      const linkAllows = (rate * 1000) / (bytes * 8);
+      const oneAtATime = 1000 / (rtt + transfer(bytes));
+      out.push(['9', `skimming at 300 %, ${at}: pages a second the reader achieves; the link allows ${fixed(linkAllows, 1)}` +
+        ` (${fixed(bytes / 1000, 0)} KB a page), one request at a time ${fixed(oneAtATime, 1)} (${rtt} ms + ${fixed(transfer(bytes), 0)} ms)`,
+      `${withSpread(rushed300.map((ms) => 1000 / ms), 1)} /s`, '', '', '', 'info']);
+    }
   }
   return out;
 }
