@@ -490,8 +490,10 @@ async function main() {
     for (const scale of [1, 3]) {
       for (const page of held) fs.writeFileSync(path.join(work, name(scale, page)), await reference.page(page, scale));
     }
-    // The server renders these once here, so the program's far jumps cost what serving costs.
+    // The server renders these once here, so the program's far jumps cost what serving costs; and the
+    // page after each, which the floor fetches within the window.
     for (const page of farPages) fs.writeFileSync(path.join(work, name(1, page)), await reference.page(page, 1));
+    for (const page of farPages) await reference.page(page + 1, 1);
     const bytesName = held.map((p) => name(3, p)).sort((a, b) => Math.abs(fs.statSync(path.join(work, a)).size - 500e3)
       - Math.abs(fs.statSync(path.join(work, b)).size - 500e3))[0];
     const bytesPage = Number(bytesName.match(/-(\d+)\./)[1]);
