@@ -47,10 +47,12 @@ export function Toolbar(props: Props) {
   };
 
   return (
-    <div class="flex items-center gap-3 border-b border-slate-800 bg-slate-900 px-3 py-2">
+    // Wraps onto more lines where the window is narrow or the desktop's text large, rather than pushing
+    // controls out of the window; the title keeps room for a few words.
+    <div class="flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-slate-800 bg-slate-900 px-3 py-2">
       <Button onClick={onClose}>{t('close')}</Button>
       {/* The title's own direction decides where it is cut; the interface's decides where it sits. */}
-      <h1 id={READER_TITLE_ID} dir="auto" class="min-w-0 flex-1 truncate font-medium ltr:text-left rtl:text-right">
+      <h1 id={READER_TITLE_ID} dir="auto" class="min-w-0 flex-1 basis-32 truncate font-medium ltr:text-left rtl:text-right">
         {clipText(title, TEXT_LIMITS.title)}
       </h1>
       <Button
