@@ -1,8 +1,10 @@
 // WCAG 2.2 A and AA, checked by axe-core inside the real program's page on
-// every screen and in every state a user meets, in Persian and in English:
+// every screen and in every state a user meets, in Persian and in English,
+// with every control at least 24 × 24 CSS pixels (e2e/lib/targets.mjs):
 // the not-configured screen, the sign-in card (idle, waiting for the browser,
 // failed), the library (items of every status, pagination, an error, empty),
-// the open-failure view and the reader (page shown, loading line, error line).
+// the open-failure view and the reader (page shown, dark page, key list,
+// loading line, error line).
 // The demo server sits behind a relay that can refuse, stall or point at an
 // empty server instead.
 import assert from 'node:assert/strict';
@@ -11,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { axeViolations } from './lib/axe.mjs';
+import { SMALLEST_TARGET, smallTargets } from './lib/targets.mjs';
 import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { buildDir, instancesOf, programPath, run, serverPort } from './lib/program.mjs';
@@ -33,13 +36,15 @@ const texts = {
     notConfigured: 'تنظیم نشده', signIn: 'ورود در مرورگر', waiting: 'منتظر ورود شما در مرورگر…', library: 'کتابخانه من',
     signOut: 'خروج', previous: 'قبلی', next: 'بعدی', back: 'بازگشت', tryAgain: 'تلاش دوباره', close: 'بستن',
     noDocs: 'هنوز سندی با شما به اشتراک گذاشته نشده است.', page: (n) => `صفحه ${n}`,
-    loadingPage: (n) => `در حال بارگذاری صفحه\u200cی ${n}…`,
+    loadingPage: (n) => `در حال بارگذاری صفحه\u200cی ${n}…`, darkPage: 'صفحه\u200cی تیره',
+    keyHelp: 'میان\u200cبرهای صفحه\u200cکلید', closeKeyHelp: 'بستن میان\u200cبرها',
   },
   en: {
     notConfigured: 'Not configured', signIn: 'Sign in in your browser', waiting: 'Waiting for you to sign in in the browser…',
     library: 'My Library', signOut: 'Sign out', previous: 'Previous', next: 'Next', back: 'Back', tryAgain: 'Try again',
     close: 'Close', noDocs: 'No documents have been shared with you yet.', page: (n) => `Page ${n}`,
-    loadingPage: (n) => `Loading page ${n}…`,
+    loadingPage: (n) => `Loading page ${n}…`, darkPage: 'Dark page',
+    keyHelp: 'Keyboard shortcuts', closeKeyHelp: 'Close the shortcuts',
   },
 };
 
@@ -48,6 +53,9 @@ const findings = [];
 
 async function check(session, lang, state) {
   const violations = await axeViolations(session);
+  // Every control at least 24 × 24, with no allowance for spacing (axe allows small ones that are far apart).
+  const small = await smallTargets(session);
+  if (small.length > 0) violations.push({ rule: `controls under ${SMALLEST_TARGET} × ${SMALLEST_TARGET} px`, nodes: small });
   findings.push({ lang, state, violations });
   if (violations.length > 0) console.log(`# ${lang} ${state}: ${JSON.stringify(violations)}`);
 }
@@ -179,6 +187,15 @@ for (const lang of ['fa', 'en']) {
     await screen.openCard('Field Notes on Bookbinding');
     await screen.waitForPage(t.page(1));
     await axe('reader, page shown');
+    await screen.press(t.darkPage);
+    await waitFor(() => screen.execute(`return document.querySelector('[aria-pressed="true"]') !== null`), { what: 'the dark page' });
+    await axe('reader, dark page');
+    await screen.press(t.darkPage);
+    await screen.press(t.keyHelp);
+    await waitFor(() => screen.execute(`return document.querySelector('dialog')?.open ?? false`), { what: 'the key list' });
+    await axe('reader, key list');
+    await screen.press(t.closeKeyHelp);
+    await waitFor(() => screen.execute(`return document.querySelector('dialog') === null`), { what: 'the key list closed' });
     relay.pause();
     try {
       await screen.goToPage(9);
@@ -216,7 +233,7 @@ for (const lang of ['fa', 'en']) {
 
     assert.deepEqual(findings.filter((f) => f.lang === lang && f.state !== 'not configured').map((f) => f.state), [
       'sign-in card', 'sign-in card, waiting for the browser', 'sign-in card, sign-in failed', 'library, page 1',
-      'library, page 2', 'library, failed to load', 'open failed', 'reader, page shown', 'reader, page loading',
+      'library, page 2', 'library, failed to load', 'open failed', 'reader, page shown', 'reader, dark page', 'reader, key list', 'reader, page loading',
       'reader, page failed', 'library, empty',
     ], 'every state was checked');
     noViolations(lang);

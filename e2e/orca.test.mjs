@@ -8,38 +8,62 @@
 // interface hands the keyboard to a new element whose name and description
 // carry the news. These journeys check that each piece of news is said, and
 // said once.
+//
+// A text box's focus may go unsaid: WebKitGTK sends the caret's move into it
+// before its focus, and Orca takes the object of the caret move for the focus
+// without a word, so that the focus event that follows is no news to it. The
+// page box is therefore never the one that says a page: a jump from it gives
+// the keyboard to the page jumped to.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
+import { promisify } from 'node:util';
 import { accessibleEnv } from './lib/accessibility-bus.mjs';
 import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { startOrca, words } from './lib/orca.mjs';
+import { programPath, serverPort } from './lib/program.mjs';
+import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
 
+const run = promisify(execFile);
 const browserLog = path.join(process.env.HOME, 'fake-browser.log');
 const browserHold = path.join(process.env.HOME, 'fake-browser.hold');
+// Every document's page 11 is answered with bytes that are no picture.
+const garbagePage = 11;
 
 const texts = {
   fa: {
     signInBrowser: 'ورود در مرورگر', openAgain: 'باز کردن دوباره\u200cی مرورگر', waiting: 'منتظر ورود شما در مرورگر…',
     library: 'کتابخانه من', open: 'باز کردن', streamed: 'نمایش صفحه\u200cبه\u200cصفحه', page: (n) => `صفحه ${n}`,
-    next: 'بعدی', close: 'بستن', keyHelp: 'میان\u200cبرهای صفحه\u200cکلید',
+    previous: 'قبلی', next: 'بعدی', close: 'بستن', keyHelp: 'میان\u200cبرهای صفحه\u200cکلید', closeKeyHelp: 'بستن میان\u200cبرها',
+    keysTurn: 'صفحه\u200cی بعد یا قبل', keysHelp: 'نمایش این فهرست', goTo: 'رفتن به صفحه', tryAgain: 'تلاش دوباره',
+    loading: (n) => `در حال بارگذاری صفحه\u200cی ${n}…`, notAnImage: 'پاسخ سرور برای این صفحه تصویر نیست',
+    pageOf: (page, totalPages, total) =>
+      `صفحه\u200cی ${page.toLocaleString('fa-IR')} از ${totalPages.toLocaleString('fa-IR')} · ${total.toLocaleString('fa-IR')} مورد`,
   },
   en: {
     signInBrowser: 'Sign in in your browser', openAgain: 'Open the browser again', waiting: 'Waiting for you to sign in in the browser…',
     library: 'My Library', open: 'Open', streamed: 'Streamed page by page', page: (n) => `Page ${n}`,
-    next: 'Next', close: 'Close', keyHelp: 'Keyboard shortcuts',
+    previous: 'Previous', next: 'Next', close: 'Close', keyHelp: 'Keyboard shortcuts', closeKeyHelp: 'Close the shortcuts',
+    keysTurn: 'Next or previous page', keysHelp: 'Show this list', goTo: 'Go to page', tryAgain: 'Try again',
+    loading: (n) => `Loading page ${n}…`, notAnImage: 'The server sent a page that is not an image',
+    pageOf: (page, totalPages, total) => `Page ${page} of ${totalPages} · ${total} total`,
   },
 };
 const title = 'Field Notes on Bookbinding';
+const notStartedHere = 'That sign-in link was not started from this app';
+const unreachable = 'could not reach the server';
 
 let server;
+let relay;
 let driver;
 let orca;
 let screen;
+let library;
 
 const test = screenshotOnFailure(nodeTest, () => screen);
 
@@ -49,7 +73,9 @@ async function hear(act, heard, what) {
   await act();
   await orca.waitForSpeech(mark, (lines) => heard(lines.map(words)), { what });
   await orca.settle();
-  return orca.said(mark).map(words);
+  const said = orca.said(mark).map(words);
+  if (process.env.INKWARDEN_ORCA_TRACE) console.log(`${what}: ${JSON.stringify(said)}`);
+  return said;
 }
 
 /** Gives the keyboard to an enabled element, as Tab would, waiting for it to appear. */
@@ -61,9 +87,16 @@ const focusCard = (title) => waitFor(() => screen.find(`const b = byRole('button
   if (!b) return false;
   b.focus();
   return document.activeElement === b;`, [title]), { what: `the card "${title}"` });
+// The page's layer, which a turn gives the keyboard to (the last region named as the page).
+const focusPage = (name) => waitFor(() => screen.find(`const e = byRole('region', arguments[0]).at(-1);
+  if (!e) return false;
+  e.focus();
+  return document.activeElement === e;`, [name]), { what: `the page "${name}"` });
 
 before(async () => {
-  server = await startDevServer();
+  server = await startDevServer(['--garbage-page', String(garbagePage)], { port: await freePort() });
+  relay = await startRelay(serverPort, Number(new URL(server.url).port));
+  library = await server.library(await server.login(), 1);
   useFakeBrowser();
   process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
   orca = await startOrca();
@@ -77,53 +110,140 @@ after(async () => {
   await screen?.close().catch(() => {});
   driver?.stop();
   orca?.stop();
+  await relay?.close();
   await server?.stop();
 });
 
 const count = (said, text) => said.filter((line) => line.includes(text)).length;
+const has = (said, text) => count(said, text) > 0;
+
+/** The library's cards, its pages and an error with its Try again, in the language `t`. */
+async function libraryJourney(t) {
+  // A card: its Open button, described by the card's title and status, each said once.
+  let said = await hear(() => focusCard(title), (l) => has(l, `${t.open} push button`) && has(l, t.streamed), 'a card');
+  assert.equal(count(said, title), 1, `the card's title: ${JSON.stringify(said)}`);
+  assert.equal(count(said, t.streamed), 1, `the card's status: ${JSON.stringify(said)}`);
+
+  // The pagination: its Next button, described by the line.
+  const line = (page) => t.pageOf(page, library.meta.totalPages, library.meta.total);
+  said = await hear(() => focus('button', t.next), (l) => has(l, `${t.next} push button`) && has(l, line(1)), 'the pagination');
+  assert.equal(count(said, line(1)), 1, JSON.stringify(said));
+
+  // The server away: the error and its Try again, which has the keyboard.
+  await relay.close();
+  try {
+    said = await hear(() => orca.press('Return'), (l) => has(l, `${t.tryAgain} push button`) && has(l, unreachable), 'the library error');
+    assert.equal(count(said, unreachable), 1, JSON.stringify(said));
+  } finally {
+    await relay.open();
+  }
+  // Try again brings page 2: the pagination has the keyboard back (on Previous, Next being disabled there), with the new line.
+  said = await hear(() => orca.press('Return'), (l) => has(l, `${t.previous} push button`) && has(l, line(2)), 'page 2 of the library');
+  assert.equal(count(said, line(2)), 1, JSON.stringify(said));
+  assert.ok(!has(said, unreachable), JSON.stringify(said));
+
+  // Back to page 1 for the reading journey. (Its news is the line again, heard above; Orca's hold on this
+  // focus move is loose: now and then the button it is told of is already gone from its tree when it asks.)
+  await orca.press('Return');
+  await waitFor(async () => (await screen.buttons()).some((b) => b.label === t.previous && b.disabled), { what: 'page 1 of the library' });
+  await orca.settle();
+}
+
+/** Two notches of the real mouse wheel up over the middle of the page, as a hand turning it sends them. */
+async function wheelUp() {
+  const [at, rect] = [await screen.execute(`const r = document.querySelector('img[alt]').closest('[tabindex]').getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`), await screen.session.send('GET', '/window/rect')];
+  await run('xdotool', ['mousemove', String(rect.x + at.x), String(rect.y + at.y), 'click', '4', 'click', '4']);
+}
 
 /** From a card of the library through the reader and back, in the language `t`. */
 async function readingJourney(t) {
-  // The card: its Open button and the status line that describes it.
-  let said = await hear(() => focusCard(title), (l) => l.includes(`${t.open} push button`), 'a card');
-  assert.ok(said.includes(t.streamed), `the card's status: ${JSON.stringify(said)}`);
+  await hear(() => focusCard(title), (l) => has(l, `${t.open} push button`) && has(l, t.streamed), 'a card');
 
   // Opening: the page, its number and the document's title and counter.
-  said = await hear(() => orca.press('Return'), (l) => l.includes(`landmark ${t.page(1)}`), 'the reader');
-  assert.ok(said.includes(`${title} 1 / 12`), `the title and counter at opening: ${JSON.stringify(said)}`);
+  let said = await hear(() => orca.press('Return'), (l) => has(l, `landmark ${t.page(1)}`), 'the reader');
+  assert.ok(said.some((s) => s.startsWith(`${title} 1 / 12`)), `the title and counter at opening: ${JSON.stringify(said)}`);
 
   // A turn by the page's key: the new page once, with the counter, and nothing of the toolbar.
-  said = await hear(() => orca.press('Next'), (l) => l.includes('2 / 12'), 'page 2');
+  said = await hear(() => orca.press('Next'), (l) => has(l, '2 / 12'), 'page 2');
   assert.equal(count(said, t.page(2)), 1, JSON.stringify(said));
   assert.equal(count(said, '2 / 12'), 1, JSON.stringify(said));
   assert.equal(count(said, 'push button'), 0, JSON.stringify(said));
 
   // A turn by the Next button, which keeps the keyboard: the button and the new counter, once.
-  await hear(() => focus('button', t.next), (l) => l.includes(`${t.next} push button`), 'the Next button');
-  said = await hear(() => orca.press('Return'), (l) => l.includes('3 / 12'), 'page 3');
+  await hear(() => focus('button', t.next), (l) => has(l, `${t.next} push button`), 'the Next button');
+  said = await hear(() => orca.press('Return'), (l) => has(l, '3 / 12'), 'page 3');
   assert.equal(count(said, `${t.next} push button`), 1, JSON.stringify(said));
   assert.equal(count(said, '3 / 12'), 1, JSON.stringify(said));
 
+  // A turn by the wheel, pushed up past the top of page 3: page 2, once.
+  await hear(() => focusPage(t.page(3)), (l) => has(l, t.page(3)), 'page 3 focused');
+  said = await hear(() => wheelUp(), (l) => has(l, '2 / 12'), 'page 2 by the wheel');
+  assert.equal(count(said, t.page(2)), 1, JSON.stringify(said));
+  assert.equal(count(said, '2 / 12'), 1, JSON.stringify(said));
+
+  // A jump by the page box while the server holds its answers: the page jumped to has the keyboard, said with
+  // its loading line, once. (The box's own focus may go unsaid: see above.)
+  const typeIntoBox = async (page) => {
+    await focus('textbox', t.goTo);
+    await orca.settle();
+    await orca.press('ctrl+a', ...String(page).split(''), 'Return');
+  };
+  relay.pause();
+  try {
+    said = await hear(() => typeIntoBox(9), (l) => has(l, '9 / 12') && has(l, t.loading(9)), 'page 9 loading');
+    assert.equal(count(said, t.page(9)), 1, JSON.stringify(said));
+    assert.equal(count(said, '9 / 12'), 1, JSON.stringify(said));
+    assert.equal(count(said, t.loading(9)), 1, JSON.stringify(said));
+  } finally {
+    relay.resume();
+  }
+  await screen.waitForPage(t.page(9));
+
+  // A page that is no image: the error line, said with its Try again, which has the keyboard.
+  said = await hear(() => typeIntoBox(garbagePage), (l) => has(l, `${t.tryAgain} push button`), 'the error line');
+  assert.equal(count(said, t.notAnImage), 1, JSON.stringify(said));
+  // A turn away from it: the page has the keyboard again.
+  said = await hear(() => orca.press('Prior'), (l) => has(l, '10 / 12'), 'page 10');
+  assert.equal(count(said, t.page(10)), 1, JSON.stringify(said));
+
+  // The key list: its title and rows.
+  said = await hear(() => orca.press('F1'), (l) => has(l, `${t.closeKeyHelp} push button`) && has(l, t.keysHelp), 'the key list');
+  assert.equal(count(said, `${t.keyHelp} dialog`), 1, JSON.stringify(said));
+  // Each row its keys and what they do, a full stop between rows.
+  const rows = new RegExp(`PageDown PageUp . . ${t.keysTurn} ?\\. ?↓ ↑ Space`);
+  assert.ok(said.some((l) => rows.test(l)), JSON.stringify(said));
+  await hear(() => orca.press('Escape'), (l) => has(l, t.page(10)), 'the key list closed');
+
   // Close: back on the card's button.
-  await hear(() => focus('button', t.close), (l) => l.includes(`${t.close} push button`), 'the Close button');
-  said = await hear(() => orca.press('Return'), (l) => l.includes(`${t.open} push button`), 'the card after closing');
-  assert.ok(said.includes(t.streamed), JSON.stringify(said));
+  await hear(() => focus('button', t.close), (l) => has(l, `${t.close} push button`), 'the Close button');
+  said = await hear(() => orca.press('Return'), (l) => has(l, `${t.open} push button`), 'the card after closing');
+  assert.ok(has(said, t.streamed), JSON.stringify(said));
 }
 
 test('Persian: sign-in, the library, the reader and back, as Orca says them', async () => {
   const t = texts.fa;
-  let said = await hear(() => orca.press('Tab'), (l) => l.includes(`${t.signInBrowser} push button`), 'the sign-in button');
+  await hear(() => orca.press('Tab'), (l) => has(l, `${t.signInBrowser} push button`), 'the sign-in button');
 
   // Sign in: the button pressed becomes the one that opens the browser again, and the waiting line is said.
   fs.writeFileSync(browserHold, '');
-  said = await hear(() => orca.press('Return'), (l) => l.includes(t.waiting), 'the waiting line');
+  let said = await hear(() => orca.press('Return'), (l) => has(l, t.waiting), 'the waiting line');
   assert.equal(count(said, `${t.openAgain} push button`), 1, JSON.stringify(said));
-  await waitFor(() => fs.existsSync(browserLog) && fs.readFileSync(browserLog, 'utf8').includes('held'),
+  const held = await waitFor(() => fs.existsSync(browserLog) && fs.readFileSync(browserLog, 'utf8').match(/location (inkwarden:\/\/auth\?\S+)/)?.[1],
     { what: 'the browser to hold the link', timeout: 60000 });
+
+  // A link with another state fails the sign-in: the button to start again, with the failure, once.
+  const { searchParams } = new URL(held);
+  const state = searchParams.get('state');
+  const wrong = `inkwarden://auth?token=${searchParams.get('token')}&state=${state[0] === 'A' ? 'B' : 'A'}${state.slice(1)}`;
+  said = await hear(() => run(programPath, [wrong]), (l) => has(l, `${t.signInBrowser} push button`) && has(l, notStartedHere), 'the failed sign-in');
+  assert.equal(count(said, notStartedHere), 1, JSON.stringify(said));
+
   fs.rmSync(browserHold);
   await orca.press('Return');
   await screen.waitForText(t.library, { what: 'the library' });
 
+  await libraryJourney(t);
   await readingJourney(t);
 });
 
@@ -131,5 +251,6 @@ test('English: the library, the reader and back, as Orca says them', async () =>
   const t = texts.en;
   await screen.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
   await screen.waitForText(t.library, { what: 'the English library' });
+  await libraryJourney(t);
   await readingJourney(t);
 });

@@ -7,8 +7,12 @@
 // toolbar button and Escape.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, test as nodeTest } from 'node:test';
 import { useFakeBrowser } from './lib/desktop.mjs';
+import { decodePng } from './lib/png.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { startDriver, waitFor } from './lib/webdriver.mjs';
@@ -19,6 +23,7 @@ let driver;
 let screen;
 
 const test = screenshotOnFailure(nodeTest, () => screen);
+const output = path.join(path.dirname(fileURLToPath(import.meta.url)), 'output');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // WebDriver's key values.
@@ -222,6 +227,48 @@ test('F1 opens the list of keys as a modal dialog that keeps the keys; Escape cl
   await waitFor(() => screen.execute(`return document.querySelector('dialog') === null`), { what: 'the key list closed' });
   await press(keys.PageDown);
   await waitFor(async () => (await screen.pageCounter()) === '5 / 400', { what: 'page 5' });
+  await press(keys.PageUp);
+  await screen.waitForPage('صفحه 4');
+});
+
+test('D and the toolbar toggle show the page dark and back: the same image through a filter, nothing fetched or stored', async () => {
+  // The page shown is never asked for again (its neighbours may be, as the last turn's window fills).
+  const shownAgain = (from, page) => pageRequests(from).filter((r) => r.path.endsWith(`/pages/${page}`));
+  let requests = server.requests.length;
+  const stored = await screen.execute('return JSON.stringify({ ...localStorage })');
+  // The pixels of the window's screenshot: a point of the page's blank margin, and one of the toolbar.
+  const look = async (name) => {
+    const [margin, bar] = await screen.execute(`const page = document.querySelector('img[alt]').getBoundingClientRect();
+      const bar = document.querySelector('h1').getBoundingClientRect();
+      return [[Math.round(page.left + 12), Math.round(page.top + 12)], [Math.round(bar.left + 4), Math.round(bar.top - 2)]];`);
+    await screen.screenshot(name);
+    const shot = decodePng(fs.readFileSync(path.join(output, `${name}.png`)));
+    return { margin: shot.at(...margin), bar: shot.at(...bar) };
+  };
+  const pressed = () => screen.execute(`return document.querySelector('[aria-pressed]').getAttribute('aria-pressed')`);
+  const filter = () => screen.execute(`return getComputedStyle(document.querySelector('img[alt]')).filter`);
+  const light = await look('fa-reader-page-light');
+  assert.ok(light.margin.every((c) => c > 230), `a light margin: ${light.margin}`);
+
+  await press('d');
+  await waitFor(async () => (await pressed()) === 'true', { what: 'the dark page' });
+  assert.equal(await filter(), 'invert(1) hue-rotate(180deg)');
+  const dark = await look('fa-reader-page-dark');
+  assert.ok(dark.margin.every((c) => c < 25), `a dark margin: ${dark.margin}`);
+  assert.deepEqual(dark.bar, light.bar, 'the interface keeps its own colours');
+  assert.deepEqual(shownAgain(requests, 4), [], 'the page shown was not fetched again');
+  // Every page is shown dark while it is on.
+  await press(keys.PageDown);
+  await screen.waitForPage('صفحه 5');
+  assert.equal(await filter(), 'invert(1) hue-rotate(180deg)');
+
+  requests = server.requests.length;
+  await screen.press('صفحه\u200cی تیره');
+  await waitFor(async () => (await pressed()) === 'false', { what: 'the light page again' });
+  assert.equal(await filter(), 'none');
+  assert.ok((await look('fa-reader-page-light-again')).margin.every((c) => c > 230));
+  assert.deepEqual(shownAgain(requests, 5), [], 'the page shown was not fetched again');
+  assert.equal(await screen.execute('return JSON.stringify({ ...localStorage })'), stored);
   await press(keys.PageUp);
   await screen.waitForPage('صفحه 4');
 });

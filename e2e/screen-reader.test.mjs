@@ -68,7 +68,7 @@ after(async () => {
   await server?.stop();
 });
 
-test('a library card is named by its title, and its button says whether the document opens', async () => {
+test('a library card is named by its title, and its button says which document it opens and whether it does', async () => {
   const nodes = await waitFor(async () => {
     const found = await tree();
     return named(found, 'list item', 'Annual Report 2023').length > 0 && found;
@@ -83,8 +83,8 @@ test('a library card is named by its title, and its button says whether the docu
       return { title, name, description, enabled: states.includes('enabled') };
     }),
     [
-      { title: 'Field Notes on Bookbinding', name: 'باز کردن', description: 'نمایش صفحه\u200cبه\u200cصفحه', enabled: true },
-      { title: 'Annual Report 2023', name: 'باز کردن', description: 'دسترسی به پایان رسیده است', enabled: false },
+      { title: 'Field Notes on Bookbinding', name: 'باز کردن', description: 'Field Notes on Bookbinding نمایش صفحه\u200cبه\u200cصفحه', enabled: true },
+      { title: 'Annual Report 2023', name: 'باز کردن', description: 'Annual Report 2023 دسترسی به پایان رسیده است', enabled: false },
     ],
   );
 });

@@ -76,11 +76,12 @@ export class Screen {
   }
 
   // The library's cards in order: title, status line and open button. A card is a list item named by
-  // its title; its button is described by the status line.
+  // its title; its button is described by the title and the status line, the last text it names.
   cards() {
     return this.find(`return byRole('listitem').map((item) => {
       const button = byRole('button', undefined, item)[0];
-      return { title: nameOf(item), status: button ? descriptionOf(button) : null,
+      const status = button && document.getElementById(button.getAttribute('aria-describedby').split(' ').at(-1));
+      return { title: nameOf(item), status: status ? status.textContent.trim() : null,
                open: button ? { label: nameOf(button), disabled: button.disabled } : null };
     })`);
   }

@@ -267,7 +267,13 @@ describe('sign-in screen', () => {
 
   it('the pressed button keeps the keyboard, made anew and described by the waiting line, then by the failure', async () => {
     const fake = await signInScreen();
-    const describedBy = (e: Element) => document.getElementById(e.getAttribute('aria-describedby')!)!.textContent;
+    const describedBy = (e: Element) =>
+      e
+        .getAttribute('aria-describedby')!
+        .split(' ')
+        .map((id) => document.getElementById(id)?.textContent ?? '')
+        .join(' ')
+        .trim();
     const first = screen.getByRole('button', { name: 'Sign in in your browser' });
     first.focus();
     fireEvent.click(first);

@@ -31,6 +31,7 @@ export const en = {
   noPages: "This document has no pages",
   fullScreen: "Full screen",
   leaveFullScreen: "Leave full screen",
+  darkPage: "Dark page",
   keyHelp: "Keyboard shortcuts",
   closeKeyHelp: "Close the shortcuts",
   keysTurn: "Next or previous page",
@@ -40,6 +41,7 @@ export const en = {
   keysZoom: "Zoom in, zoom out, back to 100%",
   keysWheelZoom: "Zoom with the wheel",
   keysFullScreen: "Full screen on or off",
+  keysDarkPage: "Dark page on or off: light text on dark, colours kept",
   keysEscape: "Leave full screen; close this list",
   keysHelp: "Show this list",
 } as const;
@@ -77,6 +79,7 @@ export const fa: Record<TextKey, string> = {
   noPages: "این سند صفحه\u200cای ندارد",
   fullScreen: "تمام\u200cصفحه",
   leaveFullScreen: "خروج از تمام\u200cصفحه",
+  darkPage: "صفحه\u200cی تیره",
   keyHelp: "میان\u200cبرهای صفحه\u200cکلید",
   closeKeyHelp: "بستن میان\u200cبرها",
   keysTurn: "صفحه\u200cی بعد یا قبل",
@@ -86,6 +89,7 @@ export const fa: Record<TextKey, string> = {
   keysZoom: "بزرگ\u200cنمایی بیشتر، کمتر، بازگشت به ۱۰۰٪",
   keysWheelZoom: "بزرگ\u200cنمایی با چرخ ماوس",
   keysFullScreen: "روشن یا خاموش کردن تمام\u200cصفحه",
+  keysDarkPage: "روشن یا خاموش کردن صفحه\u200cی تیره: نوشته\u200cی روشن روی زمینه\u200cی تیره، با همان رنگ\u200cها",
   keysEscape: "خروج از تمام\u200cصفحه؛ بستن این فهرست",
   keysHelp: "نمایش این فهرست",
 };

@@ -28,8 +28,9 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
       live = false;
     };
   }, [takeFocus]);
-  // The card is named by its title, and its button described by the status line, so that a screen reader
-  // moving to an Open button says which document it opens and why it may not. The button's name is given
+  // The card is named by its title, and its button described by the title and the status line, so that a
+  // screen reader moving to an Open button says which document it opens and why it may not (Orca says no
+  // name of a list item the focus enters). The button's name is given
   // outright too: the engine names a button by its laid-out text, and a card in a run that content-visibility
   // skips has none yet when Tab or a return from the reader focuses it.
   const titleId = `item-${item.id}-title`;
@@ -54,7 +55,7 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
           variant="primary"
           disabled={!canOpen(item)}
           aria-label={t('open')}
-          aria-describedby={statusId}
+          aria-describedby={`${titleId} ${statusId}`}
           onClick={() => onOpen(item.id)}
         >
           {t('open')}

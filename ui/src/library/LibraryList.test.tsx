@@ -28,9 +28,9 @@ describe('item cards', () => {
   ])('availability %s, delivery %s: %s, open enabled %s', async (availability, delivery, status, enabled) => {
     const { onOpen } = showList(async () => listing([item({ id: 'doc-x', title: 'Atlas', availability, delivery })]));
     expect(await screen.findByText(status)).toBeTruthy();
-    // As a screen reader meets it: the card by its title, its button described by the status line.
+    // As a screen reader meets it: the card by its title, its button described by the title and the status line.
     const card = screen.getByRole('listitem', { name: 'Atlas' });
-    const open = within(card).getByRole('button', { name: 'Open', description: status }) as HTMLButtonElement;
+    const open = within(card).getByRole('button', { name: 'Open', description: `Atlas ${status}` }) as HTMLButtonElement;
     expect(open.disabled).toBe(!enabled);
     fireEvent.click(open);
     expect(onOpen.mock.calls).toEqual(enabled ? [['doc-x']] : []);
@@ -93,13 +93,50 @@ describe('empty list and pagination', () => {
   });
 });
 
+describe('pagination focus', () => {
+  it('the button pressed keeps the keyboard on the new page, described by its line; at an end the other one takes it', async () => {
+    showList(pages(3));
+    const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+    await screen.findByText('Page 1 of 3 · 30 total');
+    button('Next').focus();
+    fireEvent.click(button('Next'));
+    await screen.findByText('Title 2');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Next', description: 'Page 2 of 3 · 30 total' }));
+    fireEvent.click(button('Next'));
+    await screen.findByText('Title 3');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Previous', description: 'Page 3 of 3 · 30 total' }));
+  });
+});
+
 describe('failures', () => {
-  it('a failure before any success shows only the error box', async () => {
-    showList(() => Promise.reject(new Error('could not reach the server')));
-    expect((await screen.findByRole('alert')).textContent).toBe('could not reach the server');
+  const message = () => screen.getByRole('alert').querySelector('p')!.textContent;
+
+  it('a failure before any success shows only the error box, whose Try again takes the keyboard and asks again', async () => {
+    let fail = true;
+    const fake = showList(async (page) => {
+      if (fail) throw new Error('could not reach the server');
+      return pages(2)(page);
+    });
+    // As a screen reader meets it: the keyboard on Try again, described by the message.
+    const tryAgain = await screen.findByRole('button', { name: 'Try again', description: 'could not reach the server' });
+    expect(document.activeElement).toBe(tryAgain);
+    expect(message()).toBe('could not reach the server');
     expect(screen.queryByRole('list')).toBeNull();
     expect(screen.queryByRole('navigation')).toBeNull();
     expect(screen.queryByText('No documents have been shared with you yet.')).toBeNull();
+
+    // Failing again makes the button anew, so that the failure is news again.
+    fireEvent.click(tryAgain);
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Try again' })).not.toBe(tryAgain));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Try again' }));
+
+    fail = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await screen.findByText('Title 1');
+    expect(screen.queryByRole('alert')).toBeNull();
+    // The listing is back: the first card's button has the keyboard.
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Open', description: /^Title 1/ }));
+    expect(fake.log).toEqual(['library 1', 'library 1', 'library 1']);
   });
 
   it('a later failure shows its translation above the listing, which stays; the opposite button recovers', async () => {
@@ -111,7 +148,8 @@ describe('failures', () => {
     fireEvent.click(screen.getByRole('button', { name: 'بعدی' }));
     await screen.findByText('Title 2');
     fireEvent.click(screen.getByRole('button', { name: 'بعدی' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('دسترسی به این سند مجاز نیست.');
+    await screen.findByRole('alert');
+    expect(message()).toBe('دسترسی به این سند مجاز نیست.');
     expect(screen.getByText('Title 2')).toBeTruthy();
     // The line still names page 2 while the buttons act on page 3.
     expect(screen.getByText('صفحه\u200cی ۲ از ۵ · ۵۰ مورد')).toBeTruthy();

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { failureMessage } from '../bridge/failure';
 import type { LibraryItem, Paginated } from '../bridge/types';
@@ -7,12 +7,20 @@ export interface LibraryListing {
   listing: Paginated<LibraryItem> | null;
   /** Message of the last failed request; empty after a success. */
   error: string;
+  /** How many requests have failed, so that each failure is news even when its message is the last one's. */
+  failures: number;
+}
+
+export interface LibraryListingState extends LibraryListing {
+  /** Asks for the same page again. */
+  retry: () => void;
 }
 
 /** Fetches a listing page whenever `page` changes; only the newest request's answer is applied. */
-export function useLibraryListing(page: number): LibraryListing {
+export function useLibraryListing(page: number): LibraryListingState {
   const bridge = useBridge();
-  const [state, setState] = useState<LibraryListing>({ listing: null, error: '' });
+  const [state, setState] = useState<LibraryListing>({ listing: null, error: '', failures: 0 });
+  const [attempt, setAttempt] = useState(0);
   const latest = useRef(0);
 
   useEffect(() => {
@@ -20,17 +28,18 @@ export function useLibraryListing(page: number): LibraryListing {
     const isLatest = () => request === latest.current;
     bridge.library(page).then(
       (listing) => {
-        if (isLatest()) setState({ listing, error: '' });
+        if (isLatest()) setState((prev) => ({ listing, error: '', failures: prev.failures }));
       },
       (reason: unknown) => {
-        if (isLatest()) setState((prev) => ({ ...prev, error: failureMessage(reason) }));
+        if (isLatest()) setState((prev) => ({ ...prev, error: failureMessage(reason), failures: prev.failures + 1 }));
       },
     );
     return () => {
       // Once the screen is gone no answer is applied at all.
       if (isLatest()) latest.current++;
     };
-  }, [bridge, page]);
+  }, [bridge, page, attempt]);
 
-  return state;
+  const retry = useCallback(() => setAttempt((n) => n + 1), []);
+  return { ...state, retry };
 }

@@ -1,3 +1,4 @@
+import { Fragment } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import type { TextKey } from '../i18n/texts';
 import { useLocale } from '../i18n/LocaleContext';
@@ -17,6 +18,7 @@ function rows(rtl: boolean): [TextKey, string[]][] {
     ['keysZoom', ['Ctrl +', 'Ctrl −', 'Ctrl 0']],
     ['keysWheelZoom', ['Ctrl']],
     ['keysFullScreen', ['F11']],
+    ['keysDarkPage', ['D']],
     ['keysEscape', ['Esc']],
     ['keysHelp', ['?', 'F1']],
   ];
@@ -62,25 +64,35 @@ export function KeyHelp({ onClose }: Props) {
       <h2 id="key-help-title" class="mb-3 text-lg font-medium">
         {t('keyHelp')}
       </h2>
-      <table class="mb-4 w-full text-sm">
+      <table id="key-help-rows" class="mb-4 w-full text-sm">
         <tbody>
           {rows(dir === 'rtl').map(([text, keys]) => (
             <tr key={text} class="border-t border-slate-800">
               <td class="py-1.5 pe-4">
                 <span dir="ltr" class="inline-flex flex-wrap gap-1">
-                  {keys.map((k) => (
-                    <kbd key={k} class="rounded border border-slate-600 bg-slate-800 px-1.5 font-sans text-xs">
-                      {k}
-                    </kbd>
+                  {/* Spaces between the keys, so that they are read as words when the rows describe the button. */}
+                  {keys.map((k, i) => (
+                    <Fragment key={k}>
+                      {i > 0 && ' '}
+                      <kbd class="rounded border border-slate-600 bg-slate-800 px-1.5 font-sans text-xs">{k}</kbd>
+                    </Fragment>
                   ))}
                 </span>
               </td>
-              <td class="py-1.5 text-slate-300">{t(text)}</td>
+              <td class="py-1.5 text-slate-300">
+                {t(text)}
+                {/* Read between the rows, which the engine would run together. */}
+                <span class="sr-only">. </span>
+              </td>
             </tr>
           ))}
         </tbody>
       </table>
-      <Button onClick={onClose}>{t('closeKeyHelp')}</Button>
+      {/* The button that has the keyboard is described by the rows: a screen reader says the dialog's name and
+          the button, and reads no other content of a dialog by itself. */}
+      <Button aria-describedby="key-help-rows" onClick={onClose}>
+        {t('closeKeyHelp')}
+      </Button>
     </dialog>
   );
 }

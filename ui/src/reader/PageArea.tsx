@@ -1,5 +1,6 @@
 import type { RefObject } from 'preact';
-import { useLayoutEffect, useState } from 'preact/hooks';
+import type { MutableRef } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { focusRingOverlay } from '../ui/focusRing';
 import { useFocusFollows } from '../ui/useFocusFollows';
@@ -9,6 +10,9 @@ import { usePredecode } from './usePredecode';
 /** The toolbar's document title and page counter, which describe the page to assistive technology. */
 export const READER_TITLE_ID = 'reader-title';
 export const READER_COUNT_ID = 'reader-count';
+/** The line that says the page is on its way or that there is none, and the reader's error line. */
+export const PAGE_STATUS_ID = 'page-status';
+export const PAGE_ERROR_ID = 'page-error';
 
 interface Props {
   snapshot: PageSnapshot;
@@ -16,24 +20,39 @@ interface Props {
   onImageFailed: (page: number, url: string) => void;
   /** The scrolling element, for the reader's keyboard scrolling and focus. */
   areaRef: RefObject<HTMLDivElement>;
+  /** Set to the function that gives the next page's layer the keyboard (for a jump from the page box). */
+  claimFocus: MutableRef<() => void>;
+  /** The page drawn with its lightness turned over and its hues kept. */
+  darkPage: boolean;
 }
 
 /**
  * The page at its natural size, centred, scrolling both ways when it is larger than the window.
  *
  * The scrolling element and a layer over it both stand for the page: regions named by the page's alternative
- * text. The keyboard starts on the layer, described by the page counter (the first also by the document's
- * title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
+ * text. The keyboard starts on the layer, described by the page counter and the loading line while there is
+ * one (the first also by the document's title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
  * says the new page once at every turn. The layer lets the pointer through to the page and draws the focus
  * ring of both, which would scroll away with the page if the scrolling element drew it.
  */
-export function PageArea({ snapshot, areaRef, onImageFailed }: Props) {
+export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, darkPage }: Props) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
   usePredecode(urls, current, onImageFailed);
   const focus = useFocusFollows<HTMLDivElement>(current, true);
   const [first] = useState(current);
+  claimFocus.current = focus.claim;
+
+  // The error line's Try again had the keyboard and is gone with the line: the page takes it back.
+  const hadError = useRef(false);
+  useLayoutEffect(() => {
+    const active = document.activeElement;
+    if (error === null && hadError.current && (active === null || active === document.body)) {
+      focus.ref.current?.focus({ preventScroll: true });
+    }
+    hadError.current = error !== null;
+  }, [error, focus.ref]);
 
   // Every turn or jump shows the new page from its top and its start edge (0 is the start in either direction).
   useLayoutEffect(() => {
@@ -59,28 +78,32 @@ export function PageArea({ snapshot, areaRef, onImageFailed }: Props) {
               <img
                 src={url}
                 alt={t('pageAlt', { page: current })}
-                class="relative block max-w-none will-change-transform"
+                // Inverting turns every hue to its opposite too; turning the hues half round brings them back.
+                class={`relative block max-w-none will-change-transform ${darkPage ? '[filter:invert(1)_hue-rotate(180deg)]' : ''}`}
                 // The engine's own word that the bytes are no image, in case it comes before the decode's.
                 onError={(e) => onImageFailed(current, e.currentTarget.getAttribute('src') ?? '')}
               />
             </div>
           ) : snapshot.pageCount === 0 ? (
             // Nothing will ever load: say so instead of a loading line that never ends.
-            <p role="status" class="mt-16 text-center text-slate-400">
+            <p id={PAGE_STATUS_ID} role="status" class="mt-16 text-center text-slate-400">
               {t('noPages')}
             </p>
           ) : error === null ? (
-            <p class="mt-16 text-center text-slate-400">{t('loadingPage', { page: current })}</p>
+            <p id={PAGE_STATUS_ID} class="mt-16 text-center text-slate-400">
+              {t('loadingPage', { page: current })}
+            </p>
           ) : null}
         </div>
       </div>
       <div
         key={current}
-        {...focus}
+        ref={focus.ref}
+        {...focus.handlers}
         tabIndex={-1}
         role="region"
         aria-label={t('pageAlt', { page: current })}
-        aria-describedby={current === first ? `${READER_TITLE_ID} ${READER_COUNT_ID}` : READER_COUNT_ID}
+        aria-describedby={`${current === first ? `${READER_TITLE_ID} ` : ''}${READER_COUNT_ID} ${PAGE_STATUS_ID}`}
         class={focusRingOverlay}
       />
     </div>

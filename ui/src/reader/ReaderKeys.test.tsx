@@ -20,15 +20,26 @@ async function openReader(lang: Lang = 'en') {
   await waitFor(() => expect(fake.log).toContain('get_page 3'));
   await flush();
   const n = names[lang];
-  const box = screen.getByRole('textbox', { name: n.goTo }) as HTMLInputElement;
+  // Looked up at each use: every page has a page box of its own.
+  const box = () => screen.getByRole('textbox', { name: n.goTo }) as HTMLInputElement;
   const zoom = screen.getByRole('combobox', { name: n.zoom }) as HTMLSelectElement;
   const area = (await screen.findByRole('img')).closest('[tabindex]') as HTMLElement;
   const goTo = async (page: number) => {
-    fireEvent.input(box, { target: { value: String(page) } });
-    fireEvent.keyDown(box, { key: 'Enter' });
+    fireEvent.input(box(), { target: { value: String(page) } });
+    fireEvent.keyDown(box(), { key: 'Enter' });
     await waitFor(() => expect(pageNumber()).toBe(page));
   };
-  return { ...fake, ...view, n, box, zoom, area, goTo };
+  return {
+    ...fake,
+    ...view,
+    n,
+    get box() {
+      return box();
+    },
+    zoom,
+    area,
+    goTo,
+  };
 }
 
 /** Gives the page area a page taller than the window, scrolled to `top`, and records its scrolling. */
@@ -406,6 +417,50 @@ describe('zoom by keyboard and wheel', () => {
   });
 });
 
+describe('the dark page', () => {
+  const dark = 'Dark page';
+  const inverted = (img: HTMLImageElement) => img.className.includes('[filter:invert(1)_hue-rotate(180deg)]');
+
+  it.each<[string, Lang, (r: Awaited<ReturnType<typeof openReader>>) => void]>([
+    ['the toolbar toggle', 'en', () => void fireEvent.click(screen.getByRole('button', { name: dark }))],
+    ['D', 'en', (r) => void fireEvent.keyDown(r.area, { key: 'd', code: 'KeyD' })],
+    ['D on a Persian layout', 'fa', (r) => void fireEvent.keyDown(r.area, { key: 'ی', code: 'KeyD' })],
+  ])('%s (%s) turns the page over and back, on every page, without a request or anything stored', async (_how, lang, toggle) => {
+    const r = await openReader(lang);
+    const name = lang === 'en' ? dark : 'صفحه\u200cی تیره';
+    const button = () => screen.getByRole('button', { name });
+    const image = () => screen.getByRole('img') as HTMLImageElement;
+    const calls = r.log.length;
+    const stored = JSON.stringify({ ...localStorage });
+    expect([button().getAttribute('aria-pressed'), inverted(image())]).toEqual(['false', false]);
+    toggle(r);
+    await flush();
+    expect([button().getAttribute('aria-pressed'), inverted(image())]).toEqual(['true', true]);
+    fireEvent.keyDown(r.area, { key: 'PageDown' });
+    await waitFor(() => expect(pageNumber()).toBe(2));
+    expect(inverted(image())).toBe(true);
+    toggle(r);
+    await flush();
+    expect([button().getAttribute('aria-pressed'), inverted(image())]).toEqual(['false', false]);
+    // Only the turn asked the core for anything; nothing went to storage.
+    expect(r.log.slice(calls).every((call) => call.startsWith('get_page') || call.startsWith('seek'))).toBe(true);
+    expect(JSON.stringify({ ...localStorage })).toBe(stored);
+  });
+
+  it('D typed into the page box is the box\'s, and D with Shift or Control is not the reader\'s', async () => {
+    const r = await openReader();
+    for (const [target, init] of [
+      [r.box, { key: 'd', code: 'KeyD' }],
+      [r.area, { key: 'D', code: 'KeyD', shiftKey: true }],
+      [r.area, { key: 'd', code: 'KeyD', ctrlKey: true }],
+    ] as const) {
+      expect(fireEvent.keyDown(target, init)).toBe(true);
+    }
+    await flush();
+    expect(screen.getByRole('button', { name: dark }).getAttribute('aria-pressed')).toBe('false');
+  });
+});
+
 describe('full screen', () => {
   let full: Element | null = null;
   beforeEach(() => {
@@ -501,10 +556,13 @@ describe('the key list', () => {
     else fireEvent.click(opener);
     const dialog = (await screen.findByRole('dialog', { name: r.n.help })) as HTMLDialogElement;
     expect(dialog.open).toBe(true);
-    expect(document.activeElement).toBe(screen.getByRole('button', { name: r.n.closeHelp }));
-    expect(dialog.textContent).toContain('PageDown');
+    // The button that has the keyboard is described by the rows, each key a word.
+    const close = screen.getByRole('button', { name: r.n.closeHelp });
+    expect(document.activeElement).toBe(close);
+    const rows = document.getElementById(close.getAttribute('aria-describedby')!)!.textContent;
     // Persian reads leftwards: its first arrow for the next page points left.
-    expect(dialog.textContent).toContain(lang === 'en' ? 'PageUp→←' : 'PageUp←→');
+    expect(rows).toContain(lang === 'en' ? 'PageDown PageUp → ←' : 'PageDown PageUp ← →');
+    expect(rows).toContain(lang === 'en' ? 'Show this list' : 'نمایش این فهرست');
     fireEvent.keyDown(document.activeElement!, { key: 'PageDown' });
     await flush();
     expect(counter()).toBe('1 / 40');

@@ -320,8 +320,9 @@ describe('keyboard', () => {
     fireEvent.keyDown(box, { key: 'Enter' });
     await waitFor(() => expect(counter()).toBe('5 / 40'));
     // Pressed while the page box has the focus: the window still hears it.
-    box.focus();
-    fireEvent.keyDown(box, { key });
+    const shown = pageBox(lang === 'en' ? 'Go to page' : 'رفتن به صفحه');
+    shown.focus();
+    fireEvent.keyDown(shown, { key });
     await waitFor(() => expect(counter()).toBe(`${expected} / 40`));
   });
 
@@ -418,7 +419,7 @@ describe('what a screen reader is told', () => {
   it.each<[string, () => HTMLElement, (from: HTMLElement) => void | Promise<void>, string, string]>([
     ['PageDown on the page', () => pageLayer('Page 1'), (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
     ['the Next button', () => screen.getByRole('button', { name: 'Next' }), (e) => void fireEvent.click(e), 'button', 'Next'],
-    ['the page box', () => pageBox(), () => goToPage(2), 'textbox', 'Go to page'],
+    ['the page box', () => pageBox(), () => goToPage(2), 'region', 'Page 2'],
   ])('a turn by %s leaves the keyboard on a new element that says the new page', async (_how, holder, turn, role, name) => {
     await readerOnPage1();
     const before = holder();
@@ -427,10 +428,40 @@ describe('what a screen reader is told', () => {
     await waitFor(() => expect(counter()).toBe('2 / 40'));
     const after = document.activeElement as HTMLElement;
     expect(role === 'region' ? pageLayer(name) : screen.getByRole(role, { name })).toBe(after);
-    if (role !== 'textbox') {
-      // A new object, described by the counter alone: the title was said at opening.
-      expect([after === before, descriptionOf(after)]).toEqual([false, '2 / 40']);
-    }
+    // A new object, described by the counter alone: the title was said at opening.
+    expect([after === before, descriptionOf(after)]).toEqual([false, '2 / 40']);
+  });
+
+  it('a jump by the page box gives the page the keyboard; a page still on its way is described by its loading line', async () => {
+    await readerOnPage1((f) =>
+      f.core.getPage.mockImplementation((page: number) =>
+        page <= 3 ? Promise.resolve(new Uint8Array([page])) : new Promise<PageBytes>(() => undefined),
+      ),
+    );
+    pageBox().focus();
+    await goToPage(20);
+    expect(document.activeElement).toBe(pageLayer('Page 20'));
+    expect(descriptionOf(document.activeElement!)).toBe('20 / 40 Loading page 20…');
+    fireEvent.keyDown(pageLayer('Page 20'), { key: 'PageDown' });
+    await waitFor(() => expect(counter()).toBe('21 / 40'));
+    expect(document.activeElement).toBe(pageLayer('Page 21'));
+    expect(descriptionOf(document.activeElement!)).toBe('21 / 40 Loading page 21…');
+  });
+
+  it('an error line gives the keyboard to its Try again, described by the line; once it is gone the page has it', async () => {
+    await readerOnPage1((f) =>
+      f.core.getPage.mockImplementation((page: number) =>
+        page === 5 ? Promise.reject(new Error('Access denied')) : Promise.resolve(new Uint8Array([page])),
+      ),
+    );
+    pageLayer('Page 1').focus();
+    await goToPage(5);
+    const retry = await screen.findByRole('button', { name: 'Try again' });
+    await waitFor(() => expect(document.activeElement).toBe(retry));
+    expect(descriptionOf(retry)).toBe('Access denied');
+    fireEvent.keyDown(retry, { key: 'PageUp' });
+    await waitFor(() => expect(counter()).toBe('4 / 40'));
+    expect(document.activeElement).toBe(pageLayer('Page 4'));
   });
 
   it('a failed open gives the keyboard to Try again, described by the message', async () => {

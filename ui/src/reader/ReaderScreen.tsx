@@ -18,13 +18,13 @@ export function ReaderScreen({ pdfId, onBack }: Props) {
   const failed = openError !== '' && !answer;
   // The card's button that opened the document is gone: the keyboard goes to Try again, described by the
   // message, so that a screen reader says what went wrong.
-  const { ref, ...focus } = useFocusFollows<HTMLButtonElement>(failed, true);
+  const { ref, handlers: focus } = useFocusFollows<HTMLButtonElement>(failed, true);
 
   if (failed) {
     return (
       <main class="flex min-h-screen flex-col items-center justify-center gap-4 p-4">
-        <div id={OPEN_ERROR_ID} class="max-w-sm">
-          <ErrorBox>{translateError(openError)}</ErrorBox>
+        <div class="max-w-sm">
+          <ErrorBox messageId={OPEN_ERROR_ID}>{translateError(openError)}</ErrorBox>
         </div>
         <div class="flex gap-3">
           <Button buttonRef={ref} {...focus} aria-describedby={OPEN_ERROR_ID} variant="primary" onClick={retry}>

@@ -19,31 +19,40 @@ interface Props {
   fullScreen: boolean;
   onFullScreen: () => void;
   onHelp: () => void;
+  darkPage: boolean;
+  onDarkPage: () => void;
+  /** Goes to a page typed into the page box (one that exists and is not shown). */
+  onJump: (page: number) => void;
 }
 
-export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFullScreen, onHelp }: Props) {
+export function Toolbar(props: Props) {
+  const { title, snapshot, pageWindow, onClose, fullScreen, onFullScreen, onHelp, onJump, darkPage, onDarkPage } = props;
   const { t } = useLocale();
   const { current, pageCount, scale } = snapshot;
   const [pageText, setPageText] = useState(String(current));
   const fullScreenName = t(fullScreen ? 'leaveFullScreen' : 'fullScreen');
   // A turn by these buttons makes them anew, described by the counter: the one pressed keeps the keyboard
   // and a screen reader says the new page.
-  const { ref: prevRef, ...prevFocus } = useFocusFollows<HTMLButtonElement>(current);
-  const { ref: nextRef, ...nextFocus } = useFocusFollows<HTMLButtonElement>(current);
+  const { ref: prevRef, handlers: prevFocus } = useFocusFollows<HTMLButtonElement>(current);
+  const { ref: nextRef, handlers: nextFocus } = useFocusFollows<HTMLButtonElement>(current);
 
   // Synchronously with the render that moved the page, so it never overwrites text typed afterwards.
   useLayoutEffect(() => setPageText(String(current)), [current]);
 
   // Read the box itself: a state update from the last keystroke may not have rendered yet.
   const onPageKey = (e: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
-    if (e.key === 'Enter') void pageWindow.goTo(readPageInput(e.currentTarget.value));
+    if (e.key !== 'Enter') return;
+    const page = readPageInput(e.currentTarget.value);
+    if (page >= 1 && page <= pageCount && page !== current) onJump(page);
   };
 
   return (
-    <div class="flex items-center gap-3 border-b border-slate-800 bg-slate-900 px-3 py-2">
+    // Wraps onto more lines where the window is narrow or the desktop's text large, rather than pushing
+    // controls out of the window; the title keeps room for a few words.
+    <div class="flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-slate-800 bg-slate-900 px-3 py-2">
       <Button onClick={onClose}>{t('close')}</Button>
       {/* The title's own direction decides where it is cut; the interface's decides where it sits. */}
-      <h1 id={READER_TITLE_ID} dir="auto" class="min-w-0 flex-1 truncate font-medium ltr:text-left rtl:text-right">
+      <h1 id={READER_TITLE_ID} dir="auto" class="min-w-0 flex-1 basis-32 truncate font-medium ltr:text-left rtl:text-right">
         {clipText(title, TEXT_LIMITS.title)}
       </h1>
       <Button
@@ -99,6 +108,12 @@ export function Toolbar({ title, snapshot, pageWindow, onClose, fullScreen, onFu
       <Button aria-label={fullScreenName} title={fullScreenName} class="px-2.5" onClick={onFullScreen}>
         <svg aria-hidden="true" viewBox="0 0 16 16" class="h-4 w-4" fill="none" stroke="currentColor" stroke-width="1.5">
           <path d={fullScreen ? 'M6 1v5H1M10 1v5h5M6 15v-5H1M10 15v-5h5' : 'M1 6V1h5M15 6V1h-5M1 10v5h5M15 10v5h-5'} />
+        </svg>
+      </Button>
+      {/* A toggle: its name stays, its pressed state says whether the page is dark. */}
+      <Button aria-label={t('darkPage')} title={t('darkPage')} aria-pressed={darkPage} class="px-2.5" onClick={onDarkPage}>
+        <svg aria-hidden="true" viewBox="0 0 16 16" class="h-4 w-4" fill={darkPage ? 'currentColor' : 'none'} stroke="currentColor" stroke-width="1.5">
+          <path d="M13.5 10.5A6 6 0 0 1 5.5 2.5a6 6 0 1 0 8 8z" />
         </svg>
       </Button>
       <Button aria-label={t('keyHelp')} title={t('keyHelp')} aria-haspopup="dialog" class="px-3" onClick={onHelp}>

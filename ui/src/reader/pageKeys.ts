@@ -99,6 +99,7 @@ export type ReaderKeyAction =
   | { kind: 'scroll'; step: ScrollStep }
   | { kind: 'zoom'; step: ZoomStep }
   | { kind: 'fullScreen' }
+  | { kind: 'darkPage' }
   | { kind: 'help' };
 
 /**
@@ -126,6 +127,10 @@ export function readerKeyAction(input: KeyInput, owner: FocusOwner, dir: Dir): R
     case '?':
     case '؟': // the same key on a Persian layout
       return typing || owner === 'pageBox' ? null : { kind: 'help' };
+  }
+  // The D key by its place, whatever letter the layout gives it (ی on a Persian one).
+  if (input.code === 'KeyD' && !(input.shiftKey ?? false)) {
+    return typing || owner === 'pageBox' ? null : { kind: 'darkPage' };
   }
   const turn = pageStepFor(input.key, dir);
   if (turn !== null) {

@@ -15,6 +15,7 @@ interface Options {
   /** While the key list is open it has the keyboard to itself. */
   helpOpen: boolean;
   openHelp: () => void;
+  toggleDarkPage: () => void;
 }
 
 /** How the page area is to stand once a given page at a given scale has its image. */
@@ -41,7 +42,7 @@ function pixels(delta: number, mode: number, area: HTMLElement): number {
  * the page's edges), zoom steps, full screen and the key list. Every turn goes through next/prev and every zoom
  * through setScale.
  */
-export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp }: Options): void {
+export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, toggleDarkPage }: Options): void {
   const pending = useRef<PendingView | null>(null);
 
   // Applies a pending view once its page shows at its scale: now, when the image is already in, or at its load.
@@ -120,6 +121,8 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp }: 
           return toggleFullScreen();
         case 'help':
           return openHelp();
+        case 'darkPage':
+          return toggleDarkPage();
         case 'scroll': {
           const area = areaRef.current;
           if (area === null) return;
@@ -165,5 +168,5 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp }: 
       window.removeEventListener('wheel', onWheel);
       area?.removeEventListener('wheel', onAreaWheel);
     };
-  }, [pageWindow, dir, areaRef, helpOpen, openHelp]);
+  }, [pageWindow, dir, areaRef, helpOpen, openHelp, toggleDarkPage]);
 }

@@ -7,7 +7,10 @@ import { CenteredCard } from '../ui/CenteredCard';
 import { ErrorBox } from '../ui/ErrorBox';
 import { useFocusFollows } from '../ui/useFocusFollows';
 
-const MESSAGE_ID = 'sign-in-message';
+// The texts that describe the button. Each id is on the text itself: WebKit describes by an alert's or a
+// status line's name, which is empty, instead of its text.
+const FAILURE_ID = 'sign-in-failure';
+const WAITING_ID = 'sign-in-waiting';
 
 interface Props {
   /** Message of the last failed browser sign-in, empty when none. */
@@ -41,16 +44,16 @@ export function SignInScreen({ failure, clearFailure }: Props) {
   const shown = translateError(error !== '' ? error : failure);
   // The button is made anew when the wait starts or ends, described by the line that says why: the one
   // pressed keeps the keyboard, and a screen reader says the waiting line or the failure.
-  const { ref, ...focus } = useFocusFollows<HTMLButtonElement>(waiting);
+  const { ref, handlers: focus } = useFocusFollows<HTMLButtonElement>(waiting);
   return (
     <CenteredCard>
       <h1 class="text-lg font-semibold">{t('signIn')}</h1>
       <p class="text-sm text-slate-300">{t('signInHelp')}</p>
-      <div id={MESSAGE_ID} class="space-y-4 empty:hidden">
-        {shown !== '' && <ErrorBox>{shown}</ErrorBox>}
+      <div class="space-y-4 empty:hidden">
+        {shown !== '' && <ErrorBox messageId={FAILURE_ID}>{shown}</ErrorBox>}
         {waiting && (
           <p role="status" class="text-sm text-slate-400">
-            {t('waiting')}
+            <span id={WAITING_ID}>{t('waiting')}</span>
           </p>
         )}
       </div>
@@ -58,7 +61,7 @@ export function SignInScreen({ failure, clearFailure }: Props) {
         key={waiting ? 'again' : 'start'}
         buttonRef={ref}
         {...focus}
-        aria-describedby={MESSAGE_ID}
+        aria-describedby={`${FAILURE_ID} ${WAITING_ID}`}
         variant="primary"
         class="w-full"
         onClick={() => void start()}

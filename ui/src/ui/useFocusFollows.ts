@@ -7,20 +7,23 @@ import { useLayoutEffect, useRef } from 'preact/hooks';
  * and description; a change of name or of text in place reaches none of the screen readers this
  * program meets (WebKitGTK sends no event for it, and Orca 43 presents no live region in it).
  *
- * `initially` gives the first element the focus too. Returns the ref for the element and the focus
- * handlers to put on it.
+ * `initially` gives the first element the focus too. Returns the ref for the element, the focus handlers to
+ * put on it, and `claim`, which gives the next element the focus wherever the focus is then (call it only
+ * when `key` is about to change).
  */
 export function useFocusFollows<T extends HTMLElement>(key: unknown, initially = false) {
   const ref = useRef<T>(null);
   const had = useRef(initially);
+  const claimed = useRef(false);
 
   useLayoutEffect(() => {
     const element = ref.current;
     const active = document.activeElement;
     // The old element was removed with the focus on it: the focus fell to the document.
-    if (element !== null && had.current && (active === null || active === document.body)) {
+    if (element !== null && (claimed.current || (had.current && (active === null || active === document.body)))) {
       element.focus({ preventScroll: true });
     }
+    claimed.current = false;
   }, [key]);
 
   const onFocus = () => {
@@ -30,5 +33,8 @@ export function useFocusFollows<T extends HTMLElement>(key: unknown, initially =
   const onBlur = (e: FocusEvent) => {
     had.current = !(e.currentTarget as Element).isConnected;
   };
-  return { ref, onFocus, onBlur };
+  const claim = () => {
+    claimed.current = true;
+  };
+  return { ref, handlers: { onFocus, onBlur }, claim };
 }

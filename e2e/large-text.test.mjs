@@ -1,0 +1,93 @@
+// The desktop's large text. GNOME's "Large Text" (text-scaling-factor) is
+// sent to GTK as XSETTINGS' Xft/DPI, which sets the screen's font resolution
+// (96 at 1×); GDK_DPI_SCALE multiplies that same resolution, and is how this
+// suite sets it on a bare X server. WebKitGTK turns the resolution into a zoom
+// of the whole page here (the window's 720 pixels are 480 CSS pixels at 1.5×,
+// 360 at 2×). At 1×, 1.5× and 2× in the narrowest window every control of the
+// library and of the reader's toolbar lies inside the window, none is cut or
+// lies over another, and nothing scrolls across; screenshots of both go to
+// e2e/output/large-text-*.png.
+import assert from 'node:assert/strict';
+import { after, before, test as nodeTest } from 'node:test';
+import { useFakeBrowser } from './lib/desktop.mjs';
+import { startDevServer } from './lib/devserver.mjs';
+import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { startDriver } from './lib/webdriver.mjs';
+
+let server;
+let driver;
+let screen;
+
+const test = screenshotOnFailure(nodeTest, () => screen);
+const narrowest = 720;
+
+// Starts the program at this text scale (through the driver, whose environment it inherits).
+async function startAt(scale) {
+  await screen?.close();
+  driver?.stop();
+  screen = null;
+  driver = await startDriver({ env: { ...process.env, GDK_DPI_SCALE: String(scale) } });
+  screen = await Screen.start(driver);
+  await screen.session.setWindowRect(narrowest, 800);
+}
+
+// The controls inside `selector`, and what is wrong with how they lie: outside the window, cut, or over one
+// another; with the height of the first and whether the document scrolls across.
+const layoutOf = (selector) => screen.execute(`const region = document.querySelector(arguments[0]);
+  const controls = [...region.querySelectorAll('button, input, select')].filter((e) => e.checkVisibility());
+  const boxes = controls.map((e) => ({ name: e.getAttribute('aria-label') ?? e.textContent.trim(), box: e.getBoundingClientRect(),
+    cut: e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1 }));
+  const problems = [];
+  for (const { name, box, cut } of boxes) {
+    if (box.left < 0 || box.right > innerWidth + 0.5) problems.push(name + ' outside the window');
+    if (cut) problems.push(name + ' cut');
+  }
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      const [a, b] = [boxes[i].box, boxes[j].box];
+      if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) {
+        problems.push(boxes[i].name + ' over ' + boxes[j].name);
+      }
+    }
+  }
+  return { problems, height: boxes[0]?.box.height ?? 0, scrolls: document.documentElement.scrollWidth > innerWidth };`, [selector]);
+
+before(async () => {
+  server = await startDevServer();
+  useFakeBrowser();
+  // Signed in once: the later starts find the sign-in in the keyring.
+  await startAt(1);
+  await screen.signInWithBrowser();
+});
+
+after(async () => {
+  await screen?.close().catch(() => {});
+  driver?.stop();
+  await server?.stop();
+});
+
+for (const scale of [1, 1.5, 2]) {
+  test(`text at ${scale}×: the library and the reader's toolbar fit a window ${narrowest} pixels wide`, async () => {
+    await startAt(scale);
+    await screen.waitForText('کتابخانه من', { what: 'the library' });
+    const library = await layoutOf('body');
+    assert.deepEqual(library.problems, [], 'the library');
+    assert.equal(library.scrolls, false, 'the library never scrolls across');
+    await screen.screenshot(`large-text-${scale}-library`);
+
+    await screen.openCard('Field Notes on Bookbinding');
+    const page = await screen.waitForPage('صفحه 1');
+    assert.deepEqual([page.width, page.height], [page.naturalWidth, page.naturalHeight], 'the page at its natural size in CSS pixels');
+    const toolbar = await layoutOf('div:has(> #reader-title)');
+    assert.deepEqual(toolbar.problems, [], 'the toolbar');
+    assert.equal(toolbar.scrolls, false, 'the reader never scrolls across');
+    await screen.screenshot(`large-text-${scale}-reader`);
+
+    // The engine's zoom: the window's width in CSS pixels shrinks by the scale.
+    const width = await screen.execute('return innerWidth');
+    console.log(`# at ${scale}×: ${width} CSS pixels across`);
+    assert.ok(Math.abs(width - narrowest / scale) <= 1, `the page is zoomed by the desktop's scale: ${width}`);
+    await screen.press('بستن');
+    await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+  });
+}
