@@ -3,7 +3,8 @@
 # .deb given), installs it with apt into a clean Debian 12 root made by
 # debootstrap, starts the installed program under Xvfb as an ordinary user
 # until its start screen shows, then purges it and checks that nothing of it
-# is left outside that user's own files. Needs root (chroot, mounts).
+# is left outside that user's own files; last, runs the package's autopkgtest
+# (debian/tests) there. Needs root (chroot, mounts).
 #
 #   scripts/package-test.sh [PACKAGE.deb]
 #
@@ -138,5 +139,19 @@ if [ -s "$work/leftovers.txt" ]; then
 fi
 echo "the user's own files (kept):"
 in_root find /home/reader -path '*inkwarden*' | sed 's/^/  /'
+
+# The package's own test (debian/tests), run by autopkgtest with its null
+# runner inside this root, as the ordinary user: it installs the package and
+# the test's dependencies with apt, then starts the program against a small
+# test server, signs in and closes it.
+step "autopkgtest (null runner, in the root)"
+in_root apt-get install -y -q --no-install-recommends autopkgtest | tail -1
+rm -rf "$chroot_dir/tmp/inkwarden-source"
+mkdir -p "$chroot_dir/tmp/inkwarden-source"
+cp -a "$root/debian" "$chroot_dir/tmp/inkwarden-source/"
+in_root autopkgtest --user=reader --output-dir=/tmp/autopkgtest-output \
+  /tmp/inkwarden-source/ "$package" -- null || { echo "FAIL: autopkgtest" >&2; status=1; }
+rm -rf "$work/autopkgtest-output"
+cp -a "$chroot_dir/tmp/autopkgtest-output" "$work/autopkgtest-output" 2>/dev/null || true
 [ $status -eq 0 ] && echo "package test passed"
 exit $status
