@@ -96,24 +96,30 @@ exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24 -fbdir /tmp/fb" b
 EOF
 cat "$work/program.log"
 # The start screen is the interface's dark background with light text on it.
-# The first frame that shows it passes.
+# The first frame that shows it passes. Its few lines of text, in the root's
+# fonts, light about a thousandth of the frame; a frame without text, none.
 shown=""
 for frame in "$chroot_dir"/tmp/fb/frame-*.xwd; do
   [ -f "$frame" ] || continue
   dark="$(convert "$frame" -fuzz 3% -fill white -opaque '#020617' -fill black +opaque white -format '%[fx:mean]' info:)"
   light="$(convert "$frame" -colorspace gray -threshold 70% -format '%[fx:mean]' info:)"
-  if awk -v d="$dark" -v l="$light" 'BEGIN { exit !(d > 0.35 && l > 0.001 && l < 0.2) }'; then
+  if awk -v d="$dark" -v l="$light" 'BEGIN { exit !(d > 0.35 && l > 0.0005 && l < 0.2) }'; then
     convert "$frame" "$work/start-screen.png"
     shown="$(basename "$frame") (background $dark, text $light)"
     break
   fi
 done
-[ -n "$shown" ] || { echo "FAIL: no frame shows the start screen" >&2; exit 1; }
-echo "start screen shown: $shown -> $work/start-screen.png"
-
 # The installed entry handles inkwarden: links; the user has no entry of the
 # same id that would stand in for it in menus.
 status=0
+if [ -n "$shown" ]; then
+  echo "start screen shown: $shown -> $work/start-screen.png"
+else
+  last="$(ls "$chroot_dir"/tmp/fb/frame-*.xwd 2>/dev/null | tail -1)"
+  [ -n "$last" ] && convert "$last" "$work/start-screen-failed.png"
+  echo "FAIL: no frame shows the start screen (the last: $work/start-screen-failed.png)" >&2
+  status=1
+fi
 if [ -e "$chroot_dir/home/reader/.local/share/applications/com.inkwarden.desktop.desktop" ]; then
   echo "FAIL: a per-user desktop entry shadows the installed one" >&2; status=1
 fi
