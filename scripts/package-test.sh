@@ -115,8 +115,8 @@ status=0
 if [ -n "$shown" ]; then
   echo "start screen shown: $shown -> $work/start-screen.png"
 else
-  last="$(ls "$chroot_dir"/tmp/fb/frame-*.xwd 2>/dev/null | tail -1)"
-  [ -n "$last" ] && convert "$last" "$work/start-screen-failed.png"
+  frames=("$chroot_dir"/tmp/fb/frame-*.xwd)
+  [ -f "${frames[-1]}" ] && convert "${frames[-1]}" "$work/start-screen-failed.png"
   echo "FAIL: no frame shows the start screen (the last: $work/start-screen-failed.png)" >&2
   status=1
 fi
