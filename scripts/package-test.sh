@@ -3,7 +3,8 @@
 # .deb given), installs it with apt into a clean Debian 12 root made by
 # debootstrap, starts the installed program under Xvfb as an ordinary user
 # until its start screen shows, then purges it and checks that nothing of it
-# is left outside that user's own files. Needs root (chroot, mounts).
+# is left outside that user's own files; last, runs the package's autopkgtest
+# (debian/tests) there. Needs root (chroot, mounts).
 #
 #   scripts/package-test.sh [PACKAGE.deb]
 #
@@ -95,24 +96,30 @@ exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24 -fbdir /tmp/fb" b
 EOF
 cat "$work/program.log"
 # The start screen is the interface's dark background with light text on it.
-# The first frame that shows it passes.
+# The first frame that shows it passes. Its few lines of text, in the root's
+# fonts, light about a thousandth of the frame; a frame without text, none.
 shown=""
 for frame in "$chroot_dir"/tmp/fb/frame-*.xwd; do
   [ -f "$frame" ] || continue
   dark="$(convert "$frame" -fuzz 3% -fill white -opaque '#020617' -fill black +opaque white -format '%[fx:mean]' info:)"
   light="$(convert "$frame" -colorspace gray -threshold 70% -format '%[fx:mean]' info:)"
-  if awk -v d="$dark" -v l="$light" 'BEGIN { exit !(d > 0.35 && l > 0.001 && l < 0.2) }'; then
+  if awk -v d="$dark" -v l="$light" 'BEGIN { exit !(d > 0.35 && l > 0.0005 && l < 0.2) }'; then
     convert "$frame" "$work/start-screen.png"
     shown="$(basename "$frame") (background $dark, text $light)"
     break
   fi
 done
-[ -n "$shown" ] || { echo "FAIL: no frame shows the start screen" >&2; exit 1; }
-echo "start screen shown: $shown -> $work/start-screen.png"
-
 # The installed entry handles inkwarden: links; the user has no entry of the
 # same id that would stand in for it in menus.
 status=0
+if [ -n "$shown" ]; then
+  echo "start screen shown: $shown -> $work/start-screen.png"
+else
+  frames=("$chroot_dir"/tmp/fb/frame-*.xwd)
+  [ -f "${frames[-1]}" ] && convert "${frames[-1]}" "$work/start-screen-failed.png"
+  echo "FAIL: no frame shows the start screen (the last: $work/start-screen-failed.png)" >&2
+  status=1
+fi
 if [ -e "$chroot_dir/home/reader/.local/share/applications/com.inkwarden.desktop.desktop" ]; then
   echo "FAIL: a per-user desktop entry shadows the installed one" >&2; status=1
 fi
@@ -138,5 +145,19 @@ if [ -s "$work/leftovers.txt" ]; then
 fi
 echo "the user's own files (kept):"
 in_root find /home/reader -path '*inkwarden*' | sed 's/^/  /'
+
+# The package's own test (debian/tests), run by autopkgtest with its null
+# runner inside this root, as the ordinary user: it installs the package and
+# the test's dependencies with apt, then starts the program against a small
+# test server, signs in and closes it.
+step "autopkgtest (null runner, in the root)"
+in_root apt-get install -y -q --no-install-recommends autopkgtest | tail -1
+rm -rf "$chroot_dir/tmp/inkwarden-source"
+mkdir -p "$chroot_dir/tmp/inkwarden-source"
+cp -a "$root/debian" "$chroot_dir/tmp/inkwarden-source/"
+in_root autopkgtest --user=reader --output-dir=/tmp/autopkgtest-output \
+  /tmp/inkwarden-source/ "$package" -- null || { echo "FAIL: autopkgtest" >&2; status=1; }
+rm -rf "$work/autopkgtest-output"
+cp -a "$chroot_dir/tmp/autopkgtest-output" "$work/autopkgtest-output" 2>/dev/null || true
 [ $status -eq 0 ] && echo "package test passed"
 exit $status

@@ -18,6 +18,9 @@
 #                (INKWARDEN_HOSTILE_ANSWERS wrong answers, default 100;
 #                INKWARDEN_HOSTILE_SEED, default 1)
 #   fuzz         bounded fuzzing
+#   reproducible the Debian package built twice, in two clones at different
+#                paths and times, gives the same bytes (about half an hour:
+#                not run unless named)
 #
 # Every stage but layering runs the setup first; unit, e2e, sanitizers and
 # hostile build the test tree. The build trees are the presets of CMakePresets.json.
@@ -27,9 +30,9 @@ cd "$root"
 jobs="${INKWARDEN_JOBS:-$(nproc)}"
 export INKWARDEN_E2E_PORT="${INKWARDEN_E2E_PORT:-18787}"
 
-all_stages=(layering lint unit interface e2e sanitizers hostile fuzz)
+all_stages=(layering lint unit interface e2e sanitizers hostile fuzz reproducible)
 # Run when no stage is named.
-default_stages=("${all_stages[@]}")
+default_stages=(layering lint unit interface e2e sanitizers hostile fuzz)
 declare -A wanted=()
 if (($# == 0)); then
   for stage in "${default_stages[@]}"; do wanted[$stage]=1; done
@@ -115,4 +118,9 @@ if wants fuzz; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j"$jobs"
   ctest --preset fuzz
+fi
+
+if wants reproducible; then
+  step "the Debian package, built twice, is the same bytes"
+  bash scripts/reproducible-test.sh
 fi
