@@ -8,6 +8,7 @@
 #include "commands/bodies.hpp"
 #include "commands/dispatcher.hpp"
 
+#include "client/encode.hpp"
 #include "json/writer.hpp"
 
 #include <array>

@@ -5,6 +5,8 @@
 
 #include "client/read_json.hpp"
 #include "client/request.hpp"
+#include "client/request_bodies.hpp"
+#include "client/scale_text.hpp"
 #include "result/try.hpp"
 
 namespace inkwarden::client {

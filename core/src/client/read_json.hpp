@@ -4,7 +4,7 @@
 #include <expected>
 
 #include "client/api_error.hpp"
-#include "client/records.hpp"
+#include "client/decode.hpp"
 #include "client/send.hpp"
 
 namespace inkwarden::client {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "client/encode.hpp"
 #include "client/endpoints.hpp"
 #include "test_server.hpp"
 
