@@ -12,17 +12,17 @@ json::OrderedValue login_body(std::string_view email, std::string_view password)
     return v;
 }
 
-json::OrderedValue open_body(std::string_view device_id) {
+json::OrderedValue open_body(const ids::DeviceId& device_id) {
     OrderedValue v = OrderedValue::object();
-    v["deviceId"] = device_id;
+    v["deviceId"] = device_id.text();
     return v;
 }
 
-json::OrderedValue seek_body(std::string_view device_id, std::uint32_t page, std::string_view session_id) {
+json::OrderedValue seek_body(const ids::DeviceId& device_id, std::uint32_t page, const ids::SessionId& session_id) {
     OrderedValue v = OrderedValue::object();
-    v["deviceId"] = device_id;
+    v["deviceId"] = device_id.text();
     v["page"] = page;
-    v["sessionId"] = session_id;
+    v["sessionId"] = session_id.text();
     return v;
 }
 

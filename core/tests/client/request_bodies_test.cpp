@@ -28,9 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Login", login_body("a", "b"), R"({"client":"desktop","email":"a","password":"b"})"},
         BodyCase{"LoginEscapesOnlyWhatJsonNeeds", login_body("ré/x@y.ir", "p\"w\\d\t"),
                  R"({"client":"desktop","email":"ré/x@y.ir","password":"p\"w\\d\t"})"},
-        BodyCase{"Open", open_body("dev-1"), R"({"deviceId":"dev-1"})"},
-        BodyCase{"Seek", seek_body("dev-1", 42, "s-9"), R"({"deviceId":"dev-1","page":42,"sessionId":"s-9"})"},
-        BodyCase{"SeekLargestPage", seek_body("d", 4294967295u, "s"),
+        BodyCase{"Open", open_body(ids::DeviceId{"dev-1"}), R"({"deviceId":"dev-1"})"},
+        BodyCase{"Seek", seek_body(ids::DeviceId{"dev-1"}, 42, ids::SessionId{"s-9"}),
+                 R"({"deviceId":"dev-1","page":42,"sessionId":"s-9"})"},
+        BodyCase{"SeekLargestPage", seek_body(ids::DeviceId{"d"}, 4294967295u, ids::SessionId{"s"}),
                  R"({"deviceId":"d","page":4294967295,"sessionId":"s"})"},
         BodyCase{
             "Register", register_body("my-pc", "-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"),
