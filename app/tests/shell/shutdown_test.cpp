@@ -50,7 +50,7 @@ TEST(Shutdown, EndsWorkInFlightAndWipesTheOpenDocument) {
         auto inner = s.state->inner.lock();
         inner->session =
             session::make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 10, 2);
-        session::insert(inner->session->cache, 1, session::SecureBytes(page));
+        session::insert(inner->session->cache, 1, wipe::Bytes(page.begin(), page.end()));
         held = session::lookup(inner->session->cache, 1)->data();
     }
 
@@ -164,7 +164,7 @@ TEST(Shutdown, EndsARequestStuckInANameLookup) {
         auto inner = s.state->inner.lock();
         inner->session =
             session::make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 10, 2);
-        session::insert(inner->session->cache, 1, session::SecureBytes(page));
+        session::insert(inner->session->cache, 1, wipe::Bytes(page.begin(), page.end()));
         held = session::lookup(inner->session->cache, 1)->data();
     }
 

@@ -35,7 +35,7 @@ struct Received {
     HeaderPlace place = HeaderPlace::StatusLine;
     std::optional<std::uint16_t> status; // of the last status line seen
     std::vector<Header> headers;
-    wipe::Text body = wipe::reserve_body();
+    wipe::Bytes body;
     std::size_t max_body = max_body_size; // of a success
     bool body_failed = false;             // over body_limit or out of memory
 };
@@ -127,7 +127,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     try {
-        received.body.append(data, length);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        received.body.insert(received.body.end(), bytes, bytes + length);
     } catch (...) {
         received.body_failed = true;
         return 0;
@@ -281,7 +282,7 @@ std::expected<Answer, ApiError> send(const Request& request, const SendOptions& 
     if (!complete) received.body.clear();
     const std::uint16_t status = *received.status;
     if (is_success(status)) return Answer{status, std::move(received.headers), std::move(received.body), complete};
-    return std::unexpected(server_error(status, refusal_message(received.body)));
+    return std::unexpected(server_error(status, refusal_message(wipe::as_text(received.body))));
 }
 
 } // namespace inkwarden::client

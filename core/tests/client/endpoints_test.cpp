@@ -118,8 +118,9 @@ std::vector<EndpointCase> endpoint_cases() {
         {"page",
          [](const ApiClient& c) {
              return describe<Answer>(
-                 fetch_page(c, doc("doc-9"), 12, device("dev 1"), session("s&1"), 1.5f, true),
-                 [](const auto& a) { return std::string(a.body) + (a.complete ? " complete" : " incomplete"); });
+                 fetch_page(c, doc("doc-9"), 12, device("dev 1"), session("s&1"), 1.5f, true), [](const auto& a) {
+                     return std::string(wipe::as_text(a.body)) + (a.complete ? " complete" : " incomplete");
+                 });
          },
          http_response(200, "RIFF....WEBP", {"Content-Type: image/webp"}), "GET",
          "/api/pdf/doc-9/pages/12?deviceId=dev+1&sessionId=s%261&scale=1.5&focus=true", "", "RIFF....WEBP complete"},
