@@ -5,33 +5,16 @@
 // documents. Nothing may widen the window's content, a card stays a few lines
 // tall, the pagination pages on, and the last document of the page opens.
 import assert from 'node:assert/strict';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { signedInSuite } from './lib/signed-in.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
-let server;
-let driver;
-let screen;
-
-const test = screenshotOnFailure(nodeTest, () => screen);
 const U32_MAX = 4294967295;
 const pageSize = 2000;
 const longTitle = `${'W'.repeat(300)}…`; // as the card shows it
 
-before(async () => {
-  server = await startDevServer(['--extreme-library', '--big-library', String(pageSize)]);
-  useFakeBrowser();
-  driver = await startDriver();
-  screen = await Screen.start(driver);
-  await screen.signInWithBrowser();
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  driver?.stop();
-  await server?.stop();
+let screen;
+const { test } = signedInSuite(['--extreme-library', '--big-library', String(pageSize)], {
+  ready: (started) => ({ screen } = started),
 });
 
 // How the page is laid out: whether anything is wider than the window, and

@@ -4,32 +4,12 @@
 // page it asks for is served.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver } from './lib/webdriver.mjs';
+import { signedInSuite } from './lib/signed-in.mjs';
 
 const hugeWindow = 4294967295;
 let server;
-let driver;
 let screen;
-
-const test = screenshotOnFailure(nodeTest, () => screen);
-
-before(async () => {
-  server = await startDevServer(['--window', String(hugeWindow)]);
-  useFakeBrowser();
-  driver = await startDriver();
-  screen = await Screen.start(driver);
-  await screen.signInWithBrowser();
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  driver?.stop();
-  await server?.stop();
-});
+const { test } = signedInSuite(['--window', String(hugeWindow)], { ready: (started) => ({ server, screen } = started) });
 
 const readingRequests = () => server.requests.filter((r) => /^\/api\/pdf\/.*\/(pages\/\d+|seek)$/.test(r.path));
 

@@ -6,39 +6,27 @@
 // engine itself, which the interface tests' fake decoding follows.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
 import { serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
+import { signedInSuite } from './lib/signed-in.mjs';
+import { freePort, waitFor } from './lib/webdriver.mjs';
 
 let server;
 let relay;
-let driver;
 let screen;
 let token;
 // Every document's page 11 is answered with bytes that begin as a WebP file and are no picture.
 const garbagePage = 11;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
-
-before(async () => {
-  server = await startDevServer(['--garbage-page', String(garbagePage)], { port: await freePort() });
-  relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  token = await server.login();
-  useFakeBrowser();
-  driver = await startDriver();
-  screen = await Screen.start(driver);
-  await screen.signInWithBrowser();
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  driver?.stop();
-  await relay?.close();
-  await server?.stop();
+// The program reaches the server through a relay, which can drop it and bring it back.
+const { test } = signedInSuite(['--garbage-page', String(garbagePage)], {
+  serverOptions: async () => ({ port: await freePort() }),
+  beforeProgram: async (started) => {
+    relay = await startRelay(serverPort, Number(new URL(started.url).port));
+    token = await started.login();
+    return () => relay.close();
+  },
+  ready: (started) => ({ server, screen } = started),
 });
 
 // The Persian pagination line: numbers in Persian digits.

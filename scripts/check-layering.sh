@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when an #include or an import crosses one of the lines that
+# Fails when an #include crosses one of the lines that
 # ARCHITECTURE.md draws between modules (the rules are scripts/layering.txt).
 # Reads the files git knows (tracked, or new and not ignored); prints one line
 # per crossing.
@@ -107,36 +107,10 @@ FNR == 1 {
 END { exit failed }
 ' || cpp_failed=1
 
-# The interface: no imports from outside ui/, no Node or native modules in
-# what ships (only Preact); tests may also use their tools. Only the bridge's
-# transport talks to the core.
-ui_failed=0
-while IFS= read -r file; do
-  case "$file" in
-    *.test.ts|*.test.tsx|ui/src/test/*) extra='vitest|@testing-library/[a-z-]+' ;;
-    *) extra='' ;;
-  esac
-  awk -v extra="$extra" -v depth="$(($(tr -cd / <<<"$file" | wc -c) - 1))" '
-  match($0, /(from|import)[ \t]+["\x27][^"\x27]+["\x27]/) || match($0, /import\([ \t]*["\x27][^"\x27]+["\x27]/) {
-      imported = substr($0, RSTART, RLENGTH)
-      sub(/^[^"\x27]*["\x27]/, "", imported); sub(/["\x27]$/, "", imported)
-      if (imported ~ /^\.\.?\//) {
-          ups = gsub(/\.\.\//, "&", imported)
-          if (ups >= depth) { printf "%s:%d: import leaves ui/src: %s\n", FILENAME, FNR, imported; bad = 1 }
-      } else if (imported !~ /^preact(\/[a-z-]+)?$/ && (extra == "" || imported !~ ("^(" extra ")(/|$)"))) {
-          printf "%s:%d: the interface imports only Preact: %s\n", FILENAME, FNR, imported; bad = 1
-      }
-  }
-  END { exit bad }' "$file" || ui_failed=1
-done < <(git ls-files --cached --others --exclude-standard -- 'ui/src/*.ts' 'ui/src/*.tsx')
+# The interface's import lines are ESLint rules (ui/eslint.config.js), run by
+# the lint stage of scripts/test.sh.
 
-if grep -rlE 'messageHandlers|ipc://' ui/src --include='*.ts' --include='*.tsx' |
-   grep -vE '^ui/src/bridge/transport\.ts$|\.test\.tsx?$|^ui/src/test/' ; then
-  echo "only ui/src/bridge/transport.ts talks to the core (files above)"
-  ui_failed=1
-fi
-
-if [ "$cpp_failed" -ne 0 ] || [ "$ui_failed" -ne 0 ] || [ "$doc_failed" -ne 0 ]; then
+if [ "$cpp_failed" -ne 0 ] || [ "$doc_failed" -ne 0 ]; then
   exit 1
 fi
 echo "layering: ok"

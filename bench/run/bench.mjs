@@ -476,7 +476,7 @@ async function main() {
   const proxy = await startProxy(port, port + 1);
   let server = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
-  for (const name of ['bare.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.html', 'floor.js', 'scroll.js']) {
+  for (const name of ['reference.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.js', 'scroll.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
   }
   const results = {};
@@ -566,7 +566,7 @@ async function main() {
       await setScale(1);
       await closeDocument();
       log(`batch ${batch + 1} of ${batches}: reference window`);
-      add('bare', await runBare(work, `bare.html?${bareQuery}`));
+      add('bare', await runBare(work, `reference.html?run=bare&${bareQuery}`));
     }
 
     // The page sizes the slow links' limits are figured from.
@@ -580,7 +580,7 @@ async function main() {
       log(`reading at ${over}: the protocol's floor`);
       const floorQuery = new URLSearchParams({ doc: reference.documentId, device: reference.deviceId, reps: '3',
         far: farPages.join(',') });
-      const floor = await runBare(work, `floor.html?${floorQuery}`, ['--net', base, path.join(caDir, 'ca.crt'), reference.token]);
+      const floor = await runBare(work, `reference.html?run=floor&${floorQuery}`, ['--net', base, path.join(caDir, 'ca.crt'), reference.token]);
       if (floor.error) throw new Error(`the protocol's floor: ${floor.error}`);
       log(`reading at ${over}: the program`);
       add(`latency${rtt}${rate ? `r${rate}` : ''}`, { floor, ...await readAtLatency(link, farPages, server, proxy) });

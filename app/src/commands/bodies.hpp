@@ -6,6 +6,7 @@
 #include "commands/dispatcher.hpp"
 
 #include "client/records.hpp"
+#include "ids/ids.hpp"
 #include "wipe/wipe.hpp"
 
 #include <cstdint>
@@ -42,7 +43,7 @@ struct LibraryArguments {
     std::uint32_t page = 0;
 };
 struct OpenPdfArguments {
-    std::string pdf_id;
+    ids::DocumentId pdf_id;
 };
 struct GetPageArguments {
     std::uint32_t page = 0;

@@ -8,6 +8,7 @@
 #include "commands/bodies.hpp"
 #include "commands/dispatcher.hpp"
 
+#include "client/encode.hpp"
 #include "json/writer.hpp"
 
 #include <array>
@@ -136,6 +137,10 @@ template <>
 struct ArgumentOf<std::string> {
     static constexpr ArgType type = ArgType::String;
 };
+template <typename Tag>
+struct ArgumentOf<ids::Id<Tag>> {
+    static constexpr ArgType type = ArgType::String;
+};
 
 // A body's result type and argument record: Result<T>(Context&), or
 // Result<T>(Context&, const Arguments&).
@@ -250,11 +255,21 @@ std::vector<ArgSpec> specs_of(const DeclaredArguments<Arguments>& declared, std:
     return {ArgSpec{declared.names[I], ArgumentOf<FieldType<Arguments, I>>::type}...};
 }
 
+// A field's value from the value read for it: an identifier is named from
+// the string read.
+template <typename T>
+T field_value(ArgValue& value) {
+    if constexpr (requires { T{std::get<std::string>(std::move(value))}.text(); })
+        return T{std::get<std::string>(std::move(value))};
+    else
+        return std::get<T>(std::move(value));
+}
+
 // The argument record filled from the values read for its specs, in order.
 template <typename Arguments, std::size_t... I>
 Arguments record_of(std::vector<ArgValue>& values, std::index_sequence<I...>) {
     Arguments record{};
-    ((record.*std::get<I>(arguments_of<Arguments>) = std::get<FieldType<Arguments, I>>(std::move(values[I]))), ...);
+    ((record.*std::get<I>(arguments_of<Arguments>) = field_value<FieldType<Arguments, I>>(values[I])), ...);
     return record;
 }
 

@@ -1,6 +1,6 @@
 #include "commands/dispatcher.hpp"
 
-#include "client/records.hpp"
+#include "client/contract_records.hpp"
 #include "commands/arguments.hpp"
 #include "commands/bodies.hpp"
 #include "commands/command_table.hpp"

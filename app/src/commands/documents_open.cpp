@@ -10,6 +10,7 @@
 #include "state/app_state.hpp"
 
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace inkwarden::commands {
@@ -25,9 +26,10 @@ Result<client::PagesSession> open_pdf(Context& context, const OpenPdfArguments& 
     const auto& pdf_id = args.pdf_id;
     // Both checks come before the lock and change nothing, so a bad call
     // leaves an open document working.
-    if (!is_hyphenated_uuid(pdf_id)) return failure(not_a_document_text);
-    auto device_id = context.services.device.load_settings().device_id;
-    if (!device_id) return failure(not_registered_text);
+    if (!is_hyphenated_uuid(pdf_id.text())) return failure(not_a_document_text);
+    auto stored_device = context.services.device.load_settings().device_id;
+    if (!stored_device) return failure(not_registered_text);
+    ids::DeviceId device_id{std::move(*stored_device)};
     // Read before the lock: reading the token may wait on the keyring's
     // unlock prompt, and nothing may wait on a prompt holding the lock.
     const auto client = signed_in_client(context);
@@ -38,14 +40,14 @@ Result<client::PagesSession> open_pdf(Context& context, const OpenPdfArguments& 
     // The earlier document ends here whatever happens next.
     inner->session.reset();
     if (!client) return failure(client.error());
-    auto opened = client::open_document(*client, pdf_id, *device_id, send_options(context));
+    auto opened = client::open_document(*client, pdf_id, device_id, send_options(context));
     if (!opened) return failure(document_request_error(opened.error()));
     auto* pages = std::get_if<client::PagesSession>(&*opened);
     if (!pages) return failure(file_delivery_text);
 
     // Later requests name the document as the server did, not as asked.
-    inner->session =
-        session::make_session(pages->id, std::move(*device_id), pages->session_id, pages->page_count, pages->window);
+    inner->session = session::make_session(ids::DocumentId{pages->id}, std::move(device_id),
+                                           ids::SessionId{pages->session_id}, pages->page_count, pages->window);
     return std::move(*pages);
 }
 

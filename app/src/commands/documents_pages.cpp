@@ -26,15 +26,13 @@ Result<PageBytes> fetch_from_server(const Context& context, const client::ApiCli
     if (!answer) return failure(document_request_error(answer.error()));
     // A body cut short is a lost connection, not a strange page.
     if (!answer->complete) return failure(client::error_text(client::unreachable()));
-    const auto* body = reinterpret_cast<const std::uint8_t*>(answer->body.data());
     // Whatever else a success may carry (an error page, an empty body) is no
     // page: kept, it would be served from the cache on every later ask.
-    if (!session::is_webp_image({body, answer->body.size()})) return failure(std::string(session::not_an_image_text));
-    // Copied as bytes, not char by char: a page is hundreds of kilobytes. The
-    // body is wiped as the answer goes; the copy when the page has it.
-    wipe::Bytes bytes(body, body + answer->body.size());
-    session::finish_fetch(open, page, focus, bytes);
-    return bytes;
+    if (!session::is_webp_image(answer->body)) return failure(std::string(session::not_an_image_text));
+    // The cache takes a copy; the body itself goes on to the page, and is
+    // wiped when the web view lets it go.
+    session::finish_fetch(open, page, focus, answer->body);
+    return std::move(answer->body);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "commands/sign_in.hpp"
 
+#include "client/encode.hpp"
 #include "client/endpoints.hpp"
 #include "commands/bodies.hpp"
 #include "commands/server_client.hpp"

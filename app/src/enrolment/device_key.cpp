@@ -75,14 +75,14 @@ PkeyPtr generate_rsa_key() {
     return PkeyPtr(key);
 }
 
-std::optional<session::SecureBytes> private_key_info_der(EVP_PKEY* key) {
+std::optional<wipe::Bytes> private_key_info_der(EVP_PKEY* key) {
     EncoderContextPtr encoder(
         OSSL_ENCODER_CTX_new_for_pkey(key, OSSL_KEYMGMT_SELECT_KEYPAIR, "DER", "PrivateKeyInfo", nullptr));
     if (!encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0) return std::nullopt;
     OpensslSecret der;
     if (OSSL_ENCODER_to_data(encoder.get(), der.data_slot(), der.size_slot()) != 1 || der.view().empty())
         return std::nullopt;
-    return session::SecureBytes(der.view());
+    return wipe::Bytes(der.view().begin(), der.view().end());
 }
 
 std::optional<std::string> public_key_pem(EVP_PKEY* key) {

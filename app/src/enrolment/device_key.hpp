@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/secure_bytes.hpp"
+#include "wipe/wipe.hpp"
 
 namespace inkwarden::enrolment {
 
@@ -16,7 +16,7 @@ inline constexpr std::string_view key_generation_failed = "key generation failed
 
 struct DeviceKeyPair {
     // PKCS#8 PrivateKeyInfo, DER; zeroed when released.
-    session::SecureBytes private_key_der;
+    wipe::Bytes private_key_der;
     // SubjectPublicKeyInfo armoured as PEM "PUBLIC KEY": 64-character base64
     // lines, each ending in a line feed.
     std::string public_key_pem;

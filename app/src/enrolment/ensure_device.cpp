@@ -23,7 +23,7 @@ std::expected<std::string, std::string> enrol_new_device(const DeviceStore& stor
     auto device = client::register_device(client, name, keys.public_key_pem, options);
     if (!device) return std::unexpected(client::error_text(device.error()));
 
-    TRY(store.store_key(keys.private_key_der.view()));
+    TRY(store.store_key(keys.private_key_der));
     const settings::Settings record{device->id, std::string(server_address)};
     TRY(store.save_settings(record));
     return std::move(device->id);

@@ -148,7 +148,8 @@ TEST_F(Fixture, LogoutEndsTheOpenDocumentTellsTheServerAndForgetsTheToken) {
     ASSERT_TRUE(keyring::store_token(kToken).has_value());
     {
         auto inner = state.inner.lock();
-        inner->session = session::make_session("doc", "device-1", "s1", 10, 2);
+        inner->session =
+            session::make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device-1"}, ids::SessionId{"s1"}, 10, 2);
     }
     EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_FALSE(state.inner.lock()->session.has_value());

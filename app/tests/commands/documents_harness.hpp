@@ -6,11 +6,11 @@
 
 #include "commands/dispatcher.hpp"
 #include "memory_stores.hpp"
-#include "session/secure_bytes.hpp"
 #include "state/app_state.hpp"
 #include "temp_dir.hpp"
 #include "test_server.hpp"
 #include "webp_samples.hpp"
+#include "wipe/wipe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -265,9 +265,9 @@ struct Wiped {
 
 class WipeLog {
 public:
-    WipeLog() { session::set_release_observer(&WipeLog::observe); }
+    WipeLog() { wipe::set_release_observer(&WipeLog::observe); }
     ~WipeLog() {
-        session::set_release_observer(nullptr);
+        wipe::set_release_observer(nullptr);
         std::lock_guard guard(mutex());
         log().clear();
     }

@@ -185,8 +185,9 @@ TEST(GetPage, AnswersRawBytesThatAreTheCallersOwnCopy) {
 }
 
 // A page is what this program protects: every buffer the core owns that
-// held one is zeroed before its memory goes back, the transport's body, the
-// copy handed to the page, and the copy a cached page is served from.
+// held one is zeroed before its memory goes back. And it is copied once: the
+// transport's body is the buffer handed to the page, and the cache keeps the
+// one copy, which a later ask for the page is served from.
 TEST(GetPage, EveryBufferThatHeldThePageIsWipedWhenReleased) {
     const std::string body = session::testing::as_webp(std::string(300 * 1024, '\x5A'));
     DocumentServer server([&](const SeenRequest& r) {
@@ -197,20 +198,22 @@ TEST(GetPage, EveryBufferThatHeldThePageIsWipedWhenReleased) {
     ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
 
     const ReleaseLog log;
+    const auto whole_pages = [&] {
+        std::vector<const std::uint8_t*> released;
+        for (const auto& r : log.releases())
+            if (r.size >= body.size()) released.push_back(r.data);
+        return released;
+    };
     std::vector<const std::uint8_t*> handed;
     for (int fetch = 0; fetch < 2; ++fetch) { // from the server, then from the cache
         const auto answer = harness.page(1, true);
         ASSERT_EQ(answer.bytes.size(), body.size());
         handed.push_back(answer.bytes.data());
     }
-    for (const auto* bytes : handed) {
-        const auto* release = log.find(bytes);
-        ASSERT_NE(release, nullptr) << "a page handed to the page was not wiped";
-        EXPECT_TRUE(release->zeroed);
-    }
-    const auto whole_pages =
-        std::ranges::count_if(log.releases(), [&](const auto& r) { return r.size >= body.size(); });
-    EXPECT_GE(whole_pages, 3) << "the transport's body was not wiped";
+    // Nothing but the two buffers handed over has gone: no copy on the way.
+    EXPECT_EQ(whole_pages(), handed);
+    EXPECT_EQ(outcome(harness.call("close_session")), "null");
+    ASSERT_EQ(whole_pages().size(), 3u) << "the cache's copy was not wiped with the session";
     for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed) << release.size;
 }
 

@@ -21,7 +21,7 @@ TEST(DeviceKey, PrivateKeyInfoAndMatchingPublicKeyPem) {
     const auto keys = make_device_key_pair();
     ASSERT_TRUE(keys.has_value()) << keys.error();
 
-    const auto private_facts = private_key_facts(keys->private_key_der.view());
+    const auto private_facts = private_key_facts(keys->private_key_der);
     ASSERT_TRUE(private_facts.has_value()) << "not a two-prime RSA PKCS#8 PrivateKeyInfo";
     EXPECT_EQ(private_facts->bits, 2048);
     EXPECT_EQ(private_facts->exponent, "65537");
@@ -35,7 +35,7 @@ TEST(DeviceKey, EveryPairIsNew) {
     const auto second = make_device_key_pair();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->public_key_pem, second->public_key_pem);
-    EXPECT_FALSE(std::ranges::equal(first->private_key_der.view(), second->private_key_der.view()));
+    EXPECT_FALSE(std::ranges::equal(first->private_key_der, second->private_key_der));
 }
 
 struct Release {
@@ -51,13 +51,13 @@ void record_release(const std::uint8_t* data, std::size_t size) {
 TEST(DeviceKey, PrivateKeyBytesAreZeroedWhenReleased) {
     releases.clear();
     std::size_t der_size = 0;
-    session::set_release_observer(record_release);
+    wipe::set_release_observer(record_release);
     {
         const auto keys = make_device_key_pair();
         ASSERT_TRUE(keys.has_value());
         der_size = keys->private_key_der.size();
     }
-    session::set_release_observer(nullptr);
+    wipe::set_release_observer(nullptr);
     ASSERT_GT(der_size, 0u);
     ASSERT_FALSE(releases.empty());
     EXPECT_EQ(releases.back().size, der_size);

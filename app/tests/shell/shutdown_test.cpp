@@ -48,8 +48,9 @@ TEST(Shutdown, EndsWorkInFlightAndWipesTheOpenDocument) {
     const std::uint8_t* held = nullptr;
     {
         auto inner = s.state->inner.lock();
-        inner->session = session::make_session("doc", "device", "session", 10, 2);
-        session::insert(inner->session->cache, 1, session::SecureBytes(page));
+        inner->session =
+            session::make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 10, 2);
+        session::insert(inner->session->cache, 1, wipe::Bytes(page.begin(), page.end()));
         held = session::lookup(inner->session->cache, 1)->data();
     }
 
@@ -161,8 +162,9 @@ TEST(Shutdown, EndsARequestStuckInANameLookup) {
     const std::uint8_t* held = nullptr;
     {
         auto inner = s.state->inner.lock();
-        inner->session = session::make_session("doc", "device", "session", 10, 2);
-        session::insert(inner->session->cache, 1, session::SecureBytes(page));
+        inner->session =
+            session::make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 10, 2);
+        session::insert(inner->session->cache, 1, wipe::Bytes(page.begin(), page.end()));
         held = session::lookup(inner->session->cache, 1)->data();
     }
 

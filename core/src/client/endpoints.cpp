@@ -5,6 +5,8 @@
 
 #include "client/read_json.hpp"
 #include "client/request.hpp"
+#include "client/request_bodies.hpp"
+#include "client/scale_text.hpp"
 #include "result/try.hpp"
 
 namespace inkwarden::client {
@@ -25,9 +27,9 @@ std::expected<void, ApiError> outcome_only(const Request& prepared, const SendOp
     return {};
 }
 
-std::string document_path(std::string_view document_id, std::string_view rest) {
+std::string document_path(const ids::DocumentId& document_id, std::string_view rest) {
     std::string path = "/api/pdf/";
-    path += document_id;
+    path += document_id.text();
     path += rest;
     return path;
 }
@@ -69,26 +71,27 @@ std::expected<DeviceInfo, ApiError> register_device(const ApiClient& client, std
         options);
 }
 
-std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, std::string_view pdf_id,
-                                                    std::string_view device_id, const SendOptions& options) {
+std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, const ids::DocumentId& pdf_id,
+                                                    const ids::DeviceId& device_id, const SendOptions& options) {
     return exchange<OpenResponse>(
         with_json(request(client, Method::Post, document_path(pdf_id, "/open")), open_body(device_id)), options);
 }
 
-std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id, std::uint32_t page,
-                                           std::string_view device_id, std::string_view session_id, float scale,
-                                           bool focus, const SendOptions& options) {
+std::expected<Answer, ApiError> fetch_page(const ApiClient& client, const ids::DocumentId& document_id,
+                                           std::uint32_t page, const ids::DeviceId& device_id,
+                                           const ids::SessionId& session_id, float scale, bool focus,
+                                           const SendOptions& options) {
     const std::string path = document_path(document_id, "/pages/" + std::to_string(page));
-    return send(with_query(request(client, Method::Get, path), {{"deviceId", std::string(device_id)},
-                                                                {"sessionId", std::string(session_id)},
+    return send(with_query(request(client, Method::Get, path), {{"deviceId", device_id.text()},
+                                                                {"sessionId", session_id.text()},
                                                                 {"scale", format_scale(scale)},
                                                                 {"focus", focus ? "true" : "false"}}),
                 options);
 }
 
-std::expected<void, ApiError> seek_page(const ApiClient& client, std::string_view document_id,
-                                        std::string_view device_id, std::uint32_t page, std::string_view session_id,
-                                        const SendOptions& options) {
+std::expected<void, ApiError> seek_page(const ApiClient& client, const ids::DocumentId& document_id,
+                                        const ids::DeviceId& device_id, std::uint32_t page,
+                                        const ids::SessionId& session_id, const SendOptions& options) {
     // Setting the position twice sets it once: a seek may use a warm connection.
     return outcome_only(as_repeatable(with_json(request(client, Method::Post, document_path(document_id, "/seek")),
                                                 seek_body(device_id, page, session_id))),

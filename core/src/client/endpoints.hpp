@@ -12,6 +12,7 @@
 #include "client/api_error.hpp"
 #include "client/records.hpp"
 #include "client/send.hpp"
+#include "ids/ids.hpp"
 
 namespace inkwarden::client {
 
@@ -48,20 +49,21 @@ std::expected<DeviceInfo, ApiError> register_device(const ApiClient& client, std
                                                     std::string_view public_key_pem, const SendOptions& options = {});
 
 // POST /api/pdf/{pdf_id}/open with {"deviceId":...}
-std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, std::string_view pdf_id,
-                                                    std::string_view device_id, const SendOptions& options = {});
+std::expected<OpenResponse, ApiError> open_document(const ApiClient& client, const ids::DocumentId& pdf_id,
+                                                    const ids::DeviceId& device_id, const SendOptions& options = {});
 
 // GET /api/pdf/{document_id}/pages/{page}?deviceId=&sessionId=&scale=&focus=
 // The answer is the page itself; the caller checks `complete` before using
 // the bytes.
-std::expected<Answer, ApiError> fetch_page(const ApiClient& client, std::string_view document_id, std::uint32_t page,
-                                           std::string_view device_id, std::string_view session_id, float scale,
-                                           bool focus, const SendOptions& options = {});
+std::expected<Answer, ApiError> fetch_page(const ApiClient& client, const ids::DocumentId& document_id,
+                                           std::uint32_t page, const ids::DeviceId& device_id,
+                                           const ids::SessionId& session_id, float scale, bool focus,
+                                           const SendOptions& options = {});
 
 // POST /api/pdf/{document_id}/seek with {"deviceId":...,"page":...,"sessionId":...};
 // the answer's body is not read.
-std::expected<void, ApiError> seek_page(const ApiClient& client, std::string_view document_id,
-                                        std::string_view device_id, std::uint32_t page, std::string_view session_id,
-                                        const SendOptions& options = {});
+std::expected<void, ApiError> seek_page(const ApiClient& client, const ids::DocumentId& document_id,
+                                        const ids::DeviceId& device_id, std::uint32_t page,
+                                        const ids::SessionId& session_id, const SendOptions& options = {});
 
 } // namespace inkwarden::client

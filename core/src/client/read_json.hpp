@@ -4,7 +4,7 @@
 #include <expected>
 
 #include "client/api_error.hpp"
-#include "client/records.hpp"
+#include "client/decode.hpp"
 #include "client/send.hpp"
 
 namespace inkwarden::client {
@@ -14,7 +14,7 @@ namespace inkwarden::client {
 template <typename T>
 std::expected<T, ApiError> read_json(const Answer& answer) {
     if (!answer.complete) return std::unexpected(unexpected_answer());
-    auto record = decode<T>(answer.body);
+    auto record = decode<T>(wipe::as_text(answer.body));
     if (!record) return std::unexpected(unexpected_answer());
     return std::move(*record);
 }

@@ -1,18 +1,13 @@
-// The document server's JSON records: strict decoders for its answers,
-// encoders for the records handed on to the interface, request bodies, and
-// the text of the page scale in a query.
+// The document server's JSON records. Their member lists are in
+// record_members.hpp; decode.hpp, encode.hpp and contract_records.hpp walk
+// them.
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
-
-#include "json/value.hpp"
 
 namespace inkwarden::client {
 
@@ -96,59 +91,5 @@ struct FileDelivery {
 
 // The answer of opening a document, by its "delivery" member.
 using OpenResponse = std::variant<PagesSession, FileDelivery>;
-
-// Why an answer did not decode. Callers report every such failure as one
-// fixed text; the reason is for tests and debugging.
-using DecodeError = json::Error;
-
-// Decoders from the whole answer text: strict JSON (see json::parse), member
-// names matched with case, unknown members ignored, one bad element failing
-// the whole answer.
-std::expected<SessionUser, DecodeError> decode_session_user(std::string_view text);
-std::expected<LoginResponse, DecodeError> decode_login_response(std::string_view text);
-std::expected<LibraryPage, DecodeError> decode_library_page(std::string_view text);
-std::expected<DevicePage, DecodeError> decode_device_page(std::string_view text);
-std::expected<DeviceInfo, DecodeError> decode_device_info(std::string_view text);
-std::expected<OpenResponse, DecodeError> decode_open_response(std::string_view text);
-
-// The same, chosen by record type, for code that is generic over the answer.
-template <typename T>
-std::expected<T, DecodeError> decode(std::string_view text) {
-    if constexpr (std::is_same_v<T, SessionUser>) {
-        return decode_session_user(text);
-    } else if constexpr (std::is_same_v<T, LoginResponse>) {
-        return decode_login_response(text);
-    } else if constexpr (std::is_same_v<T, LibraryPage>) {
-        return decode_library_page(text);
-    } else if constexpr (std::is_same_v<T, DevicePage>) {
-        return decode_device_page(text);
-    } else if constexpr (std::is_same_v<T, DeviceInfo>) {
-        return decode_device_info(text);
-    } else {
-        static_assert(std::is_same_v<T, OpenResponse>, "not a record the server sends");
-        return decode_open_response(text);
-    }
-}
-
-// Compact JSON for the interface: the server's member names in the record's
-// order, absent optional members as null.
-std::string encode(const SessionUser& user);
-std::string encode(const LibraryPage& page);
-std::string encode(const PagesSession& session); // without "delivery"
-
-// The records handed on to the interface as the interface's contract names
-// them: each record's members in order, with their types ("string",
-// "string | null", "u32", "boolean", a record's name, "T[]").
-json::OrderedValue interface_records();
-
-// Request bodies, members in ascending order of their names.
-json::OrderedValue login_body(std::string_view email, std::string_view password);
-json::OrderedValue open_body(std::string_view device_id);
-json::OrderedValue seek_body(std::string_view device_id, std::uint32_t page, std::string_view session_id);
-json::OrderedValue register_body(std::string_view name, std::string_view public_key_pem);
-
-// The shortest decimal text that reads back as the same float, never with an
-// exponent, and without a fraction for whole numbers ("1", "1.5", "0.1").
-std::string format_scale(float scale);
 
 } // namespace inkwarden::client

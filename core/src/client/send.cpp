@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <curl/curl.h>
+#include <curl/header.h>
 #include <openssl/ssl.h>
 
 #include "client/easy_handle_pool.hpp"
@@ -26,46 +27,23 @@ struct SlistFree {
 };
 using Slist = std::unique_ptr<curl_slist, SlistFree>;
 
-// Where the header callback is in the answer's header blocks: each block
-// (interim 1xx answers, then the final one) opens with its status line.
-enum class HeaderPlace { StatusLine, Fields, After };
-
-// What the callbacks collect during one transfer.
+// What the body callback collects during one transfer.
 struct Received {
-    HeaderPlace place = HeaderPlace::StatusLine;
-    std::optional<std::uint16_t> status; // of the last status line seen
-    std::vector<Header> headers;
-    wipe::Text body = wipe::reserve_body();
+    CURL* curl = nullptr;
+    bool started = false; // the first piece of the body has arrived
+    std::uint16_t status = 0;
+    wipe::Bytes body;
     std::size_t max_body = max_body_size; // of a success
     bool body_failed = false;             // over body_limit or out of memory
 };
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 
-// The body's limit follows the status of the block being read: a refusal
-// gets the smaller one, decided before any of its body is taken in.
+// The body's limit follows the answer's status: a refusal gets the smaller
+// one, decided before any of its body is taken in.
 std::size_t body_limit(const Received& received) {
-    if (received.status && !is_success(*received.status)) return std::min(received.max_body, max_refusal_size);
+    if (!is_success(received.status)) return std::min(received.max_body, max_refusal_size);
     return received.max_body;
-}
-
-std::string_view trim_spaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// "HTTP/1.1 200 OK" gives 200.
-std::optional<std::uint16_t> status_code(std::string_view line) {
-    const auto space = line.find(' ');
-    if (!line.starts_with("HTTP/") || space == std::string_view::npos || line.size() < space + 4) return std::nullopt;
-    std::uint16_t code = 0;
-    for (std::size_t i = space + 1; i < space + 4; ++i) {
-        if (line[i] < '0' || line[i] > '9') return std::nullopt;
-        code = static_cast<std::uint16_t>(code * 10 + (line[i] - '0'));
-    }
-    return code;
 }
 
 // The body's storage is made ready for a length the answer announces, so a
@@ -74,60 +52,49 @@ std::optional<std::uint16_t> status_code(std::string_view line) {
 // one reserves no more.
 constexpr std::size_t max_announced_reserve = std::size_t{16} << 20;
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+// Before the first piece of a body: the final answer's status and length are
+// known by then (interim 1xx answers carry no body).
+void start_body(Received& received) {
+    received.started = true;
+    long code = 0;
+    curl_easy_getinfo(received.curl, CURLINFO_RESPONSE_CODE, &code);
+    received.status = static_cast<std::uint16_t>(std::clamp(code, 0L, 999L));
+    curl_off_t length = -1;
+    curl_easy_getinfo(received.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0)
+        received.body.reserve(
+            std::min({static_cast<std::size_t>(length), body_limit(received), max_announced_reserve}));
 }
 
-void reserve_announced(Received& received, std::string_view name, std::string_view value) {
-    if (!same_name(name, "Content-Length")) return;
-    std::size_t length = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (error != std::errc{} || end != value.data() + value.size()) return;
-    received.body.reserve(std::min({length, body_limit(received), max_announced_reserve}));
+// The final answer's header fields in the order received, as libcurl parsed
+// them: no interim answer's, no trailer, no proxy's answer to CONNECT.
+std::vector<Header> final_headers(CURL* curl) {
+    std::vector<Header> headers;
+    for (curl_header* h = curl_easy_nextheader(curl, CURLH_HEADER, -1, nullptr); h != nullptr;
+         h = curl_easy_nextheader(curl, CURLH_HEADER, -1, h))
+        headers.push_back({h->name, h->value});
+    return headers;
 }
 
-// Neither callback lets an exception escape into libcurl.
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
-    auto& received = *static_cast<Received*>(user);
-    const std::string_view line(data, size * count);
-    try {
-        if (received.place == HeaderPlace::StatusLine) {
-            // Only the first line of a block is a status line; a field that
-            // merely begins with "HTTP/" is a field.
-            received.status = status_code(line);
-            received.headers.clear();
-            received.place = HeaderPlace::Fields;
-        } else if (received.place == HeaderPlace::Fields) {
-            if (trim_spaces(line).empty()) {
-                // Interim 1xx answers come first; another block follows them.
-                // After the final block only trailers come, and they are not kept.
-                const bool interim = received.status && *received.status < 200;
-                received.place = interim ? HeaderPlace::StatusLine : HeaderPlace::After;
-            } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-                const auto name = trim_spaces(line.substr(0, colon));
-                const auto value = trim_spaces(line.substr(colon + 1));
-                received.headers.push_back({std::string(name), std::string(value)});
-                // Interim answers carry no body; only the final one's length counts.
-                if (received.status && *received.status >= 200) reserve_announced(received, name, value);
-            }
-        }
-    } catch (...) {
-        return 0;
-    }
-    return size * count;
-}
-
+// No exception escapes into libcurl.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& received = *static_cast<Received*>(user);
     const std::size_t length = size * count;
+    if (!received.started) {
+        try {
+            start_body(received);
+        } catch (...) {
+            received.body_failed = true;
+            return 0;
+        }
+    }
     if (length > body_limit(received) - received.body.size()) {
         received.body_failed = true;
         return 0;
     }
     try {
-        received.body.append(data, length);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        received.body.insert(received.body.end(), bytes, bytes + length);
     } catch (...) {
         received.body_failed = true;
         return 0;
@@ -242,8 +209,6 @@ bool configure(CURL* curl, const Request& request, const std::string& address, c
         set(CURLOPT_HTTPGET, 1L);
     }
 
-    set(CURLOPT_HEADERFUNCTION, &on_header);
-    set(CURLOPT_HEADERDATA, static_cast<void*>(&received));
     set(CURLOPT_WRITEFUNCTION, &on_body);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&received));
     return ok;
@@ -264,24 +229,23 @@ std::expected<Answer, ApiError> send(const Request& request, const SendOptions& 
     EasyHandleLease curl;
     if (!curl) return std::unexpected(unreachable());
     Received received;
+    received.curl = curl.get();
     received.max_body = std::min(options.max_body, max_body_size);
     if (!configure(curl.get(), request, address, *headers, proxy_settings(request.url->scheme), options, received))
         return std::unexpected(unreachable());
 
     const CURLcode result = perform(curl.multi(), curl.get());
-    if (result == CURLE_OK && !received.status) {
-        long code = 0;
-        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &code);
-        if (code > 0 && code < 1000) received.status = static_cast<std::uint16_t>(code);
-    }
+    // The last status line libcurl read, 0 for none.
+    long code = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &code);
     // A failure before a final status line arrived: no answer at all.
-    if (!received.status || (result != CURLE_OK && *received.status < 200)) return std::unexpected(unreachable());
+    if (code <= 0 || code > 999 || (result != CURLE_OK && code < 200)) return std::unexpected(unreachable());
 
     const bool complete = result == CURLE_OK && !received.body_failed;
     if (!complete) received.body.clear();
-    const std::uint16_t status = *received.status;
-    if (is_success(status)) return Answer{status, std::move(received.headers), std::move(received.body), complete};
-    return std::unexpected(server_error(status, refusal_message(received.body)));
+    const auto status = static_cast<std::uint16_t>(code);
+    if (is_success(status)) return Answer{status, final_headers(curl.get()), std::move(received.body), complete};
+    return std::unexpected(server_error(status, refusal_message(wipe::as_text(received.body))));
 }
 
 } // namespace inkwarden::client

@@ -66,8 +66,8 @@ struct Answer {
     std::uint16_t status = 0;
     std::vector<Header> headers; // in the order received
     // Wiped when released, as is all storage it held while it grew: a body
-    // may be a page image.
-    wipe::Text body;
+    // may be a page image, which is handed on in this buffer as it is.
+    wipe::Bytes body;
     // False when the status line arrived but the body did not arrive in full
     // (time limit, connection cut, over the size limit); the body is then empty.
     bool complete = true;

@@ -4,7 +4,7 @@
 
 namespace inkwarden::session {
 
-DocumentSession make_session(std::string document_id, std::string device_id, std::string session_id,
+DocumentSession make_session(ids::DocumentId document_id, ids::DeviceId device_id, ids::SessionId session_id,
                              std::uint32_t page_count, std::uint32_t window) {
     DocumentSession session;
     session.document_id = std::move(document_id);

@@ -2,6 +2,7 @@
 // reader is, and the page cache around it.
 #pragma once
 
+#include "ids/ids.hpp"
 #include "session/page_cache.hpp"
 
 #include <cstdint>
@@ -10,9 +11,9 @@
 namespace inkwarden::session {
 
 struct DocumentSession {
-    std::string document_id;
-    std::string device_id;
-    std::string session_id;
+    ids::DocumentId document_id;
+    ids::DeviceId device_id;
+    ids::SessionId session_id;
     std::uint32_t page_count = 0;
     std::uint32_t window = 0;
     std::uint32_t current_page = 1; // always equal to cache.centre
@@ -22,7 +23,7 @@ struct DocumentSession {
 
 // A session as it starts: current page 1, scale 1, an empty cache centred
 // on page 1.
-DocumentSession make_session(std::string document_id, std::string device_id, std::string session_id,
+DocumentSession make_session(ids::DocumentId document_id, ids::DeviceId device_id, ids::SessionId session_id,
                              std::uint32_t page_count, std::uint32_t window);
 
 } // namespace inkwarden::session

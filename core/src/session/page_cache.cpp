@@ -16,13 +16,13 @@ PageCache make_page_cache(std::uint32_t window, std::uint32_t page_count) {
 std::optional<std::span<const std::uint8_t>> lookup(const PageCache& cache, std::uint32_t p) {
     auto found = cache.pages.find(p);
     if (found == cache.pages.end()) return std::nullopt;
-    return found->second.view();
+    return std::span<const std::uint8_t>(found->second);
 }
 
-void insert(PageCache& cache, std::uint32_t p, SecureBytes bytes) {
+void insert(PageCache& cache, std::uint32_t p, wipe::Bytes bytes) {
     if (!in_window(p, cache.centre, held_radius(cache.window), cache.page_count))
         return; // `bytes` is wiped as it goes out of scope
-    // Move assignment wipes the older copy.
+    // Move assignment releases, and so wipes, the older copy.
     cache.pages.insert_or_assign(p, std::move(bytes));
 }
 

@@ -1,7 +1,7 @@
 // The cache of page bytes around the current page of a document session.
 #pragma once
 
-#include "session/secure_bytes.hpp"
+#include "wipe/wipe.hpp"
 
 #include <cstdint>
 #include <map>
@@ -15,7 +15,7 @@ namespace inkwarden::session {
 // held. Pages are wiped whenever they leave, including when the cache itself
 // is destroyed.
 struct PageCache {
-    std::map<std::uint32_t, SecureBytes> pages;
+    std::map<std::uint32_t, wipe::Bytes> pages;
     std::uint32_t window = 0;
     std::uint32_t page_count = 0;
     std::uint32_t centre = 1;
@@ -29,7 +29,7 @@ std::optional<std::span<const std::uint8_t>> lookup(const PageCache& cache, std:
 
 // Holds the bytes for p when p lies within the held radius around the centre,
 // replacing an older copy; otherwise they are dropped (and wiped).
-void insert(PageCache& cache, std::uint32_t p, SecureBytes bytes);
+void insert(PageCache& cache, std::uint32_t p, wipe::Bytes bytes);
 
 // Moves the centre to p and drops every page outside the new window; does
 // nothing when p is not a page of the document.

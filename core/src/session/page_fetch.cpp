@@ -43,7 +43,7 @@ PageStep plan_fetch(DocumentSession& session, std::uint32_t page, bool focus, fl
 
 void finish_fetch(DocumentSession& session, std::uint32_t page, bool focus, std::span<const std::uint8_t> bytes) {
     if (focus) move_to(session, page);
-    insert(session.cache, page, SecureBytes(bytes));
+    insert(session.cache, page, wipe::Bytes(bytes.begin(), bytes.end()));
 }
 
 void finish_seek(DocumentSession& session, std::uint32_t page) { move_to(session, page); }

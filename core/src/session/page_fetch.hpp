@@ -45,7 +45,8 @@ bool scale_changed(float current, float requested);
 PageStep plan_fetch(DocumentSession& session, std::uint32_t page, bool focus, float scale);
 
 // After the server answered a NeedsRequest: with `focus`, moves the current
-// page to `page`; then caches a copy of the bytes.
+// page to `page`; then caches a copy of the bytes, the one copy a page gets:
+// the caller hands the answer's own buffer on.
 void finish_fetch(DocumentSession& session, std::uint32_t page, bool focus, std::span<const std::uint8_t> bytes);
 
 // After the server accepted a seek: moves the current page to `page`,

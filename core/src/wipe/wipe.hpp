@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace inkwarden::wipe {
@@ -43,19 +43,16 @@ struct Allocator {
     }
 };
 
-// Page bytes on their way from the server to the page.
+// The one wiping byte buffer: answer bodies as they arrive, a page on its
+// way from the server to the web view and in the page cache, key material.
+// A vector keeps every byte in allocated storage (a string would keep a short
+// text in its inline buffer, which no allocator wipes), and moving it hands
+// that storage over without a copy.
 using Bytes = std::vector<std::uint8_t, Allocator<std::uint8_t>>;
 
-// Answer bodies as they arrive. Kept in allocated storage from the start
-// (see reserve_body), never in a string's inline buffer, which no allocator
-// would wipe.
-using Text = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
-
-// An empty body whose bytes will live in wiped storage whatever its length.
-inline Text reserve_body() {
-    Text text;
-    text.reserve(sizeof(Text)); // beyond the inline buffer
-    return text;
+// The bytes read as text, for an answer body that is JSON.
+inline std::string_view as_text(const Bytes& bytes) noexcept {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 } // namespace inkwarden::wipe

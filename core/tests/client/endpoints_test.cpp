@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "client/encode.hpp"
 #include "client/endpoints.hpp"
 #include "test_server.hpp"
 
@@ -14,6 +15,10 @@ namespace {
 using testing::http_response;
 using testing::TestServer;
 using namespace std::chrono_literals;
+
+ids::DocumentId doc(const char* text) { return ids::DocumentId{text}; }
+ids::DeviceId device(const char* text) { return ids::DeviceId{text}; }
+ids::SessionId session(const char* text) { return ids::SessionId{text}; }
 
 const char* const user_json = R"({"id":"u1","email":"a@example.com","name":"Ann","role":"reader","avatar":"x.png"})";
 const char* const pages_json =
@@ -99,32 +104,34 @@ std::vector<EndpointCase> endpoint_cases() {
          "dev-7"},
         {"open_pages",
          [](const ApiClient& c) {
-             return describe_open(open_document(c, "0A1B2C3D-0000-4000-8000-ABCDEFABCDEF", "dev-1"));
+             return describe_open(open_document(c, doc("0A1B2C3D-0000-4000-8000-ABCDEFABCDEF"), device("dev-1")));
          },
          http_response(200, pages_json), "POST", "/api/pdf/0A1B2C3D-0000-4000-8000-ABCDEFABCDEF/open",
          R"({"deviceId":"dev-1"})",
          R"({"id":"doc-9","title":"T","sessionId":"s1","pageCount":12,"window":2,"watermark":"w"})"},
         {"open_file",
          [](const ApiClient& c) {
-             return describe_open(open_document(c, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d"));
+             return describe_open(open_document(c, doc("0a1b2c3d-0000-4000-8000-abcdefabcdef"), device("d")));
          },
          http_response(200, R"({"delivery":"FILE"})"), "POST", "/api/pdf/0a1b2c3d-0000-4000-8000-abcdefabcdef/open",
          R"({"deviceId":"d"})", "file"},
         {"page",
          [](const ApiClient& c) {
-             return describe<Answer>(fetch_page(c, "doc-9", 12, "dev 1", "s&1", 1.5f, true), [](const auto& a) {
-                 return std::string(a.body) + (a.complete ? " complete" : " incomplete");
-             });
+             return describe<Answer>(
+                 fetch_page(c, doc("doc-9"), 12, device("dev 1"), session("s&1"), 1.5f, true), [](const auto& a) {
+                     return std::string(wipe::as_text(a.body)) + (a.complete ? " complete" : " incomplete");
+                 });
          },
          http_response(200, "RIFF....WEBP", {"Content-Type: image/webp"}), "GET",
          "/api/pdf/doc-9/pages/12?deviceId=dev+1&sessionId=s%261&scale=1.5&focus=true", "", "RIFF....WEBP complete"},
         {"page_unfocused_whole_scale",
          [](const ApiClient& c) {
-             return describe<Answer>(fetch_page(c, "doc-9", 1, "d", "s", 2.0f, false),
+             return describe<Answer>(fetch_page(c, doc("doc-9"), 1, device("d"), session("s"), 2.0f, false),
                                      [](const auto& a) { return std::to_string(a.body.size()); });
          },
          http_response(200, ""), "GET", "/api/pdf/doc-9/pages/1?deviceId=d&sessionId=s&scale=2&focus=false", "", "0"},
-        {"seek", [](const ApiClient& c) { return describe(seek_page(c, "doc-9", "dev-1", 40, "s1")); },
+        {"seek",
+         [](const ApiClient& c) { return describe(seek_page(c, doc("doc-9"), device("dev-1"), 40, session("s1"))); },
          "HTTP/1.1 204 No Content\r\n\r\n", "POST", "/api/pdf/doc-9/seek",
          R"({"deviceId":"dev-1","page":40,"sessionId":"s1"})", "ok"},
     };
@@ -176,12 +183,12 @@ TEST(Reading, TurnsAfterTheOpenOpenNoConnection) {
     for (const char* name : {"HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
     TestServer server(answer_reading);
     const ApiClient client{server.origin(), "t"};
-    ASSERT_TRUE(open_document(client, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d").has_value());
+    ASSERT_TRUE(open_document(client, doc("0a1b2c3d-0000-4000-8000-abcdefabcdef"), device("d")).has_value());
     const auto after_open = server.accepted_connections();
     constexpr std::uint32_t turns = 30;
     for (std::uint32_t page = 2; page < 2 + turns; ++page) {
-        ASSERT_TRUE(seek_page(client, "doc-9", "d", page, "s1").has_value());
-        const auto bytes = fetch_page(client, "doc-9", page + 2, "d", "s1", 1.0f, false);
+        ASSERT_TRUE(seek_page(client, doc("doc-9"), device("d"), page, session("s1")).has_value());
+        const auto bytes = fetch_page(client, doc("doc-9"), page + 2, device("d"), session("s1"), 1.0f, false);
         ASSERT_TRUE(bytes && bytes->complete);
     }
     EXPECT_EQ(after_open, 1u);
@@ -192,10 +199,10 @@ TEST(Reading, TurnsAfterTheOpenOpenNoConnection) {
 // Failures reach the caller as ApiError whatever the endpoint.
 TEST(EndpointFailures, RefusalKeepsStatusAndMessage) {
     TestServer server(testing::answer_each(http_response(403, R"({"message":"Access denied"})")));
-    const auto opened = open_document({server.origin(), "t"}, "0a1b2c3d-0000-4000-8000-abcdefabcdef", "d");
+    const auto opened = open_document({server.origin(), "t"}, doc("0a1b2c3d-0000-4000-8000-abcdefabcdef"), device("d"));
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error(), server_error(403, "Access denied"));
-    const auto sought = seek_page({server.origin(), "t"}, "doc", "d", 2, "s");
+    const auto sought = seek_page({server.origin(), "t"}, doc("doc"), device("d"), 2, session("s"));
     ASSERT_FALSE(sought.has_value());
     EXPECT_EQ(sought.error(), server_error(403, "Access denied"));
 }
@@ -211,7 +218,7 @@ TEST(EndpointFailures, AnswerThatIsNotTheRecordIsUnexpected) {
         http_response(200, R"({"items":[{"id":"d"}],"meta":{"page":1,"limit":1,"total":1,"totalPages":1}})")));
     EXPECT_EQ(error_of(get_library({library.origin(), "t"}, 1)), unexpected_answer());
     TestServer open(testing::answer_each(http_response(200, R"({"delivery":"pages"})")));
-    EXPECT_EQ(error_of(open_document({open.origin(), "t"}, "x", "d")), unexpected_answer());
+    EXPECT_EQ(error_of(open_document({open.origin(), "t"}, doc("x"), device("d"))), unexpected_answer());
     TestServer login(testing::answer_each(http_response(200, R"({"token":7,"user":{}})")));
     EXPECT_EQ(error_of(post_login({login.origin(), std::nullopt}, "a", "b")), unexpected_answer());
 }
@@ -249,7 +256,8 @@ TEST(EndpointFailures, AnAnswerBeyondTheRecordLimitIsUnusable) {
 
 TEST(EndpointFailures, PageBodyCutShortIsMarkedIncomplete) {
     TestServer server(testing::stall_after("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nRIFF"));
-    const auto page = fetch_page({server.origin(), "t"}, "doc", 1, "d", "s", 1.0f, true, {.time_limit = 300ms});
+    const auto page =
+        fetch_page({server.origin(), "t"}, doc("doc"), 1, device("d"), session("s"), 1.0f, true, {.time_limit = 300ms});
     ASSERT_TRUE(page.has_value());
     EXPECT_FALSE(page->complete);
 }

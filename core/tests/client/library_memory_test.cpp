@@ -54,12 +54,11 @@ constexpr std::size_t page_size = 300 * 1024;
 testing::TestServer::Handler serve_pages(const Marker& marker) {
     return [&marker](testing::Connection& connection) {
         while (connection.read_request()) {
-            wipe::Text answer = wipe::reserve_body();
             const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page_size) + "\r\n\r\n";
+            wipe::Bytes answer(head.begin(), head.end());
             answer.reserve(head.size() + page_size);
-            answer += head;
-            for (std::size_t i = 0; i < page_size; ++i) answer.push_back(static_cast<char>(marker.at(i)));
-            if (!connection.write(answer)) return;
+            for (std::size_t i = 0; i < page_size; ++i) answer.push_back(marker.at(i));
+            if (!connection.write(wipe::as_text(answer))) return;
         }
     };
 }

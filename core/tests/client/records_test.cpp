@@ -1,8 +1,8 @@
-#include "client/records.hpp"
+#include "client/decode.hpp"
+#include "client/encode.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -250,62 +250,6 @@ TEST(RecordValues, RefusalReasonNamesTheElement) {
     ASSERT_FALSE(page.has_value());
     EXPECT_NE(page.error().message.find("items[2]"), std::string::npos) << page.error().message;
 }
-
-struct BodyCase {
-    const char* name;
-    json::OrderedValue body;
-    std::string text;
-};
-
-void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
-
-class RequestBody : public testing::TestWithParam<BodyCase> {};
-
-TEST_P(RequestBody, ExactCompactBytes) { EXPECT_EQ(json::write_compact(GetParam().body), GetParam().text); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, RequestBody,
-    testing::Values(
-        BodyCase{"Login", login_body("a", "b"), R"({"client":"desktop","email":"a","password":"b"})"},
-        BodyCase{"LoginEscapesOnlyWhatJsonNeeds", login_body("ré/x@y.ir", "p\"w\\d\t"),
-                 R"({"client":"desktop","email":"ré/x@y.ir","password":"p\"w\\d\t"})"},
-        BodyCase{"Open", open_body("dev-1"), R"({"deviceId":"dev-1"})"},
-        BodyCase{"Seek", seek_body("dev-1", 42, "s-9"), R"({"deviceId":"dev-1","page":42,"sessionId":"s-9"})"},
-        BodyCase{"SeekLargestPage", seek_body("d", 4294967295u, "s"),
-                 R"({"deviceId":"d","page":4294967295,"sessionId":"s"})"},
-        BodyCase{
-            "Register", register_body("my-pc", "-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"),
-            R"({"name":"my-pc","platform":"linux","publicKey":"-----BEGIN PUBLIC KEY-----\nMIIB\n-----END PUBLIC KEY-----\n"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct ScaleCase {
-    const char* name;
-    float scale;
-    const char* text;
-};
-
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
-
-class ScaleText : public testing::TestWithParam<ScaleCase> {};
-
-TEST_P(ScaleText, ShortestPlainDecimalThatReadsBack) {
-    const auto& c = GetParam();
-    const std::string text = format_scale(c.scale);
-    EXPECT_EQ(text, c.text);
-    EXPECT_EQ(std::strtof(text.c_str(), nullptr), c.scale) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Scales, ScaleText,
-    testing::Values(ScaleCase{"One", 1.0f, "1"}, ScaleCase{"OneAndAHalf", 1.5f, "1.5"}, ScaleCase{"Two", 2.0f, "2"},
-                    ScaleCase{"Three", 3.0f, "3"}, ScaleCase{"OneTenth", 0.1f, "0.1"}, ScaleCase{"Zero", 0.0f, "0"},
-                    ScaleCase{"Negative", -2.25f, "-2.25"}, ScaleCase{"NotExactInDecimal", 1.1f, "1.1"},
-                    ScaleCase{"SevenDigits", 123456.7f, "123456.7"}, ScaleCase{"LargeWhole", 1e10f, "10000000000"},
-                    ScaleCase{"Power2To24", 16777216.0f, "16777216"}, ScaleCase{"Small", 1.5e-7f, "0.00000015"},
-                    ScaleCase{"NegativeSmall", -1e-5f, "-0.00001"},
-                    ScaleCase{"Largest", 3.4028235e38f, "340282350000000000000000000000000000000"},
-                    ScaleCase{"SmallestSubnormal", 1e-45f, "0.000000000000000000000000000000000000000000001"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace inkwarden::client

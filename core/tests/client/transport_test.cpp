@@ -213,7 +213,7 @@ TEST_F(Transport, SuccessCarriesStatusHeadersAndBody) {
     const auto answer = send(request(client_for(server), Method::Get, "/api/x"));
     ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
     EXPECT_EQ(answer->status, 203);
-    EXPECT_EQ(std::string_view(answer->body), bytes);
+    EXPECT_EQ(wipe::as_text(answer->body), bytes);
     EXPECT_TRUE(answer->complete);
     bool found = false;
     for (const auto& header : answer->headers) found = found || (header.name == "X-Extra" && header.value == "one two");
@@ -230,11 +230,11 @@ TEST_F(Transport, BodyStorageIsWipedWhenReleasedIncludingWhatItOutgrew) {
                                     : testing::answer_each("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + page,
                                                            /*close_after=*/true));
         const session::testing::ReleaseLog log;
-        const char* last = nullptr;
+        const std::uint8_t* last = nullptr;
         {
             const auto answer = send(request(client_for(server), Method::Get, "/api/pdf/d/pages/1"));
             ASSERT_TRUE(answer && answer->complete);
-            ASSERT_EQ(std::string_view(answer->body), page);
+            ASSERT_EQ(wipe::as_text(answer->body), page);
             last = answer->body.data();
             // Only the small empty storage the body starts with goes when it is made ready.
             const auto grown = std::ranges::count_if(log.releases(), [](const auto& r) { return r.size >= 1024; });
@@ -244,7 +244,7 @@ TEST_F(Transport, BodyStorageIsWipedWhenReleasedIncludingWhatItOutgrew) {
                 EXPECT_GT(grown, 0) << "the body arrived in one piece: nothing outgrown";
             }
         }
-        const auto* release = log.find(reinterpret_cast<const std::uint8_t*>(last));
+        const auto* release = log.find(last);
         ASSERT_NE(release, nullptr) << "the body's storage was not wiped";
         EXPECT_GE(release->size, page.size());
         for (const auto& r : log.releases()) EXPECT_TRUE(r.zeroed) << r.size;
@@ -317,7 +317,7 @@ TEST_P(StatusLine, ComesFromTheFirstLineOfTheLastBlock) {
     if (c.status >= 200 && c.status <= 299) {
         ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
         EXPECT_EQ(answer->status, c.status);
-        EXPECT_EQ(std::string_view(answer->body), c.body_or_message);
+        EXPECT_EQ(wipe::as_text(answer->body), c.body_or_message);
     } else {
         ASSERT_FALSE(answer.has_value());
         EXPECT_EQ(answer.error(), server_error(c.status, c.body_or_message));
@@ -557,7 +557,7 @@ TEST_F(Transport, CertificateFromTheTestAuthorityIsTrusted) {
     for (const char* host : {"localhost", "127.0.0.1"}) {
         const auto answer = send(request({server.origin(host), "t"}, Method::Get, "/api/auth/me"));
         ASSERT_TRUE(answer.has_value()) << host << ": " << error_text(answer.error());
-        EXPECT_EQ(answer->body, R"({"ok":1})");
+        EXPECT_EQ(wipe::as_text(answer->body), R"({"ok":1})");
     }
 }
 
@@ -610,7 +610,7 @@ TEST_P(ProxyVariable, CarriesPlainRequests) {
 
     const auto answer = send(request(client_for(origin, "t"), Method::Get, "/api/library"));
     ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
-    EXPECT_EQ(answer->body, R"({"via":"proxy"})");
+    EXPECT_EQ(wipe::as_text(answer->body), R"({"via":"proxy"})");
     const auto seen = proxy.requests().at(0);
     EXPECT_EQ(seen.target, origin.origin() + "/api/library");
     EXPECT_EQ(seen.header("Authorization"), "Bearer t");
@@ -627,7 +627,7 @@ TEST_F(Transport, NoProxyBypassesTheProxy) {
         setenv(name, "example.com,127.0.0.1", 1);
         const auto answer = send(request(client_for(origin), Method::Get, "/"));
         ASSERT_TRUE(answer.has_value()) << name;
-        EXPECT_EQ(answer->body, R"({"via":"origin"})") << name;
+        EXPECT_EQ(wipe::as_text(answer->body), R"({"via":"origin"})") << name;
         unsetenv(name);
     }
     EXPECT_TRUE(proxy.requests().empty());
@@ -667,7 +667,7 @@ TEST_P(HttpsProxyVariable, TunnelsTlsRequests) {
 
     const auto answer = send(request({origin.origin("localhost"), "t"}, Method::Get, "/api/auth/me"));
     ASSERT_TRUE(answer.has_value()) << error_text(answer.error());
-    EXPECT_EQ(answer->body, R"({"via":"origin"})");
+    EXPECT_EQ(wipe::as_text(answer->body), R"({"via":"origin"})");
     const auto tunnel = proxy.requests().at(0);
     EXPECT_EQ(tunnel.method, "CONNECT");
     EXPECT_EQ(tunnel.target, "localhost:" + std::to_string(origin.port()));

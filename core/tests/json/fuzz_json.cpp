@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/records.hpp"
+#include "client/decode.hpp"
+#include "client/encode.hpp"
+#include "client/scale_text.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "text/utf8.hpp"

@@ -13,9 +13,9 @@ namespace {
 
 using testing::ReleaseLog;
 
-SecureBytes page_bytes(std::uint32_t page) {
+wipe::Bytes page_bytes(std::uint32_t page) {
     const std::string text = "page " + std::to_string(page);
-    return SecureBytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return wipe::Bytes(text.begin(), text.end());
 }
 
 std::vector<std::uint32_t> held_pages(const PageCache& cache) {
@@ -68,7 +68,7 @@ TEST(PageCache, ReplacingAPageWipesTheOlderCopy) {
     const auto* old_buffer = address_of(cache, 2);
 
     const std::string newer = "newer page 2";
-    insert(cache, 2, SecureBytes(std::span(reinterpret_cast<const std::uint8_t*>(newer.data()), newer.size())));
+    insert(cache, 2, wipe::Bytes(newer.begin(), newer.end()));
 
     ASSERT_EQ(log.releases().size(), 1u);
     EXPECT_EQ(log.releases()[0].data, old_buffer);
@@ -133,7 +133,7 @@ TEST(PageCache, ClearAndDestructionWipeEveryPage) {
 
 TEST(PageCache, AnEmptyPageIsHeld) {
     auto cache = make_page_cache(1, 5);
-    insert(cache, 1, SecureBytes{});
+    insert(cache, 1, wipe::Bytes{});
     auto held = lookup(cache, 1);
     ASSERT_TRUE(held.has_value());
     EXPECT_TRUE(held->empty());

@@ -103,7 +103,8 @@ class PageFetch : public ::testing::TestWithParam<FetchCase> {};
 
 TEST_P(PageFetch, FollowsTheWindowRule) {
     const auto& c = GetParam();
-    Reader reader{make_session("doc", "device", "session", c.page_count, c.window)};
+    Reader reader{make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, c.page_count,
+                               c.window)};
     for (const auto& action : c.before) reader.run(action);
 
     std::vector<std::uint8_t> delivered;
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A session of ten pages with a window of two that has read pages 1 to 3.
 Reader reader_of_pages_1_to_3() {
-    Reader reader{make_session("doc", "device", "session", 10, 2)};
+    Reader reader{make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 10, 2)};
     for (const auto& action : pages_1_to_3) reader.run(action);
     return reader;
 }
@@ -305,7 +306,7 @@ TEST(PageFetchWipe, ScaleChangeWipesEveryCachedPage) {
 }
 
 TEST(PageFetchWipe, ACachedPageIsDeliveredAsASeparateCopy) {
-    Reader reader{make_session("doc", "device", "session", 10, 2)};
+    Reader reader{make_session(ids::DocumentId{"doc"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 10, 2)};
     reader.run(Fetch{1, true});
     auto step = plan_fetch(reader.session, 1, true, 1.0f);
     auto& cached = std::get<Cached>(step);
@@ -325,7 +326,7 @@ TEST(PageFetchWipe, MovingASessionHandsThePagesOverAndEndingItWipesThem) {
     ReleaseLog log;
     std::optional<DocumentSession> slot;
     slot.emplace(std::move(reader.session));
-    reader.session = make_session("other", "device", "session", 1, 0);
+    reader.session = make_session(ids::DocumentId{"other"}, ids::DeviceId{"device"}, ids::SessionId{"session"}, 1, 0);
     EXPECT_TRUE(log.releases().empty()); // nothing copied, nothing freed
     ASSERT_EQ(slot->cache.pages.size(), 3u);
     EXPECT_EQ(slot->cache.pages.at(2).data(), buffers[1]);
@@ -346,10 +347,11 @@ TEST(ScaleChanged, ComparesInFloatWithEpsilon) {
 }
 
 TEST(MakeSession, StartsAtPageOneWithScaleOne) {
-    auto session = make_session("doc-id", "device-id", "session-id", 12, 3);
-    EXPECT_EQ(session.document_id, "doc-id");
-    EXPECT_EQ(session.device_id, "device-id");
-    EXPECT_EQ(session.session_id, "session-id");
+    auto session =
+        make_session(ids::DocumentId{"doc-id"}, ids::DeviceId{"device-id"}, ids::SessionId{"session-id"}, 12, 3);
+    EXPECT_EQ(session.document_id.text(), "doc-id");
+    EXPECT_EQ(session.device_id.text(), "device-id");
+    EXPECT_EQ(session.session_id.text(), "session-id");
     EXPECT_EQ(session.page_count, 12u);
     EXPECT_EQ(session.window, 3u);
     EXPECT_EQ(session.current_page, 1u);

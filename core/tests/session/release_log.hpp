@@ -1,5 +1,5 @@
-// Records every wiped release while in scope (SecureBytes, and every buffer
-// of the wiping allocator): where the buffer was, how long, and whether it
+// Records every wiped release while in scope (every buffer of the wiping
+// allocator, and every wipe()): where the buffer was, how long, and whether it
 // had been zeroed by then.
 #pragma once
 

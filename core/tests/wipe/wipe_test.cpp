@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <optional>
 
 namespace inkwarden::wipe {
 namespace {
@@ -33,22 +33,35 @@ TEST(Wipe, GrowingBytesWipeEveryStorageTheyLeaveAndTheLastOne) {
     for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed) << release.size;
 }
 
-TEST(Wipe, ShortTextLivesInWipedStorage) {
+// A page goes from the transport to the web view in one buffer, handed on by
+// moves: a move takes the storage over, and the storage is wiped once, when
+// its last owner lets it go.
+TEST(Wipe, MovingBytesHandsTheStorageOverWithoutACopy) {
     ReleaseLog log;
-    const char* storage = nullptr;
-    {
-        Text text = reserve_body();
-        text.append("RIFF");
-        storage = text.data();
-        // Not the string's inline buffer, which no allocator would release.
-        EXPECT_FALSE(storage >= reinterpret_cast<const char*>(&text) &&
-                     storage < reinterpret_cast<const char*>(&text) + sizeof text);
-        Text moved = std::move(text);
-        EXPECT_EQ(moved.data(), storage);
-    }
-    const auto* release = log.find(reinterpret_cast<const std::uint8_t*>(storage));
-    ASSERT_NE(release, nullptr);
-    EXPECT_TRUE(release->zeroed);
+    Bytes first{'R', 'I', 'F', 'F'};
+    const std::uint8_t* storage = first.data();
+    Bytes second(std::move(first));
+    auto third = std::make_optional(std::move(second));
+    EXPECT_EQ(third->data(), storage);
+    EXPECT_TRUE(log.releases().empty());
+    third.reset();
+    ASSERT_EQ(log.releases().size(), 1u);
+    EXPECT_EQ(log.releases()[0].data, storage);
+    EXPECT_TRUE(log.releases()[0].zeroed);
+}
+
+TEST(Wipe, MoveAssignmentWipesTheStorageItReplaces) {
+    ReleaseLog log;
+    Bytes target(8, std::uint8_t{0x5A});
+    Bytes source{1, 2, 3};
+    const std::uint8_t* old_storage = target.data();
+    const std::uint8_t* new_storage = source.data();
+    target = std::move(source);
+    ASSERT_EQ(log.releases().size(), 1u);
+    EXPECT_EQ(log.releases()[0].data, old_storage);
+    EXPECT_EQ(log.releases()[0].size, 8u);
+    EXPECT_TRUE(log.releases()[0].zeroed);
+    EXPECT_EQ(target.data(), new_storage);
 }
 
 TEST(Wipe, NothingToWipeIsNotReported) {

@@ -1,5 +1,3 @@
-import type { LibraryItem, PageMeta, Paginated, PagesSession, SessionUser } from './types';
-
 /**
  * Reads a reply: the value as T, or undefined when it does not have that shape.
  * `type` is the name the core's contract gives that shape.
@@ -22,29 +20,44 @@ function nullable<T>(read: Reader<T>): Reader<T | null> {
   return reader(`${read.type} | null`, (v) => (v === null ? null : read(v)));
 }
 
-/** A member the core writes as null when it has no value; missing reads as null too. */
-function optional<T>(read: Reader<T>): Reader<T | null> {
-  return reader(`${read.type} | null`, (v) => (v === null || v === undefined ? null : read(v)));
+/** A member that may be left out: the core writes it as null when it has no value, and missing reads as null. */
+interface OptionalReader<T> extends Reader<T | null> {
+  optional: true;
 }
 
-type Members<T> = { [K in keyof T]-?: Reader<T[K]> };
+function optional<T>(read: Reader<T>): OptionalReader<T> {
+  const readOptional = reader(`${read.type} | null`, (v) => (v === null || v === undefined ? null : read(v)));
+  return Object.assign(readOptional, { optional: true as const });
+}
+
+/** What a reader reads. */
+export type ReadBy<R> = R extends Reader<infer T> ? T : never;
+
+type Members = Record<string, Reader<unknown>>;
+
+/** The record a member list reads: each member's value, optional where its reader is. */
+type RecordOf<M extends Members> = {
+  [K in keyof M as M[K] extends OptionalReader<unknown> ? never : K]: ReadBy<M[K]>;
+} & { [K in keyof M as M[K] extends OptionalReader<unknown> ? K : never]?: ReadBy<M[K]> } extends infer R
+  ? { [K in keyof R]: R[K] }
+  : never;
 
 /** A record: an object with every member read by its own reader, in the contract's order; other members are dropped. */
 export interface RecordReader<T> extends Reader<T> {
   members: { name: string; type: string }[];
 }
 
-function record<T>(type: string, members: Members<T>): RecordReader<T> {
-  const names = Object.keys(members) as (keyof T & string)[];
-  const read = reader<T>(type, (v) => {
+function record<M extends Members>(type: string, members: M): RecordReader<RecordOf<M>> {
+  const names = Object.keys(members);
+  const read = reader<RecordOf<M>>(type, (v) => {
     if (typeof v !== 'object' || v === null || Array.isArray(v)) return undefined;
-    const out: Partial<T> = {};
+    const out: Record<string, unknown> = {};
     for (const name of names) {
       const member = members[name]((v as Record<string, unknown>)[name]);
       if (member === undefined) return undefined;
       out[name] = member;
     }
-    return out as T;
+    return out as RecordOf<M>;
   });
   return Object.assign(read, { members: names.map((name) => ({ name, type: members[name].type })) });
 }
@@ -62,9 +75,11 @@ function arrayOf<T>(read: Reader<T>): Reader<T[]> {
   });
 }
 
-const readSessionUser = record<SessionUser>('SessionUser', { id: string, email: string, name: string, role: string });
-const readPageMeta = record<PageMeta>('PageMeta', { page: u32, limit: u32, total: u32, totalPages: u32 });
-const readLibraryItem = record<LibraryItem>('LibraryItem', {
+// The records the core hands to the interface, with the server's member names. Their types are what these
+// readers read (below), so a record is described once.
+const readSessionUser = record('SessionUser', { id: string, email: string, name: string, role: string });
+const readPageMeta = record('PageMeta', { page: u32, limit: u32, total: u32, totalPages: u32 });
+const readLibraryItem = record('LibraryItem', {
   id: string,
   title: string,
   description: optional(string),
@@ -73,11 +88,11 @@ const readLibraryItem = record<LibraryItem>('LibraryItem', {
   availability: string,
   expiresAt: optional(string),
 });
-const readLibraryPage = record<Paginated<LibraryItem>>('Paginated<LibraryItem>', {
+const readLibraryPage = record('Paginated<LibraryItem>', {
   items: arrayOf(readLibraryItem),
   meta: readPageMeta,
 });
-const readPagesSession = record<PagesSession>('PagesSession', {
+const readPagesSession = record('PagesSession', {
   id: string,
   title: string,
   sessionId: string,
@@ -88,6 +103,12 @@ const readPagesSession = record<PagesSession>('PagesSession', {
 
 /** The records the core hands to the interface. */
 export const records = [readSessionUser, readPageMeta, readLibraryItem, readLibraryPage, readPagesSession];
+
+export type SessionUser = ReadBy<typeof readSessionUser>;
+export type PageMeta = ReadBy<typeof readPageMeta>;
+export type LibraryItem = ReadBy<typeof readLibraryItem>;
+export type LibraryPage = ReadBy<typeof readLibraryPage>;
+export type PagesSession = ReadBy<typeof readPagesSession>;
 
 /** Argument types as the contract names them, and their values in the page. */
 interface ArgumentTypes {

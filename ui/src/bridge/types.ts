@@ -1,42 +1,12 @@
-import type { CommandOperations } from './contract';
+import type { CommandOperations, LibraryItem, LibraryPage, PageMeta, PagesSession, SessionUser } from './contract';
 
-/** Records the core hands to the interface, with the server's member names. */
-export interface SessionUser {
-  id: string;
-  email: string;
-  name: string;
-  role: string;
-}
+/** Records the core hands to the interface, as the contract's readers read them. */
+export type { LibraryItem, LibraryPage, PageMeta, PagesSession, SessionUser };
 
-export interface PageMeta {
-  page: number;
-  limit: number;
-  total: number;
-  totalPages: number;
-}
-
+/** A page of a list the server hands out a page at a time. */
 export interface Paginated<T> {
   items: T[];
   meta: PageMeta;
-}
-
-export interface LibraryItem {
-  id: string;
-  title: string;
-  description?: string | null;
-  delivery: string;
-  allowOffline: boolean;
-  availability: string;
-  expiresAt?: string | null;
-}
-
-export interface PagesSession {
-  id: string;
-  title: string;
-  sessionId: string;
-  pageCount: number;
-  window: number;
-  watermark: string;
 }
 
 export type PageBytes = Uint8Array<ArrayBuffer>;

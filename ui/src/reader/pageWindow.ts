@@ -1,6 +1,7 @@
 import { failureMessage } from '../bridge/failure';
 import type { PageBytes, PageRequest } from '../bridge/types';
-import { heldRadius, inWindow, missingPages, seekTarget } from './pageRange';
+import { createCoreHold } from './coreHold';
+import { heldRadius, inWindow, missingPages } from './pageRange';
 
 export interface PageWindowDeps {
   pageCount: number;
@@ -61,34 +62,14 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
   const held = new Map<number, string>();
   const listeners = new Set<() => void>();
   let gen = 0;
-  /**
-   * The core's current page: moved by every seek and every focused fetch that succeeds; null once a call has
-   * failed, since a refusal means it is not where the reader thought.
-   */
-  let anchor: number | null = 1;
-  /**
-   * The server's current page, or null when it is not known. The core answers a focused fetch of a page it
-   * still caches without telling the server, so after a focused fetch the server is either where it was or
-   * on the fetched page; only a seek puts it somewhere for certain. After any failed fetch or seek it is not
-   * known either: a server may have refused because it was elsewhere (a session it resumed, say), and only a
-   * seek finds it again.
-   */
-  let serverAt: number | null = 1;
-  /**
-   * Every page the core may hold in its cache, at `coreScale`: it keeps what it fetched within the same
-   * radius of its current page and drops the rest as it moves, as this set does. Never smaller than the
-   * core's cache, so a focused fetch of a page outside it certainly went to the server and moved it there.
-   */
-  const coreMayHold = new Set<number>();
-  let coreScale = 1;
+  /** Where the core and the server stand and what the core may hold, told of every call's outcome. */
+  const core = createCoreHold(window, pageCount);
   let queue: Promise<void> = done;
   let disposed = false;
   let disposal: Promise<void> = done;
 
   /** Whether p stays held while m is shown. */
   const kept = (p: number, m: number) => inWindow(p, m, radius, pageCount);
-  /** Whether the core and the server, positioned at m, serve p. */
-  const near = (p: number, m: number) => inWindow(p, m, window, pageCount);
 
   function set(changes: Partial<PageSnapshot>) {
     snapshot = { ...snapshot, ...changes };
@@ -120,35 +101,17 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     return queue;
   }
 
-  /** The core drops every held page beyond the radius of the page it moves to. */
-  function coreMovedTo(m: number) {
-    for (const p of coreMayHold) if (!kept(p, m)) coreMayHold.delete(p);
-  }
-
   async function load(p: number, focus: boolean, g: number) {
     const scale = snapshot.scale;
     let bytes: PageBytes;
     try {
       bytes = await deps.fetchPage(p, { focus, scale });
     } catch (reason) {
-      positionsLost();
+      core.lost();
       throw reason;
     }
-    // A fetch at another scale empties the core's cache first.
-    if (Math.abs(scale - coreScale) > 2 ** -23) {
-      coreMayHold.clear();
-      coreScale = scale;
-    }
-    const fromServer = !coreMayHold.has(p);
-    // The core has moved to a focused page even when this generation no longer wants its bytes, and the
-    // server with it when the page came from the server.
-    if (focus) {
-      anchor = p;
-      coreMovedTo(p);
-      if (fromServer) serverAt = p;
-      else if (serverAt !== p) serverAt = null;
-    }
-    if (anchor === null || kept(p, anchor)) coreMayHold.add(p);
+    // The core has moved to a focused page even when this generation no longer wants its bytes.
+    core.fetched(p, focus, scale);
     if (gen !== g || !kept(p, snapshot.current)) return;
     const url = deps.createUrl(bytes);
     const old = held.get(p);
@@ -157,25 +120,15 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     publishUrls();
   }
 
-  function positionsLost() {
-    anchor = null;
-    serverAt = null;
-  }
-
-  /** Whether both the core and the server would serve page p without a seek first. */
-  const reachable = (p: number) => anchor !== null && serverAt !== null && near(p, anchor) && near(p, serverAt);
-
   /** Moves the core and the server to `target`. It carries no page bytes; the core keeps its pages near there. */
   async function seekTo(target: number) {
     try {
       await deps.seek(target);
     } catch (reason) {
-      positionsLost();
+      core.lost();
       throw reason;
     }
-    anchor = target;
-    serverAt = target;
-    coreMovedTo(target);
+    core.sought(target);
   }
 
   async function run(page: number, g: number) {
@@ -192,7 +145,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
         }
         // Within the held radius of `page`: under a huge window the server goes no farther than the
         // reader looks ahead.
-        if (!reachable(p)) await seekTo(seekTarget(page, pending.slice(i), radius, pageCount));
+        if (!core.reachable(p)) await seekTo(core.seekTarget(page, pending.slice(i)));
         if (!live()) return;
         await load(p, p === page, g);
       }
