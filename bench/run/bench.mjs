@@ -494,6 +494,12 @@ async function main() {
     // page after each, which the floor fetches within the window.
     for (const page of farPages) fs.writeFileSync(path.join(work, name(1, page)), await reference.page(page, 1));
     for (const page of farPages) await reference.page(page + 1, 1);
+    // And the pages skimmed at 300 % over the slow links, so that those readings pay the link, not rendering.
+    if (links.some((link) => link.rate > 0)) {
+      for (let page = farPages.at(-1); page <= Math.min(reference.pageCount, farPages.at(-1) + 18); page += 1) {
+        await reference.page(page, 3);
+      }
+    }
     const bytesName = held.map((p) => name(3, p)).sort((a, b) => Math.abs(fs.statSync(path.join(work, a)).size - 500e3)
       - Math.abs(fs.statSync(path.join(work, b)).size - 500e3))[0];
     const bytesPage = Number(bytesName.match(/-(\d+)\./)[1]);
