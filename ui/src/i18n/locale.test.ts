@@ -68,6 +68,8 @@ describe('text tables', () => {
     ['keysWheelZoom', [`بزرگ${ZWNJ}نمایی`]],
     ['keysFullScreen', [`تمام${ZWNJ}صفحه`]],
     ['keysEscape', [`تمام${ZWNJ}صفحه`]],
+    ['darkPage', [`صفحه${ZWNJ}ی`]],
+    ['keysDarkPage', [`صفحه${ZWNJ}ی`, `نوشته${ZWNJ}ی`, `زمینه${ZWNJ}ی`, `رنگ${ZWNJ}ها`]],
   ] as const)('Persian %s keeps its non-joiners', (key, words) => {
     const text = fa[key];
     for (const word of words) expect(text).toContain(word);
@@ -78,8 +80,10 @@ describe('text tables', () => {
     const marked = Object.entries(fa).filter(([, text]) => text.includes(ZWNJ)).map(([key]) => key);
     expect(marked.sort()).toEqual([
       'closeKeyHelp',
+      'darkPage',
       'fullScreen',
       'keyHelp',
+      'keysDarkPage',
       'keysEscape',
       'keysFullScreen',
       'keysGoTo',
