@@ -5,7 +5,8 @@
 // of the whole page here (the window's 720 pixels are 480 CSS pixels at 1.5×,
 // 360 at 2×). At 1×, 1.5× and 2× in the narrowest window every control of the
 // library and of the reader's toolbar lies inside the window, none is cut or
-// lies over another, and nothing scrolls across; screenshots of both go to
+// lies over another, and nothing scrolls across; the page image keeps its
+// natural size on the screen while the text grows; screenshots of both go to
 // e2e/output/large-text-*.png.
 import assert from 'node:assert/strict';
 import { after, before, test as nodeTest } from 'node:test';
@@ -20,6 +21,8 @@ let screen;
 
 const test = screenshotOnFailure(nodeTest, () => screen);
 const narrowest = 720;
+// The reader's title in device pixels at each scale.
+const titleSize = {};
 
 // Starts the program at this text scale (through the driver, whose environment it inherits).
 async function startAt(scale) {
@@ -77,7 +80,16 @@ for (const scale of [1, 1.5, 2]) {
 
     await screen.openCard('Field Notes on Bookbinding');
     const page = await screen.waitForPage('صفحه 1');
-    assert.deepEqual([page.width, page.height], [page.naturalWidth, page.naturalHeight], 'the page at its natural size in CSS pixels');
+    // The interface is zoomed, the page image is not: in device pixels it keeps its natural size.
+    const zoom = await screen.execute('return outerWidth / innerWidth');
+    assert.ok(Math.abs(page.width * zoom - page.naturalWidth) <= 2 && Math.abs(page.height * zoom - page.naturalHeight) <= 2,
+      `the page at its natural size on the screen: ${page.width}×${page.height} CSS pixels at a zoom of ${zoom}` +
+      ` for ${page.naturalWidth}×${page.naturalHeight}`);
+    // And the title's text grows with the desktop's.
+    const title = await screen.execute(`return parseFloat(getComputedStyle(document.getElementById('reader-title')).fontSize)
+      * outerWidth / innerWidth`);
+    titleSize[scale] = title;
+    if (scale !== 1) assert.ok(Math.abs(title / titleSize[1] - scale) < 0.1, `the title's text at ${title} device pixels`);
     const toolbar = await layoutOf('div:has(> #reader-title)');
     assert.deepEqual(toolbar.problems, [], 'the toolbar');
     assert.equal(toolbar.scrolls, false, 'the reader never scrolls across');

@@ -2,6 +2,7 @@ import type { RefObject } from 'preact';
 import type { MutableRef } from 'preact/hooks';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
+import { useEngineZoom } from '../ui/engineZoom';
 import { focusRingOverlay } from '../ui/focusRing';
 import { useFocusFollows } from '../ui/useFocusFollows';
 import type { PageSnapshot } from './pageWindow';
@@ -27,7 +28,8 @@ interface Props {
 }
 
 /**
- * The page at its natural size, centred, scrolling both ways when it is larger than the window.
+ * The page at its natural size on the screen (whatever zoom the engine gives the interface for the desktop's
+ * larger text), centred, scrolling both ways when it is larger than the window.
  *
  * The scrolling element and a layer over it both stand for the page: regions named by the page's alternative
  * text. The keyboard starts on the layer, described by the page counter and the loading line while there is
@@ -42,6 +44,7 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, darkPag
   usePredecode(urls, current, onImageFailed);
   const focus = useFocusFollows<HTMLDivElement>(current, true);
   const [first] = useState(current);
+  const zoom = useEngineZoom();
   claimFocus.current = focus.claim;
 
   // The error line's Try again had the keyboard and is gone with the line: the page takes it back.
@@ -80,6 +83,7 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, darkPag
                 alt={t('pageAlt', { page: current })}
                 // Inverting turns every hue to its opposite too; turning the hues half round brings them back.
                 class={`relative block max-w-none will-change-transform ${darkPage ? '[filter:invert(1)_hue-rotate(180deg)]' : ''}`}
+                style={zoom === 1 ? undefined : { zoom: 1 / zoom }}
                 // The engine's own word that the bytes are no image, in case it comes before the decode's.
                 onError={(e) => onImageFailed(current, e.currentTarget.getAttribute('src') ?? '')}
               />
