@@ -80,10 +80,12 @@ for (const scale of [1, 1.5, 2]) {
 
     await screen.openCard('Field Notes on Bookbinding');
     const page = await screen.waitForPage('صفحه 1');
-    // The interface is zoomed, the page image is not: in device pixels it keeps its natural size.
-    const zoom = await screen.execute('return outerWidth / innerWidth');
-    assert.ok(Math.abs(page.width * zoom - page.naturalWidth) <= 2 && Math.abs(page.height * zoom - page.naturalHeight) <= 2,
-      `the page at its natural size on the screen: ${page.width}×${page.height} CSS pixels at a zoom of ${zoom}` +
+    // The interface is zoomed, the page image is not: in device pixels it keeps its natural size. The engine
+    // gives an element with a zoom of its own its unzoomed size, so the box it lays out in is measured.
+    const [zoom, pageWidth, pageHeight] = await screen.execute(`const box = document.querySelector('img[alt]').parentElement
+      .getBoundingClientRect(); return [outerWidth / innerWidth, box.width, box.height];`);
+    assert.ok(Math.abs(pageWidth * zoom - page.naturalWidth) <= 2 && Math.abs(pageHeight * zoom - page.naturalHeight) <= 2,
+      `the page at its natural size on the screen: ${pageWidth}×${pageHeight} CSS pixels at a zoom of ${zoom}` +
       ` for ${page.naturalWidth}×${page.naturalHeight}`);
     // And the title's text grows with the desktop's.
     const title = await screen.execute(`return parseFloat(getComputedStyle(document.getElementById('reader-title')).fontSize)
