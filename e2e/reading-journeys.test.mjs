@@ -101,9 +101,10 @@ test('reading on while the server is away shows the unreachable text, and Try ag
   await relay.close();
   try {
     await screen.goToPage(9);
-    await waitFor(async () => (await screen.alerts()).some((a) => a.includes('could not reach the server')),
-      { what: 'the unreachable text' });
-    assert.equal(await screen.pageCounter(), '9 / 12');
+    // A neighbour of page 3 still on its way when the server went away may fail first, before the jump.
+    await waitFor(async () => (await screen.pageCounter()) === '9 / 12'
+      && (await screen.alerts()).some((a) => a.includes('could not reach the server')),
+    { what: 'page 9 and the unreachable text' });
     assert.equal(await screen.page(), null, 'no image while page 9 could not be fetched');
     await screen.screenshot('journey-server-away');
   } finally {
