@@ -402,7 +402,10 @@ describe('zoom by keyboard and wheel', () => {
     r.area.scrollLeft = 100;
     r.area.scrollTop = 200;
     let imageSize = [800, 1000];
-    vi.spyOn(HTMLImageElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLImageElement) {
+    // The image's frame, which it fills, stands for its laid-out box.
+    const unmocked = HTMLDivElement.prototype.getBoundingClientRect;
+    vi.spyOn(HTMLDivElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLDivElement) {
+      if (this.querySelector(':scope > img') === null) return unmocked.call(this);
       return rect(24 - r.area.scrollLeft, 50 + 24 - r.area.scrollTop, imageSize[0]!, imageSize[1]!);
     });
     const scrolledTo: ScrollToOptions[] = [];

@@ -12,10 +12,14 @@ export interface ZoomAnchor {
 
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 
-/** The image's box in the page area's scrolling coordinates (those of scrollLeft and scrollTop). */
+/**
+ * The image's box in the page area's scrolling coordinates (those of scrollLeft and scrollTop). The box is
+ * its frame's, which it fills: the engine gives an image with a zoom of its own (under the desktop's larger
+ * text) its unzoomed size, not the size it is laid out at.
+ */
 function imageBox(area: HTMLElement, image: HTMLElement) {
   const a = area.getBoundingClientRect();
-  const i = image.getBoundingClientRect();
+  const i = (image.parentElement ?? image).getBoundingClientRect();
   return {
     left: i.left - a.left - area.clientLeft + area.scrollLeft,
     top: i.top - a.top - area.clientTop + area.scrollTop,
