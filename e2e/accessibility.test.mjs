@@ -207,7 +207,9 @@ for (const lang of ['fa', 'en']) {
     await screen.waitForPage(t.page(9));
     await withServerAway(async () => {
       await screen.goToPage(3);
-      await waitFor(async () => (await screen.buttons()).some((b) => b.label === t.tryAgain), { what: 'the reader error line' });
+      // A neighbour of page 9 still on its way may fail first, with an error line of its own, before the jump.
+      await waitFor(async () => (await screen.pageCounter()) === '3 / 12'
+        && (await screen.buttons()).some((b) => b.label === t.tryAgain), { what: 'the reader error line of page 3' });
       await axe('reader, page failed');
     });
     await screen.press(t.tryAgain);

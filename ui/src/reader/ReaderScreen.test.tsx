@@ -464,6 +464,23 @@ describe('what a screen reader is told', () => {
     expect(document.activeElement).toBe(pageLayer('Page 4'));
   });
 
+  it('an error line leaves the keyboard in the page box while a number is typed into it', async () => {
+    // Page 1's neighbour fails while the reader is typing a page number.
+    let failNeighbour: (reason: Error) => void = () => undefined;
+    const opened = openReader((f) =>
+      f.core.getPage.mockImplementation((page: number) =>
+        page === 2 ? new Promise((_, reject) => (failNeighbour = reject)) : Promise.resolve(new Uint8Array([page])),
+      ),
+    );
+    await waitFor(() => expect(opened.log).toContain('get_page 2'));
+    pageBox().focus();
+    fireEvent.input(pageBox(), { target: { value: '1' } });
+    failNeighbour(new Error('could not reach the server'));
+    await screen.findByRole('button', { name: 'Try again' });
+    await flush();
+    expect(document.activeElement).toBe(pageBox());
+  });
+
   it('a failed open gives the keyboard to Try again, described by the message', async () => {
     openReader((f) => f.core.openPdf.mockRejectedValueOnce(new Error('Access denied')), 'fa');
     const retry = await screen.findByRole('button', { name: 'تلاش دوباره' });

@@ -38,10 +38,13 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
 
   // An error line gives the keyboard to its Try again, described by the line, so that a screen reader says
   // it (text that appears in place reaches none); the page's layer takes the keyboard back once it is gone.
+  // A box being typed into keeps the keyboard: the keys that follow are the reader's, not Try again's.
   const tryAgainRef = useRef<HTMLButtonElement>(null);
   const claimPageFocus = useRef<() => void>(() => undefined);
   useLayoutEffect(() => {
-    if (snapshot.error !== null) tryAgainRef.current?.focus({ preventScroll: true });
+    if (snapshot.error !== null && !(document.activeElement instanceof HTMLInputElement)) {
+      tryAgainRef.current?.focus({ preventScroll: true });
+    }
   }, [snapshot.error]);
 
   return (
