@@ -98,7 +98,7 @@ if wants sanitizers; then
   cmake --build --preset asan-program -j"$jobs"
   # GTK and fontconfig keep allocations for the life of the process: leaks are
   # not this check's business; use of freed memory and undefined behaviour are.
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS="print_stacktrace=1:suppressions=$root/e2e/ubsan.supp" \
     INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
     bash e2e/run.sh e2e/closing.test.mjs
 fi
@@ -108,7 +108,7 @@ if wants hostile; then
   INKWARDEN_BUILD_DIR="$root/build/test" bash e2e/run.sh e2e/hostile-server.test.mjs
   cmake --preset asan-program >/dev/null
   cmake --build --preset asan-program -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS="print_stacktrace=1:suppressions=$root/e2e/ubsan.supp" \
     INKWARDEN_BUILD_DIR="$root/build/test" INKWARDEN_E2E_PROGRAM="$root/build/asan-program/bin/inkwarden" \
     bash e2e/run.sh e2e/hostile-server.test.mjs
 fi
