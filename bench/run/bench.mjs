@@ -258,6 +258,28 @@ async function heldTurns(count, pause) {
     return { turns, frames: frames.stop() };`, [count, pause]);
 }
 
+// Variants of the program's page for the held turns, each a style sheet put in
+// for one run of turns and taken out after, so that each is measured beside
+// the program as it is, in the same batch: where the turn's frame goes.
+const turnVariants = {
+  // The page's focus layer (made anew at every turn, over the whole page area) as a 1 px box.
+  smallLayer: 'div[role="region"][tabindex="-1"] { inset: auto !important; width: 1px !important; height: 1px !important; }',
+  // The same layer at full size, in a compositing layer of its own.
+  ownLayer: 'div[role="region"][tabindex="-1"] { will-change: transform; }',
+  // The toolbar and the page area contained: what changes inside lays out and paints alone.
+  contained: '.flex-1.min-h-0 { contain: strict; } .border-b.bg-slate-900 { contain: content; }',
+};
+
+async function heldVariant(css, count, pause) {
+  await session.execute(`const s = document.createElement('style'); s.id = 'bench-variant'; s.textContent = arguments[0];
+    document.head.append(s); return true;`, [css]);
+  try {
+    return await heldTurns(count, pause);
+  } finally {
+    await session.execute('document.getElementById("bench-variant")?.remove(); return true;');
+  }
+}
+
 const idleFrames = () => inPage(`const f = window.inkBench.recordFrames(); await window.inkBench.sleep(2000); return f.stop();`);
 
 function memoryOf(pid) {
@@ -555,12 +577,14 @@ async function main() {
       await goTo(1);
       add('idle100', await idleFrames());
       add('held100', await heldTurns(5, 800));
+      for (const [name, css] of Object.entries(turnVariants)) add(`held100-${name}`, await heldVariant(css, 5, 800));
       for (const page of farPages) add('far', await goTo(page));
       await goTo(bytesPage);
       await setScale(3);
       await inPage('await window.inkBench.sleep(800);');
       add('idle300', await idleFrames());
       add('held300', await heldTurns(5, 1200));
+      for (const [name, css] of Object.entries(turnVariants)) add(`held300-${name}`, await heldVariant(css, 5, 1200));
       await goTo(bytesPage);
       add('fetch', await inPage(`const [page] = args;
         const get = () => fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },

@@ -67,6 +67,14 @@ export function rows(r, { batches }) {
   const swaps100 = bare.map((b) => median(b.pages100));
   heldRow('3', 'turn to a held page, 100 %', r.held100, swaps100);
   heldRow('3', 'turn to a held page, 300 %', r.held300, bare.map((b) => median(b.pages300)));
+  // The same turns with one change to the program's page each (see turnVariants in bench.mjs).
+  for (const [scale, swaps] of [[100, swaps100], [300, bare.map((b) => median(b.pages300))]]) {
+    for (const key of Object.keys(r).filter((k) => k.startsWith(`held${scale}-`))) {
+      const values = r[key].map((h) => median(h.turns.map((t) => t.ms)));
+      out.push(['3', `  variant ${key.split('-')[1]}, ${scale} %`, `${withSpread(values)} ms`, `bare swap ${withSpread(swaps)} ms`,
+        fixed(median(values) / median(swaps)), '', 'info']);
+    }
+  }
   if (floor.length) out.push(['3', '  floor: one text node changed, bare window', `${withSpread(floor)} ms`, '', '', '', 'info']);
   // Where a held turn's time goes, as means over every turn (the clock moves in whole milliseconds).
   const breakdown = (turns) => {
