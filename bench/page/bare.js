@@ -45,13 +45,23 @@
     await img.decode();
     results[group] = [];
     results[`${group}Detail`] = [];
+    // Every other swap also changes the page counter in the same frame, as a turn of the reader must.
+    results[`${group}Counter`] = [];
     for (let i = 1; i < urls.length; i += 1) {
       const ahead = new Image();
       ahead.src = urls[i];
       await Promise.all([ahead.decode(), b.sleep(300)]);
-      const swap = await b.onScreen(() => { img.src = urls[i]; }, () => b.shown(img) && img.src === urls[i]);
-      results[group].push(swap.ms);
-      results[`${group}Detail`].push(swap);
+      const withCounter = i % 2 === 0;
+      const swap = await b.onScreen(() => {
+        img.src = urls[i];
+        if (withCounter) counter.textContent = `${i + 1} / 400`;
+      }, () => b.shown(img) && img.src === urls[i]);
+      if (withCounter) {
+        results[`${group}Counter`].push(swap.ms);
+      } else {
+        results[group].push(swap.ms);
+        results[`${group}Detail`].push(swap);
+      }
     }
     urls.forEach((url) => URL.revokeObjectURL(url));
   }

@@ -266,6 +266,8 @@ const turnVariants = {
   smallLayer: 'div[role="region"][tabindex="-1"] { inset: auto !important; width: 1px !important; height: 1px !important; }',
   // The same layer at full size, in a compositing layer of its own.
   ownLayer: 'div[role="region"][tabindex="-1"] { will-change: transform; }',
+  // The toolbar in a compositing layer of its own: its changes repaint that layer alone.
+  toolbarLayer: '.border-b.bg-slate-900 { will-change: transform; }',
   // The toolbar and the page area contained: what changes inside lays out and paints alone.
   contained: '.flex-1.min-h-0 { contain: strict; } .border-b.bg-slate-900 { contain: content; }',
 };

@@ -75,6 +75,12 @@ export function rows(r, { batches }) {
         fixed(median(values) / median(swaps)), '', 'info']);
     }
   }
+  for (const scale of [100, 300]) {
+    const counter = bare.map((b) => median(b[`pages${scale}Counter`] ?? []));
+    if (counter.some((v) => Number.isFinite(v))) {
+      out.push(['3', `  bare swap with the counter changed in the same frame, ${scale} %`, `${withSpread(counter)} ms`, '', '', '', 'info']);
+    }
+  }
   if (floor.length) out.push(['3', '  floor: one text node changed, bare window', `${withSpread(floor)} ms`, '', '', '', 'info']);
   // Where a held turn's time goes, as means over every turn (the clock moves in whole milliseconds).
   const breakdown = (turns) => {
