@@ -158,9 +158,11 @@ async function prepareProgramPage() {
       // Each command call and page fetch, stamped, to show where a far jump's time goes.
       window.inkCalls = [];
       const pageFetch = window.fetch.bind(window);
+      window.inkFetchDelay = 0;
       window.fetch = async (url, init) => {
         const call = { what: String(url).split('/').pop(), start: performance.now() };
         window.inkCalls.push(call);
+        if (window.inkFetchDelay > 0) await new Promise((resolve) => setTimeout(resolve, window.inkFetchDelay));
         try { return await pageFetch(url, init); } finally { call.end = performance.now(); }
       };
       const handler = window.webkit.messageHandlers.inkwarden;
@@ -258,27 +260,32 @@ async function heldTurns(count, pause) {
     return { turns, frames: frames.stop() };`, [count, pause]);
 }
 
-// Variants of the program's page for the held turns, each a style sheet put in
-// for one run of turns and taken out after, so that each is measured beside
+// Variants of the program's page for the held turns, each a style sheet (or a
+// delay of the page fetches) put in for one run of turns and taken out after, so that each is measured beside
 // the program as it is, in the same batch: where the turn's frame goes.
 const turnVariants = {
   // The page's focus layer (made anew at every turn, over the whole page area) as a 1 px box.
-  smallLayer: 'div[role="region"][tabindex="-1"] { inset: auto !important; width: 1px !important; height: 1px !important; }',
+  smallLayer: { css: 'div[role="region"][tabindex="-1"] { inset: auto !important; width: 1px !important; height: 1px !important; }' },
   // The same layer at full size, in a compositing layer of its own.
-  ownLayer: 'div[role="region"][tabindex="-1"] { will-change: transform; }',
+  ownLayer: { css: 'div[role="region"][tabindex="-1"] { will-change: transform; }' },
   // The toolbar in a compositing layer of its own: its changes repaint that layer alone.
-  toolbarLayer: '.border-b.bg-slate-900 { will-change: transform; }',
+  toolbarLayer: { css: '.border-b.bg-slate-900 { will-change: transform; }' },
   // The toolbar and the page area contained: what changes inside lays out and paints alone.
-  contained: '.flex-1.min-h-0 { contain: strict; } .border-b.bg-slate-900 { contain: content; }',
+  contained: { css: '.flex-1.min-h-0 { contain: strict; } .border-b.bg-slate-900 { contain: content; }' },
+  // Every page fetch of the interface held back 150 ms: the neighbour's fetch (the core's work, the server's,
+  // the bytes' way into the page and their decode) kept out of the frames of the turn.
+  lateFetch: { delay: 150 },
+  // The program as it is once more, after the others: what the order of the runs adds.
+  asIs: {},
 };
 
-async function heldVariant(css, count, pause) {
+async function heldVariant({ css = '', delay = 0 }, count, pause) {
   await session.execute(`const s = document.createElement('style'); s.id = 'bench-variant'; s.textContent = arguments[0];
-    document.head.append(s); return true;`, [css]);
+    document.head.append(s); window.inkFetchDelay = arguments[1]; return true;`, [css, delay]);
   try {
     return await heldTurns(count, pause);
   } finally {
-    await session.execute('document.getElementById("bench-variant")?.remove(); return true;');
+    await session.execute('document.getElementById("bench-variant")?.remove(); window.inkFetchDelay = 0; return true;');
   }
 }
 
@@ -579,14 +586,14 @@ async function main() {
       await goTo(1);
       add('idle100', await idleFrames());
       add('held100', await heldTurns(5, 800));
-      for (const [name, css] of Object.entries(turnVariants)) add(`held100-${name}`, await heldVariant(css, 5, 800));
+      for (const [name, variant] of Object.entries(turnVariants)) add(`held100-${name}`, await heldVariant(variant, 5, 800));
       for (const page of farPages) add('far', await goTo(page));
       await goTo(bytesPage);
       await setScale(3);
       await inPage('await window.inkBench.sleep(800);');
       add('idle300', await idleFrames());
       add('held300', await heldTurns(5, 1200));
-      for (const [name, css] of Object.entries(turnVariants)) add(`held300-${name}`, await heldVariant(css, 5, 1200));
+      for (const [name, variant] of Object.entries(turnVariants)) add(`held300-${name}`, await heldVariant(variant, 5, 1200));
       await goTo(bytesPage);
       add('fetch', await inPage(`const [page] = args;
         const get = () => fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },

@@ -75,10 +75,14 @@ export function rows(r, { batches }) {
         fixed(median(values) / median(swaps)), '', 'info']);
     }
   }
+  // What a turn must paint at the least: the page and the counter that names it, in one frame.
   for (const scale of [100, 300]) {
     const counter = bare.map((b) => median(b[`pages${scale}Counter`] ?? []));
-    if (counter.some((v) => Number.isFinite(v))) {
-      out.push(['3', `  bare swap with the counter changed in the same frame, ${scale} %`, `${withSpread(counter)} ms`, '', '', '', 'info']);
+    const runs = r[`held${scale}`];
+    if (runs && counter.every((v) => Number.isFinite(v)) && counter.length) {
+      const values = runs.map((h) => median(h.turns.map((t) => t.ms)));
+      out.push(['3', `  turn to a held page, ${scale} %, against a bare swap that also changes the counter`, `${withSpread(values)} ms`,
+        `bare swap + counter ${withSpread(counter)} ms`, fixed(median(values) / median(counter)), '', 'info']);
     }
   }
   if (floor.length) out.push(['3', '  floor: one text node changed, bare window', `${withSpread(floor)} ms`, '', '', '', 'info']);
