@@ -270,22 +270,39 @@ const turnVariants = {
   ownLayer: { css: 'div[role="region"][tabindex="-1"] { will-change: transform; }' },
   // The toolbar in a compositing layer of its own: its changes repaint that layer alone.
   toolbarLayer: { css: '.border-b.bg-slate-900 { will-change: transform; }' },
+  // The toolbar laid out but not painted, then not there at all: what its changes cost in the turn's frame.
+  toolbarUnpainted: { css: '.border-b.bg-slate-900 { visibility: hidden; }' },
+  noToolbar: { css: '.border-b.bg-slate-900 { display: none !important; }' },
   // The toolbar and the page area contained: what changes inside lays out and paints alone.
   contained: { css: '.flex-1.min-h-0 { contain: strict; } .border-b.bg-slate-900 { contain: content; }' },
   // Every page fetch of the interface held back 150 ms: the neighbour's fetch (the core's work, the server's,
   // the bytes' way into the page and their decode) kept out of the frames of the turn.
   lateFetch: { delay: 150 },
+  // Every decode the interface asks for held back 150 ms: the decode ahead of the page after next kept out
+  // of the frames of the turn.
+  lateDecode: { decodeDelay: 150 },
   // The program as it is once more, after the others: what the order of the runs adds.
   asIs: {},
 };
 
-async function heldVariant({ css = '', delay = 0 }, count, pause) {
-  await session.execute(`const s = document.createElement('style'); s.id = 'bench-variant'; s.textContent = arguments[0];
-    document.head.append(s); window.inkFetchDelay = arguments[1]; return true;`, [css, delay]);
+async function heldVariant({ css = '', delay = 0, decodeDelay = 0 }, count, pause) {
+  await session.execute(`const [css, delay, decodeDelay] = arguments;
+    const s = document.createElement('style'); s.id = 'bench-variant'; s.textContent = css; document.head.append(s);
+    window.inkFetchDelay = delay;
+    if (decodeDelay > 0) {
+      const decode = HTMLImageElement.prototype.decode;
+      window.inkDecode = decode;
+      HTMLImageElement.prototype.decode = function later() {
+        return new Promise((resolve) => setTimeout(resolve, decodeDelay)).then(() => decode.call(this));
+      };
+    }
+    return true;`, [css, delay, decodeDelay]);
   try {
     return await heldTurns(count, pause);
   } finally {
-    await session.execute('document.getElementById("bench-variant")?.remove(); window.inkFetchDelay = 0; return true;');
+    await session.execute(`document.getElementById('bench-variant')?.remove(); window.inkFetchDelay = 0;
+      if (window.inkDecode) { HTMLImageElement.prototype.decode = window.inkDecode; delete window.inkDecode; }
+      return true;`);
   }
 }
 
@@ -586,6 +603,17 @@ async function main() {
       await goTo(1);
       add('idle100', await idleFrames());
       add('held100', await heldTurns(5, 800));
+      // The smallest change that reaches the screen, in the program's page: one text node (the title's).
+      add('textFloor', await inPage(`const b = window.inkBench;
+        const title = document.querySelector('h1');
+        const text = title.textContent;
+        const times = [];
+        for (let i = 0; i < 10; i += 1) {
+          await b.sleep(100);
+          times.push((await b.onScreen(() => { title.textContent = i % 2 ? text : text + ' .'; }, () => true)).ms);
+        }
+        title.textContent = text;
+        return times;`));
       for (const [name, variant] of Object.entries(turnVariants)) add(`held100-${name}`, await heldVariant(variant, 5, 800));
       for (const page of farPages) add('far', await goTo(page));
       await goTo(bytesPage);

@@ -86,6 +86,11 @@ export function rows(r, { batches }) {
     }
   }
   if (floor.length) out.push(['3', '  floor: one text node changed, bare window', `${withSpread(floor)} ms`, '', '', '', 'info']);
+  if (r.textFloor && floor.length) {
+    const values = r.textFloor.map(median);
+    out.push(['3', '  one text node changed, the program\'s page', `${withSpread(values)} ms`, `bare ${withSpread(floor)} ms`,
+      fixed(median(values) / median(floor)), '', 'info']);
+  }
   // Where a held turn's time goes, as means over every turn (the clock moves in whole milliseconds).
   const breakdown = (turns) => {
     const mean = (pick) => turns.reduce((sum, t) => sum + pick(t), 0) / turns.length;
