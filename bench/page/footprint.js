@@ -1,14 +1,17 @@
 // The footprint reference: the program's reading shown in the reader's
 // layout, page after page at 100 % and then at 300 %, each page's bytes held
 // as a blob address and the next page decoded ahead before it is swapped in.
-// After each reading the page settles and holds, for the whole window's
-// memory to be measured from outside; the turns' times go to the report.
+// With ?behind=1 the page turned from stays decoded too, as the reader keeps
+// its nearest neighbour on each side. After each reading the page settles
+// and holds, for the whole window's memory to be measured from outside; the
+// turns' times go to the report.
 (async () => {
   const b = window.inkBench;
   const params = new URLSearchParams(location.search);
   const img = document.getElementById('page');
   const counter = document.getElementById('counter');
   const hold = (label) => window.webkit.messageHandlers.hold.postMessage(label);
+  const behind = params.get('behind') === '1';
   const results = { done: true };
   const held = async (name) => {
     const bytes = await fetch(`bare://app/${name}`).then((r) => r.arrayBuffer());
@@ -20,6 +23,13 @@
     const names = (params.get(group) || '').split(',').filter(Boolean);
     if (names.length === 0) continue;
     let url = await held(names[0]);
+    let kept = null;
+    const letGo = () => {
+      if (!kept) return;
+      URL.revokeObjectURL(kept.src);
+      kept.removeAttribute('src');
+      kept = null;
+    };
     img.src = url;
     await img.decode();
     const turns = [];
@@ -32,12 +42,20 @@
         img.src = next;
         counter.textContent = `${i + 1} / 1000`;
       }, () => b.shown(img) && img.src === next)).ms);
-      URL.revokeObjectURL(url);
+      if (behind) {
+        letGo();
+        kept = new Image();
+        kept.src = url;
+        await kept.decode();
+      } else {
+        URL.revokeObjectURL(url);
+      }
       url = next;
     }
     await b.sleep(2000);
     await hold(group);
     results[group] = turns;
+    letGo();
     URL.revokeObjectURL(url);
   }
   window.webkit.messageHandlers.report.postMessage(results);

@@ -333,14 +333,18 @@ async function heldVariant(css, count, pause) {
 const footprintReadings = [[1, 500], [3, 800]];
 const footprintTurns = 20;
 // Settings of the engine tried in the bare window alone, for what they would
-// save; the first, WebKit's defaults, is what the others are held against.
-const footprintVariants = {
-  'default settings': [],
-  'document-viewer cache model': ['--cache-model', 'document-viewer'],
-  'document-browser cache model': ['--cache-model', 'document-browser'],
-  'memory-pressure handler, 150 MB limit': ['--memory-limit', '150'],
-  'memory-pressure handler, 300 MB limit': ['--memory-limit', '300'],
-};
+// save: a label, the bare window's flags, and more of the page's address. The
+// first, WebKit's defaults, is what the others are held against. The last
+// keeps the page turned from decoded too, as the reader keeps a neighbour on
+// each side: what that costs.
+const footprintVariants = [
+  ['default settings', [], ''],
+  ['document-viewer cache model', ['--cache-model', 'document-viewer'], ''],
+  ['document-browser cache model', ['--cache-model', 'document-browser'], ''],
+  ['memory-pressure handler, 150 MB limit', ['--memory-limit', '150'], ''],
+  ['memory-pressure handler, 300 MB limit', ['--memory-limit', '300'], ''],
+  ['page turned from also kept decoded', [], '&behind=1'],
+];
 
 const idleFrames = () => inPage(`const f = window.inkBench.recordFrames(); await window.inkBench.sleep(2000); return f.stop();`);
 
@@ -720,9 +724,9 @@ async function main() {
         add('footprintBare', bare);
       }
       // The engine's settings, each in the bare window alone beside the idle program, against its defaults alike.
-      for (const [label, flags] of Object.entries(footprintVariants)) {
+      for (const [label, flags, more] of footprintVariants) {
         log(`footprint: bare window with the ${label}`);
-        add('footprintVariants', { label, ...(await footprintBare(work, footprintQuery, ['--sandbox', ...flags])).bare });
+        add('footprintVariants', { label, ...(await footprintBare(work, footprintQuery + more, ['--sandbox', ...flags])).bare });
       }
     }
 

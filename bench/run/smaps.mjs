@@ -7,6 +7,11 @@ import fs from 'node:fs';
 const kinds = [
   ['ICU data', (file) => /libicudata/.test(file)],
   ['WebKit and JavaScriptCore libraries', (file) => /libwebkit2gtk|libjavascriptcoregtk/.test(file)],
+  // Mesa's software renderer, llvmpipe, and the LLVM it compiles shaders with.
+  ['Mesa and LLVM (software GL)', (file) => /libLLVM|\/dri\/|libgallium|libGLX?_mesa|libglapi|libEGL|libGL/.test(file)],
+  // The engine's speech synthesis, with its voices.
+  ['flite speech synthesis', (file) => /libflite/.test(file)],
+  ['GTK, GDK, GLib, cairo, pango', (file) => /lib(gtk|gdk|glib|gio|gobject|gmodule|cairo|pango|harfbuzz|freetype|fontconfig)/.test(file)],
   ['other shared libraries', (file) => /\.so(\.[\d.]+)?$/.test(file)],
   ['fonts and their caches', (file) => /\/fonts\/|fontconfig|\.(ttf|otf|ttc|pfb)$/.test(file)],
   ['shared buffers (shm, memfd, GPU)', (file) => /^\/dev\/(shm|dri)|^\/memfd:|^\/SYSV|\(deleted\)$/.test(file)],
@@ -16,7 +21,7 @@ const kinds = [
   ['anonymous (malloc arenas, engine heaps, JIT)', (file) => file === ''],
 ];
 
-export function mappingsOf(pid, executable, largest = 15) {
+export function mappingsOf(pid, executable, largest = 25) {
   const byKind = new Map();
   const byFile = new Map();
   let sizes = null;
