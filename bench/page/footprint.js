@@ -1,6 +1,7 @@
 // The footprint reference: the program's reading shown in the reader's
 // layout, page after page at 100 % and then at 300 %, each page's bytes held
-// as a blob address and the next page decoded ahead before it is swapped in.
+// as a blob address and the next page decoded ahead before it is swapped in;
+// the page turned from is let go.
 // With ?behind=1 the page turned from stays decoded too, as the reader keeps
 // its nearest neighbour on each side. After each reading the page settles
 // and holds, for the whole window's memory to be measured from outside; the
@@ -42,6 +43,9 @@
         img.src = next;
         counter.textContent = `${i + 1} / 1000`;
       }, () => b.shown(img) && img.src === next)).ms);
+      // The page shown holds its bitmap now; an image no longer wanted loses its
+      // source at once, as in the reader, rather than at the next collection.
+      ahead.removeAttribute('src');
       if (behind) {
         letGo();
         kept = new Image();
