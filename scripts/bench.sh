@@ -6,7 +6,7 @@
 #   INKWARDEN_BENCH_PORT     loopback port of the demo server's proxy (default 18790; the server takes the next one)
 #   INKWARDEN_BENCH_BATCHES  batches per figure (default 5)
 #   INKWARDEN_BENCH_READ_PAGES  pages of the 1000-page document read for the memory figures (default all)
-#   INKWARDEN_BENCH_PARTS    parts to run, comma-separated (default start,turns,latency,server,memory,heap)
+#   INKWARDEN_BENCH_PARTS    parts to run, comma-separated (default start,footprint,turns,latency,server,memory,library,heap)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

@@ -1,6 +1,6 @@
 // Runs every benchmark of the program against its references in one private
 // desktop session and prints one table. Started by scripts/bench.sh.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,6 +14,7 @@ import { startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
 import { coreHeap } from './heap.mjs';
 import { writeLongPdf } from './long-pdf.mjs';
 import { startProxy } from './proxy.mjs';
+import { mappingsOf } from './smaps.mjs';
 import { formatTable, linearSlope, median, percentile, spread } from './stats.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,8 +30,8 @@ const base = `https://127.0.0.1:${port}`;
 const log = (line) => process.stderr.write(`${line}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const measureSource = fs.readFileSync(path.join(here, '..', 'page', 'measure.js'), 'utf8');
-// Parts of the run (all by default): start, turns, latency, server, memory, library, heap.
-const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,turns,latency,server,memory,library,heap').split(','));
+// Parts of the run (all by default): start, footprint, turns, latency, server, memory, library, heap.
+const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || 'start,footprint,turns,latency,server,memory,library,heap').split(','));
 // Documents on the one library page of the library part.
 const bigLibrary = 10000;
 // Links the proxy simulates for the reading figures: a round trip in ms, and
@@ -117,6 +118,54 @@ function runBare(dir, page, flags = []) {
       const line = stdout.trim().split('\n').pop();
       if (error || !line) reject(new Error(`bare window: ${error?.message} ${stderr}`));
       else resolve(JSON.parse(line));
+    });
+  });
+}
+
+// The bare window on the footprint page (page/footprint.js), each file read
+// from disk when asked for. At each point the page holds at, `atHold(group)`
+// runs (what it returns is kept beside), the whole window's memory is taken at
+// once after it, and the page is let go on.
+function footprintBare(work, query, flags, atHold = async () => null) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(bin('inkwarden-bench-bare'), ['--from-disk', ...flags, work, `reference.html?run=footprint&${query}`]);
+    const executable = fs.realpathSync(bin('inkwarden-bench-bare'));
+    const timer = setTimeout(() => child.kill(), 600000);
+    const bare = {};
+    const beside = {};
+    let report = null;
+    let failure = null;
+    let holds = Promise.resolve();
+    let stdout = '';
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      for (let end = stdout.indexOf('\n'); end >= 0; end = stdout.indexOf('\n')) {
+        const message = JSON.parse(stdout.slice(0, end));
+        stdout = stdout.slice(end + 1);
+        if (message.hold === undefined) {
+          report = message;
+          continue;
+        }
+        holds = holds.then(async () => {
+          beside[message.hold] = await atHold(message.hold);
+          bare[message.hold] = footprintOf(child.pid, executable);
+          child.stdin.write('\n');
+        }).catch((error) => {
+          failure = error;
+          child.kill();
+        });
+      }
+    });
+    child.on('close', (code) => {
+      clearTimeout(timer);
+      if (failure) reject(failure);
+      else if (code !== 0 || !report) reject(new Error(`bare window (footprint): exit ${code} ${stderr}`));
+      else {
+        for (const group of Object.keys(bare)) bare[group].turns = report[group];
+        resolve({ bare, beside });
+      }
     });
   });
 }
@@ -306,6 +355,23 @@ async function heldVariant({ css = '', delay = 0, decodeDelay = 0 }, count, paus
   }
 }
 
+// The footprint's readings: a scale and the pause before each turn (the same in page/footprint.js).
+const footprintReadings = [[1, 500], [3, 800]];
+const footprintTurns = 20;
+// Settings of the engine tried in the bare window alone, for what they would
+// save: a label, the bare window's flags, and more of the page's address. The
+// first, WebKit's defaults, is what the others are held against. The last
+// keeps the page turned from decoded too, as the reader keeps a neighbour on
+// each side: what that costs.
+const footprintVariants = [
+  ['default settings', [], ''],
+  ['document-viewer cache model', ['--cache-model', 'document-viewer'], ''],
+  ['document-browser cache model', ['--cache-model', 'document-browser'], ''],
+  ['memory-pressure handler, 150 MB limit', ['--memory-limit', '150'], ''],
+  ['memory-pressure handler, 300 MB limit', ['--memory-limit', '300'], ''],
+  ['page turned from also kept decoded', [], '&behind=1'],
+];
+
 const idleFrames = () => inPage(`const f = window.inkBench.recordFrames(); await window.inkBench.sleep(2000); return f.stop();`);
 
 function memoryOf(pid) {
@@ -335,6 +401,85 @@ function memoryOf(pid) {
   };
   const children = webProcesses.filter(descends);
   return { program: rss(pid), web: children.reduce((sum, p) => sum + rss(p), 0) };
+}
+
+// Every process of a program: its pid and all below it, with their parents and names.
+function processTree(pid) {
+  const parentOf = new Map();
+  const nameOf = new Map();
+  for (const e of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${e}/stat`, 'utf8');
+      nameOf.set(Number(e), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
+      parentOf.set(Number(e), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  const descends = (p) => {
+    for (let up = parentOf.get(p); up !== undefined && up > 1; up = parentOf.get(up)) if (up === pid) return true;
+    return false;
+  };
+  return [pid, ...[...parentOf.keys()].filter(descends)].map((p) => ({ pid: p, name: nameOf.get(p) ?? '?' }));
+}
+
+// The whole program's memory in MB: the proportional set size (shared pages
+// split between the processes that map them) of every process of the tree,
+// summed, and by kind: the window process itself, its web processes, the
+// network process, and the rest (the sandbox's bwrap and D-Bus proxy helpers).
+// Each process's mappings summed by kind go along (see smaps.mjs).
+function footprintOf(pid, executable) {
+  const kindOf = ({ pid: p, name }) => {
+    if (p === pid) return 'window';
+    if (name.startsWith('WebKitWebProces')) return 'web';
+    if (name.startsWith('WebKitNetworkPr')) return 'network';
+    return 'helpers';
+  };
+  const out = { total: 0, window: 0, web: 0, network: 0, helpers: 0, private: 0, processes: [] };
+  for (const proc of processTree(pid)) {
+    let rollup;
+    try {
+      rollup = fs.readFileSync(`/proc/${proc.pid}/smaps_rollup`, 'utf8');
+    } catch {
+      continue; // Gone meanwhile.
+    }
+    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0) / 1024;
+    const pss = field('Pss');
+    const kind = kindOf(proc);
+    out[kind] += pss;
+    out.total += pss;
+    // Pages no other process maps: what the figure would be if nothing else on the machine shared the libraries.
+    out.private += field('Private_Clean') + field('Private_Dirty');
+    let mappings;
+    try {
+      mappings = mappingsOf(proc.pid, executable);
+    } catch {
+      // Gone meanwhile.
+    }
+    out.processes.push({ ...proc, kind, pss, mappings });
+  }
+  return out;
+}
+
+// One batch of the footprint: a 20-page reading at 100 % and one at 300 % in
+// the bare window, then in the program, each page turned with PageDown once
+// its neighbour has come. The bare window holds after each reading until the
+// program has read alike and settled: both are measured at the same moment,
+// so that each shares its libraries' pages with the same processes.
+async function footprintBatch(work, query, pid) {
+  await openLongDocument();
+  const executable = fs.realpathSync(program);
+  const { bare, beside } = await footprintBare(work, query, ['--sandbox'], async (group) => {
+    const [scale, pause] = footprintReadings.find(([s]) => group === `pages${s * 100}`);
+    await setScale(scale);
+    await goTo(1);
+    const { turns } = await heldTurns(footprintTurns, pause);
+    await sleep(2000);
+    return { ...footprintOf(pid, executable), turns: turns.map((t) => t.ms) };
+  });
+  await setScale(1);
+  await closeDocument();
+  return { program: beside, bare };
 }
 
 // ---- reading at a simulated round trip ----
@@ -524,7 +669,7 @@ async function main() {
   const proxy = await startProxy(port, port + 1);
   let server = await startServer();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
-  for (const name of ['reference.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.js', 'scroll.js']) {
+  for (const name of ['reference.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.js', 'scroll.js', 'footprint.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
   }
   const results = {};
@@ -586,6 +731,30 @@ async function main() {
     await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
     await screen.waitForText('My Library');
     await prepareProgramPage();
+
+    if (parts.has('footprint')) {
+      // The pages of the readings, the first page and the 20 turned to, as files for the bare window.
+      const pages = Array.from({ length: footprintTurns + 1 }, (_, i) => i + 1);
+      for (const [scale] of footprintReadings) {
+        for (const page of pages.filter((p) => !fs.existsSync(path.join(work, name(scale, p))))) {
+          fs.writeFileSync(path.join(work, name(scale, page)), await reference.page(page, scale));
+        }
+      }
+      const footprintQuery = new URLSearchParams(Object.fromEntries(footprintReadings.map(([scale]) =>
+        [`pages${scale * 100}`, pages.map((p) => name(scale, p)).join(',')]))).toString();
+      const [pid] = instancesOf(program).map(Number);
+      for (let batch = 0; batch < batches; batch += 1) {
+        log(`footprint, batch ${batch + 1} of ${batches}`);
+        const { program: figures, bare } = await footprintBatch(work, footprintQuery, pid);
+        add('footprint', figures);
+        add('footprintBare', bare);
+      }
+      // The engine's settings, each in the bare window alone beside the idle program, against its defaults alike.
+      for (const [label, flags, more] of footprintVariants) {
+        log(`footprint: bare window with the ${label}`);
+        add('footprintVariants', { label, ...(await footprintBare(work, footprintQuery + more, ['--sandbox', ...flags])).bare });
+      }
+    }
 
     for (let batch = 0; batch < (parts.has('turns') ? batches : 0); batch += 1) {
       log(`batch ${batch + 1} of ${batches}: program`);

@@ -182,7 +182,47 @@ export function rows(r, { batches }) {
     out.push(['8', `core heap across a ${pages}-page reading (massif, ${reading.length} snapshots): ${fixed(Math.min(...reading))}–${fixed(Math.max(...reading))} MB`,
       `${fixed(growth)} MB first→last`, '', '', 'growth < 1 MB', growth < 1 ? 'pass' : 'miss']);
   }
+  out.push(...footprintRows(r));
   out.push(...libraryRows(r));
+  return out;
+}
+
+// Whole-program memory after a reading, every process's PSS summed, against
+// the bare window showing the same pages sandboxed alike; what each kind of
+// process holds; and the engine's settings tried in the bare window alone.
+function footprintRows(r) {
+  const program = r.footprint ?? [];
+  const bare = r.footprintBare ?? [];
+  if (program.length === 0 || bare.length === 0) return [];
+  const out = [];
+  const mb = (values) => `${withSpread(values, 1)} MB`;
+  const kinds = (runs, group) => ['window', 'web', 'network', 'helpers']
+    .map((kind) => `${kind} ${fixed(median(runs.map((run) => run[group][kind])), 1)}`).join(', ');
+  const count = (runs, group) => runs[0][group].processes.length;
+  for (const group of Object.keys(program[0])) {
+    const scale = group.replace('pages', '');
+    const values = program.map((run) => run[group].total);
+    const refs = bare.map((run) => run[group].total);
+    const ratio = median(values) / median(refs);
+    out.push(['10', `whole-program memory (PSS, every process) after ${program[0][group].turns.length} pages at ${scale} %`,
+      mb(values), `bare window sandboxed alike ${mb(refs)}`, fixed(ratio), '≤ 1.15 ×', ratio <= 1.15 ? 'pass' : 'miss']);
+    const own = (runs) => fixed(median(runs.map((run) => run[group].private)), 1);
+    out.push(['10', `  by process, ${scale} % (MB, median): program ${kinds(program, group)} (${count(program, group)} processes);` +
+      ` bare ${kinds(bare, group)} (${count(bare, group)} processes); pages of their own (private): program ${own(program)},` +
+      ` bare ${own(bare)}`, '', '', '', '', 'info']);
+    const turns = (runs) => median(runs.flatMap((run) => run[group].turns));
+    out.push(['10', `  turn in those readings (median): program ${fixed(turns(program), 1)} ms, bare ${fixed(turns(bare), 1)} ms`,
+      '', '', '', '', 'info']);
+    // The engine's settings, each in the bare window alone, against its defaults measured alike.
+    const [defaults, ...variants] = (r.footprintVariants ?? []).filter((v) => v[group]);
+    for (const variant of defaults ? variants : []) {
+      out.push(['10', `  bare window alone with the ${variant.label}, ${scale} %: ${kinds([variant], group)};` +
+        ` private ${fixed(variant[group].private, 1)} against ${fixed(defaults[group].private, 1)};` +
+        ` turn ${fixed(turns([variant]), 1)} against ${fixed(turns([defaults]), 1)} ms`,
+      `bare ${fixed(variant[group].total, 1)} MB`, `bare, ${defaults.label}, ${fixed(defaults[group].total, 1)} MB`,
+      fixed(variant[group].total / defaults[group].total), '', 'info']);
+    }
+  }
   return out;
 }
 
