@@ -2,8 +2,9 @@
 # Tests the Debian package the way a user meets it: builds it (or takes the
 # .deb given), installs it with apt into a clean Debian 12 root made by
 # debootstrap, starts the installed program under Xvfb as an ordinary user
-# until its start screen shows, then purges it and checks that nothing of it
-# is left outside that user's own files; last, runs the package's autopkgtest
+# until its start screen shows, upgrades it to a newer build and purges it,
+# checking that the user's own files stay as they were through both and that
+# nothing of it is left outside them; last, runs the package's autopkgtest
 # (debian/tests) there. Needs root (chroot, mounts).
 #
 #   scripts/package-test.sh [PACKAGE.deb]
@@ -126,8 +127,38 @@ fi
 grep -q '^x-scheme-handler/inkwarden=com.inkwarden.desktop.desktop' "$chroot_dir/home/reader/.config/mimeapps.list" ||
   { echo "FAIL: the installed entry is not the handler of inkwarden: links" >&2; status=1; }
 
+# The user's own files: what the program wrote, its settings file and a
+# keyring, as a desktop keeps them (stand-ins where this start wrote none).
+# The package manager must leave every one of them alone.
+in_root setpriv --reuid=reader --regid=reader --init-groups env HOME=/home/reader bash -c '
+  mkdir -p ~/.config/inkwarden ~/.local/share/keyrings
+  [ -e ~/.config/inkwarden/settings.json ] || printf "{\"deviceName\": \"reader\"}\n" >~/.config/inkwarden/settings.json
+  head -c 4096 /dev/urandom >~/.local/share/keyrings/login.keyring'
+home_files() { in_root find /home/reader -type f -exec sha256sum {} + | sort -k2; }
+home_files >"$work/home-before.txt"
+
+step "upgrade to a newer build of the package"
+# The same build under a later version: what an upgrade runs (the old
+# package's removal scripts, the new one's installation) is the same.
+version="$(dpkg-deb -f "$deb" Version)"
+rm -rf "$work/newer"
+dpkg-deb -R "$deb" "$work/newer"
+sed -i "s/^Version: .*/Version: ${version}+1/" "$work/newer/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$work/newer" "$chroot_dir/tmp/inkwarden-newer.deb" >/dev/null
+in_root apt-get install -y -q /tmp/inkwarden-newer.deb | tail -1
+installed="$(in_root dpkg-query -W -f='${Version}' inkwarden)"
+[ "$installed" = "${version}+1" ] || { echo "FAIL: after the upgrade dpkg has version $installed" >&2; status=1; }
+home_files >"$work/home-upgraded.txt"
+if ! diff -u "$work/home-before.txt" "$work/home-upgraded.txt"; then
+  echo "FAIL: the upgrade changed the user's files" >&2; status=1
+fi
+
 step "purge and look for leftovers"
 in_root apt-get purge -y -q inkwarden | tail -1
+home_files >"$work/home-purged.txt"
+if ! diff -u "$work/home-before.txt" "$work/home-purged.txt"; then
+  echo "FAIL: the purge changed the user's files" >&2; status=1
+fi
 snapshot >"$work/after.txt"
 if in_root dpkg-query -W inkwarden >/dev/null 2>&1; then echo "FAIL: inkwarden is still known to dpkg" >&2; status=1; fi
 while read -r path; do
