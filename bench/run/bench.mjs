@@ -322,6 +322,9 @@ const turnVariants = {
   // The toolbar laid out but not painted, then not there at all: what its changes cost in the turn's frame.
   toolbarUnpainted: { css: '.border-b.bg-slate-900 { visibility: hidden; }' },
   noToolbar: { css: '.border-b.bg-slate-900 { display: none !important; }' },
+  // Both of the above: every change of a turn but the page's image in a compositing layer of its own, so
+  // that the frame repaints no part of the window's own layer.
+  layered: { css: '.border-b.bg-slate-900, div[role="region"][tabindex="-1"] { will-change: transform; }' },
   // The toolbar and the page area contained: what changes inside lays out and paints alone.
   contained: { css: '.flex-1.min-h-0 { contain: strict; } .border-b.bg-slate-900 { contain: content; }' },
   // Every page fetch of the interface held back 150 ms: the neighbour's fetch (the core's work, the server's,
