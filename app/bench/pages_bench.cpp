@@ -91,6 +91,19 @@ std::string page_args(std::uint32_t page, bool focus, const char* scale) {
            "}";
 }
 
+// `size` bytes the core takes for a page: a WebP file header ("RIFF", the
+// size of the rest, "WEBP") and one "VP8L" chunk filled with 'p'.
+std::string webp_shaped(std::size_t size) {
+    const auto le32 = [](std::size_t n) {
+        std::string out(4, '\0');
+        for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string bytes = "RIFF" + le32(size - 8) + "WEBPVP8L" + le32(size - 20);
+    bytes.resize(size, 'p');
+    return bytes;
+}
+
 bool is_page_of(const commands::Answer& answer, std::size_t size) {
     return answer.kind == commands::Answer::Kind::Bytes && answer.bytes.size() == size;
 }
@@ -134,7 +147,7 @@ int main(int argc, char** argv) {
         argc > 3 ? std::clamp(static_cast<std::uint32_t>(std::max(1, std::atoi(argv[3]))), 1u, long_document)
                  : long_document;
 
-    const std::string page(page_size, 'p');
+    const std::string page = webp_shaped(page_size);
     const std::string page_answer = testing::http_response(200, page, {"Content-Type: image/webp"});
     const std::string open_answer =
         testing::http_response(200, pages_session(long_document, window), {"Content-Type: application/json"});
