@@ -40,6 +40,9 @@ void create_window(Shell& shell) {
     }
     register_schemes(shell);
     refuse_downloads(shell.web_context);
+    // Pages are blobs the interface holds and lets go of itself: the web browser's large memory cache only
+    // keeps the bitmaps of pages turned from decoded (two pages at 300 %, some 60 MB) until it is pruned.
+    webkit_web_context_set_cache_model(shell.web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     const auto content = glib::Object<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     register_message_handler(shell, content.get());
