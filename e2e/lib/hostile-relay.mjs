@@ -50,6 +50,9 @@ function end(socket, reset) {
   else socket.end();
 }
 
+// Statuses whose answer has no body, whatever its head announces (an interim answer before it included).
+const carriesNoBody = (status) => status === 204 || status === 304 || (status >= 100 && status < 200);
+
 async function deliver(socket, answer) {
   const { plan } = answer;
   const all = [...answer.head, ...answer.body];
@@ -77,6 +80,12 @@ async function deliver(socket, answer) {
       }
     }
     await write(socket, rest);
+  } else if (carriesNoBody(answer.status)) {
+    // The answer ends at its head: the bytes after it belong to no answer, and a client rightly leaves them
+    // unread. They go out without being waited for, and the connection takes no further request.
+    await write(socket, answer.head);
+    void write(socket, answer.body);
+    return false;
   } else {
     await write(socket, all);
   }
