@@ -20,9 +20,11 @@
   };
 
   await b.settle(10);
-  for (const [group, pause] of [['pages100', 500], ['pages300', 800]]) {
+  for (const scale of [100, 300]) {
+    const group = `pages${scale}`;
     const names = (params.get(group) || '').split(',').filter(Boolean);
     if (names.length === 0) continue;
+    const pause = Number(params.get(`pause${scale}`));
     let url = await held(names[0]);
     let kept = null;
     const letGo = () => {

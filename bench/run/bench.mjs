@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { installFakeBrowser } from '../../e2e/lib/desktop.mjs';
 import { startDevServer } from '../../e2e/lib/devserver.mjs';
+import { descendants } from '../../e2e/lib/processes.mjs';
 import { instancesOf } from '../../e2e/lib/program.mjs';
 import { Screen } from '../../e2e/lib/screen.mjs';
 import { startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
@@ -358,7 +359,7 @@ async function heldVariant({ css = '', delay = 0, decodeDelay = 0 }, count, paus
   }
 }
 
-// The footprint's readings: a scale and the pause before each turn (the same in page/footprint.js).
+// The footprint's readings: a scale and the pause before each turn (handed to page/footprint.js).
 const footprintReadings = [[1, 500], [3, 800]];
 const footprintTurns = 20;
 // Settings of the engine tried in the bare window alone, for what they would
@@ -386,44 +387,20 @@ function memoryOf(pid) {
     }
   };
   // The web processes are descendants of the program, below the sandbox's own bwrap processes when it is on.
-  const parentOf = new Map();
-  const webProcesses = [];
-  for (const e of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${e}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parentOf.set(Number(e), Number(fields[1]));
-      if (stat.includes('(WebKitWebProces')) webProcesses.push(Number(e));
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  const descends = (p) => {
-    for (let up = parentOf.get(p); up !== undefined && up > 1; up = parentOf.get(up)) if (up === pid) return true;
-    return false;
-  };
-  const children = webProcesses.filter(descends);
-  return { program: rss(pid), web: children.reduce((sum, p) => sum + rss(p), 0) };
+  const web = processTree(pid).filter(({ name }) => name.startsWith('WebKitWebProces'));
+  return { program: rss(pid), web: web.reduce((sum, { pid: p }) => sum + rss(p), 0) };
 }
 
-// Every process of a program: its pid and all below it, with their parents and names.
+// Every process of a program: its pid and all below it, with their names.
 function processTree(pid) {
-  const parentOf = new Map();
-  const nameOf = new Map();
-  for (const e of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+  const nameOf = (p) => {
     try {
-      const stat = fs.readFileSync(`/proc/${e}/stat`, 'utf8');
-      nameOf.set(Number(e), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
-      parentOf.set(Number(e), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      return fs.readFileSync(`/proc/${p}/comm`, 'utf8').trim();
     } catch {
-      // Gone meanwhile.
+      return '?'; // Gone meanwhile.
     }
-  }
-  const descends = (p) => {
-    for (let up = parentOf.get(p); up !== undefined && up > 1; up = parentOf.get(up)) if (up === pid) return true;
-    return false;
   };
-  return [pid, ...[...parentOf.keys()].filter(descends)].map((p) => ({ pid: p, name: nameOf.get(p) ?? '?' }));
+  return [pid, ...descendants(pid)].map((p) => ({ pid: p, name: nameOf(p) }));
 }
 
 // The whole program's memory in MB: the proportional set size (shared pages
@@ -743,8 +720,8 @@ async function main() {
           fs.writeFileSync(path.join(work, name(scale, page)), await reference.page(page, scale));
         }
       }
-      const footprintQuery = new URLSearchParams(Object.fromEntries(footprintReadings.map(([scale]) =>
-        [`pages${scale * 100}`, pages.map((p) => name(scale, p)).join(',')]))).toString();
+      const footprintQuery = new URLSearchParams(footprintReadings.flatMap(([scale, pause]) => [
+        [`pages${scale * 100}`, pages.map((p) => name(scale, p)).join(',')], [`pause${scale * 100}`, String(pause)]])).toString();
       const [pid] = instancesOf(program).map(Number);
       for (let batch = 0; batch < batches; batch += 1) {
         log(`footprint, batch ${batch + 1} of ${batches}`);

@@ -56,21 +56,24 @@ export function rows(r, { batches }) {
     ratioRow('2', `held page into the page (${kb} KB)`, r.fetch.map((f) => f.ms), bare.map((b) => b.fetch), 1.5);
   }
   // A held turn against the bare window's swap to a decoded page of the same look, measured in the same run.
+  // Each run's median turn.
+  const turnMedians = (runs) => runs.map((h) => median(h.turns.map((t) => t.ms)));
   const heldRow = (bar, figure, runs, pageSwaps) => {
     if (!runs || pageSwaps.length === 0) return;
-    const values = runs.map((h) => median(h.turns.map((t) => t.ms)));
+    const values = turnMedians(runs);
     const blank = runs.some((h) => h.turns.some((t) => t.blank));
     const ratio = median(values) / median(pageSwaps);
     out.push([bar, `${figure}${blank ? ' (blank frame seen)' : ''}`, `${withSpread(values)} ms`,
       `bare swap ${withSpread(pageSwaps)} ms`, fixed(ratio), '≤ 1.25 ×, no blank', ratio <= 1.25 && !blank ? 'pass' : 'miss']);
   };
   const swaps100 = bare.map((b) => median(b.pages100));
+  const swaps300 = bare.map((b) => median(b.pages300));
   heldRow('3', 'turn to a held page, 100 %', r.held100, swaps100);
-  heldRow('3', 'turn to a held page, 300 %', r.held300, bare.map((b) => median(b.pages300)));
+  heldRow('3', 'turn to a held page, 300 %', r.held300, swaps300);
   // The same turns with one change to the program's page each (see turnVariants in bench.mjs).
-  for (const [scale, swaps] of [[100, swaps100], [300, bare.map((b) => median(b.pages300))]]) {
+  for (const [scale, swaps] of [[100, swaps100], [300, swaps300]]) {
     for (const key of Object.keys(r).filter((k) => k.startsWith(`held${scale}-`))) {
-      const values = r[key].map((h) => median(h.turns.map((t) => t.ms)));
+      const values = turnMedians(r[key]);
       out.push(['3', `  variant ${key.split('-')[1]}, ${scale} %`, `${withSpread(values)} ms`, `bare swap ${withSpread(swaps)} ms`,
         fixed(median(values) / median(swaps)), '', 'info']);
     }
@@ -80,7 +83,7 @@ export function rows(r, { batches }) {
     const counter = bare.map((b) => median(b[`pages${scale}Counter`] ?? []));
     const runs = r[`held${scale}`];
     if (runs && counter.every((v) => Number.isFinite(v)) && counter.length) {
-      const values = runs.map((h) => median(h.turns.map((t) => t.ms)));
+      const values = turnMedians(runs);
       out.push(['3', `  turn to a held page, ${scale} %, against a bare swap that also changes the counter`, `${withSpread(values)} ms`,
         `bare swap + counter ${withSpread(counter)} ms`, fixed(median(values) / median(counter)), '', 'info']);
     }
