@@ -25,29 +25,29 @@ constexpr Member<Record, T> member(std::string_view name, T Record::*field) {
 }
 
 template <typename Record>
-constexpr auto members_of = nullptr; // every record below has its own
+inline constexpr auto members_of = nullptr; // every record below has its own
 
 template <>
-constexpr auto members_of<SessionUser> = std::tuple{
+inline constexpr auto members_of<SessionUser> = std::tuple{
     member("id", &SessionUser::id),
     member("email", &SessionUser::email),
     member("name", &SessionUser::name),
     member("role", &SessionUser::role),
 };
 template <>
-constexpr auto members_of<LoginResponse> = std::tuple{
+inline constexpr auto members_of<LoginResponse> = std::tuple{
     member("token", &LoginResponse::token),
     member("user", &LoginResponse::user),
 };
 template <>
-constexpr auto members_of<PageMeta> = std::tuple{
+inline constexpr auto members_of<PageMeta> = std::tuple{
     member("page", &PageMeta::page),
     member("limit", &PageMeta::limit),
     member("total", &PageMeta::total),
     member("totalPages", &PageMeta::total_pages),
 };
 template <>
-constexpr auto members_of<LibraryItem> = std::tuple{
+inline constexpr auto members_of<LibraryItem> = std::tuple{
     member("id", &LibraryItem::id),
     member("title", &LibraryItem::title),
     member("description", &LibraryItem::description),
@@ -57,22 +57,22 @@ constexpr auto members_of<LibraryItem> = std::tuple{
     member("expiresAt", &LibraryItem::expires_at),
 };
 template <>
-constexpr auto members_of<Row> = std::tuple{
+inline constexpr auto members_of<Row> = std::tuple{
     member("id", &Row::id),
     member("status", &Row::status),
 };
 template <>
-constexpr auto members_of<DeviceInfo> = std::tuple{
+inline constexpr auto members_of<DeviceInfo> = std::tuple{
     member("id", &DeviceInfo::id),
     member("status", &DeviceInfo::status),
 };
 template <typename T>
-constexpr auto members_of<Paginated<T>> = std::tuple{
+inline constexpr auto members_of<Paginated<T>> = std::tuple{
     member("items", &Paginated<T>::items),
     member("meta", &Paginated<T>::meta),
 };
 template <>
-constexpr auto members_of<PagesSession> = std::tuple{
+inline constexpr auto members_of<PagesSession> = std::tuple{
     member("id", &PagesSession::id),
     member("title", &PagesSession::title),
     member("sessionId", &PagesSession::session_id),
