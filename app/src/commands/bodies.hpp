@@ -55,21 +55,21 @@ struct SeekArguments {
 };
 
 template <typename Arguments>
-constexpr auto arguments_of = nullptr; // every record above has its own
+inline constexpr auto arguments_of = nullptr; // every record above has its own
 
 template <>
-constexpr auto arguments_of<NoArguments> = std::tuple{};
+inline constexpr auto arguments_of<NoArguments> = std::tuple{};
 template <>
-constexpr auto arguments_of<LoginArguments> = std::tuple{&LoginArguments::email, &LoginArguments::password};
+inline constexpr auto arguments_of<LoginArguments> = std::tuple{&LoginArguments::email, &LoginArguments::password};
 template <>
-constexpr auto arguments_of<LibraryArguments> = std::tuple{&LibraryArguments::page};
+inline constexpr auto arguments_of<LibraryArguments> = std::tuple{&LibraryArguments::page};
 template <>
-constexpr auto arguments_of<OpenPdfArguments> = std::tuple{&OpenPdfArguments::pdf_id};
+inline constexpr auto arguments_of<OpenPdfArguments> = std::tuple{&OpenPdfArguments::pdf_id};
 template <>
-constexpr auto arguments_of<GetPageArguments> =
+inline constexpr auto arguments_of<GetPageArguments> =
     std::tuple{&GetPageArguments::page, &GetPageArguments::focus, &GetPageArguments::scale};
 template <>
-constexpr auto arguments_of<SeekArguments> = std::tuple{&SeekArguments::page};
+inline constexpr auto arguments_of<SeekArguments> = std::tuple{&SeekArguments::page};
 
 // Shell commands (main thread).
 Result<std::optional<std::string>> get_server(Context& context);
