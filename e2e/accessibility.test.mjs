@@ -9,7 +9,6 @@
 // empty server instead.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { axeViolations } from './lib/axe.mjs';
@@ -20,6 +19,7 @@ import { buildDir, instancesOf, programPath, run, serverPort } from './lib/progr
 import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
+import { tempDir } from './lib/temp-dir.mjs';
 
 let server;
 let emptyServer;
@@ -90,7 +90,7 @@ async function withServerAway(body) {
 
 before(async () => {
   server = await startDevServer([], { port: await freePort() });
-  const emptyDocs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-no-docs-'));
+  const emptyDocs = tempDir('inkwarden-no-docs-');
   emptyServer = await startDevServer(['--docs', emptyDocs], { port: await freePort() });
   relay = await startRelay(serverPort, Number(new URL(server.url).port));
   process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;

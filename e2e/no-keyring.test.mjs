@@ -3,7 +3,6 @@
 // nothing can be started to answer for the keyring.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { installFakeBrowser } from './lib/desktop.mjs';
@@ -11,16 +10,17 @@ import { startDevServer } from './lib/devserver.mjs';
 import { programPath } from './lib/program.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { tempDir } from './lib/temp-dir.mjs';
 
 let server;
 let driver;
 let screen;
-const configHome = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-config-'));
+const configHome = tempDir('inkwarden-config-');
 
 const test = screenshotOnFailure(nodeTest, () => screen);
 
 function busWithoutServices() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bus-'));
+  const dir = tempDir('inkwarden-bus-');
   fs.mkdirSync(path.join(dir, 'services'));
   const config = path.join(dir, 'session.conf');
   fs.writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"

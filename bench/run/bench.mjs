@@ -3,7 +3,6 @@
 import { execFile, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { installFakeBrowser } from '../../e2e/lib/desktop.mjs';
@@ -17,6 +16,7 @@ import { writeLongPdf } from './long-pdf.mjs';
 import { startProxy } from './proxy.mjs';
 import { mappingsOf } from './smaps.mjs';
 import { formatTable, linearSlope, median, percentile, spread } from './stats.mjs';
+import { tempDir } from '../../e2e/lib/temp-dir.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.INKWARDEN_BUILD_DIR;
@@ -46,7 +46,7 @@ const links = (process.env.INKWARDEN_BENCH_LINKS || '0,50,150,150@20000,150@8000
 
 // The server's library: one long document, read from end to end. Its log
 // of answered requests gives the seeks and page requests of each reading.
-const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-docs-'));
+const docs = tempDir('inkwarden-bench-docs-');
 writeLongPdf(path.join(docs, 'Long Archive.pdf'), documentPages);
 function startServer(extra = []) {
   return startDevServer(['--docs', docs, '--tls-cert', path.join(caDir, 'localhost.crt'),
@@ -648,7 +648,7 @@ async function libraryPage(work) {
 async function main() {
   const proxy = await startProxy(port, port + 1);
   let server = await startServer();
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bench-'));
+  const work = tempDir('inkwarden-bench-');
   for (const name of ['reference.html', 'bare.css', 'bare.js', 'measure.js', 'start.html', 'floor.js', 'scroll.js', 'footprint.js']) {
     fs.copyFileSync(path.join(here, '..', 'page', name), path.join(work, name));
   }

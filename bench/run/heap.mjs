@@ -3,11 +3,11 @@
 // valgrind's massif, and the heap of its snapshots across the reading.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import { tempDir } from '../../e2e/lib/temp-dir.mjs';
 
 export function coreHeap(executable, pages) {
-  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-massif-')), 'massif.out');
+  const out = path.join(tempDir('inkwarden-massif-'), 'massif.out');
   return new Promise((resolve, reject) => {
     // One timing round, window 2, then a reading of `pages` pages: most of the run.
     execFile('valgrind', ['--tool=massif', '--time-unit=ms', `--massif-out-file=${out}`, executable, '1', '2', String(pages)],

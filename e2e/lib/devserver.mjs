@@ -2,15 +2,14 @@
 // was built for (or another, behind a relay), and the calls a test makes to
 // it directly: as the demo user through the API, and as its administrator.
 import { spawn } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { buildDir, serverPort } from './program.mjs';
+import { tempDir } from './temp-dir.mjs';
 
 export const demoUser = { email: 'demo@inkwarden.test', password: 'inkwarden-demo' };
 
 export async function startDevServer(extraArgs = [], { port = serverPort } = {}) {
-  const data = process.env.INKWARDEN_E2E_SERVER_DATA || fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-server-'));
+  const data = process.env.INKWARDEN_E2E_SERVER_DATA || tempDir('inkwarden-server-');
   const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
     ['--port', String(port), '--data', data, '--rate-limit', '0', ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] });

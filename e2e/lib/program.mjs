@@ -1,9 +1,9 @@
 // Where the built program is, and helpers to run it as a user would.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { requirePrivateSession } from './private-session.mjs';
+import { tempDir } from './temp-dir.mjs';
 
 requirePrivateSession();
 
@@ -16,7 +16,7 @@ export const serverPort = Number(process.env.INKWARDEN_E2E_PORT || 18787);
 // A copy of an executable alone in a fresh directory: the interface must
 // come from inside it.
 export function lonelyCopy(executable) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'inkwarden-bin-'));
+  const dir = tempDir('inkwarden-bin-');
   const copy = path.join(dir, path.basename(executable));
   fs.copyFileSync(executable, copy);
   fs.chmodSync(copy, 0o755);

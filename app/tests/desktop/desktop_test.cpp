@@ -1,6 +1,7 @@
 #include "desktop/config_dir.hpp"
 #include "desktop/scheme_registration.hpp"
 #include "glib/owned.hpp"
+#include "temp_dir.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct ConfigDirCase {
     std::optional<std::string> expected; // nullopt: an error
 };
 
-class ConfigDirTest : public testing::TestWithParam<ConfigDirCase> {};
+class ConfigDirTest : public ::testing::TestWithParam<ConfigDirCase> {};
 
 TEST_P(ConfigDirTest, ResolvesLikeTheXdgRules) {
     const auto& c = GetParam();
@@ -33,7 +34,7 @@ TEST_P(ConfigDirTest, ResolvesLikeTheXdgRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigDirTest,
-    testing::Values(ConfigDirCase{"absolute_xdg", "/tmp/cfg", "/home/u", "/tmp/cfg/com.inkwarden.desktop"},
+    ::testing::Values(ConfigDirCase{"absolute_xdg", "/tmp/cfg", "/home/u", "/tmp/cfg/com.inkwarden.desktop"},
                     ConfigDirCase{"relative_xdg_ignored", "cfg", "/home/u", "/home/u/.config/com.inkwarden.desktop"},
                     ConfigDirCase{"empty_xdg_ignored", "", "/home/u", "/home/u/.config/com.inkwarden.desktop"},
                     ConfigDirCase{"no_xdg", std::nullopt, "/home/u", "/home/u/.config/com.inkwarden.desktop"},
@@ -41,22 +42,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfigDirCase{"empty_home", std::nullopt, "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::filesystem::path temp_dir() {
-    char pattern[] = "/tmp/inkwarden-desktop-XXXXXX";
-    return mkdtemp(pattern);
-}
+using inkwarden::testing::TempDir;
 
 TEST(MakeConfigDir, CreatesParentsAndAcceptsAnExistingDirectory) {
-    const auto root = temp_dir();
-    const auto dir = root / "a" / "b" / "com.inkwarden.desktop";
+    const TempDir root;
+    const auto dir = root.path() / "a" / "b" / "com.inkwarden.desktop";
     ASSERT_TRUE(make_config_dir(dir).has_value());
     EXPECT_TRUE(std::filesystem::is_directory(dir));
     EXPECT_TRUE(make_config_dir(dir).has_value());
 }
 
 TEST(MakeConfigDir, AFileInThePlaceOfTheDirectoryFails) {
-    const auto root = temp_dir();
-    const auto dir = root / "com.inkwarden.desktop";
+    const TempDir root;
+    const auto dir = root.path() / "com.inkwarden.desktop";
     std::ofstream(dir) << "not a directory";
     const auto result = make_config_dir(dir);
     ASSERT_FALSE(result.has_value());
@@ -69,7 +67,7 @@ struct ExecCase {
     const char* exec_value; // as it stands after "Exec=" in the file
 };
 
-class ExecLineTest : public testing::TestWithParam<ExecCase> {};
+class ExecLineTest : public ::testing::TestWithParam<ExecCase> {};
 
 TEST_P(ExecLineTest, EscapesThePathSoItStaysOneArgument) {
     const auto& c = GetParam();
@@ -78,7 +76,7 @@ TEST_P(ExecLineTest, EscapesThePathSoItStaysOneArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExecLineTest,
-                         testing::Values(ExecCase{"plain", "/opt/inkwarden/inkwarden", "/opt/inkwarden/inkwarden"},
+                         ::testing::Values(ExecCase{"plain", "/opt/inkwarden/inkwarden", "/opt/inkwarden/inkwarden"},
                                          ExecCase{"space", "/opt/my apps/inkwarden", "\"/opt/my apps/inkwarden\""},
                                          ExecCase{"field_code", "/opt/%u/inkwarden", "/opt/%%u/inkwarden"},
                                          ExecCase{"quote_and_dollar", "/opt/a\"$b/x", "\"/opt/a\\\\\"\\\\$b/x\""},
@@ -101,7 +99,8 @@ TEST(RegisterUrlScheme, BecomesTheDefaultHandlerAndGLibReadsTheExecLineBack) {
     const char* data_home = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(data_home, nullptr);
     // GLib accepts an entry only when its program exists.
-    const auto executable = temp_dir() / "odd dir" / "$HOME" / "ink\"warden";
+    const TempDir root;
+    const auto executable = root.path() / "odd dir" / "$HOME" / "ink\"warden";
     std::filesystem::create_directories(executable.parent_path());
     std::filesystem::copy_file("/bin/true", executable);
     const auto registered = register_url_scheme(data_home, system_data_dirs(), executable);

@@ -6,6 +6,7 @@
 #include "desktop/identity.hpp"
 #include "desktop/scheme_registration.hpp"
 #include "glib/owned.hpp"
+#include "temp_dir.hpp"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -20,9 +21,7 @@ struct Dirs {
     std::filesystem::path data_home, system, executable, other_program;
 };
 
-Dirs fresh_dirs() {
-    char pattern[] = "/tmp/inkwarden-installed-XXXXXX";
-    const std::filesystem::path root = mkdtemp(pattern);
+Dirs fresh_dirs(const std::filesystem::path& root) {
     Dirs dirs{root / "data", root / "system", root / "usr bin" / "inkwarden", root / "other" / "inkwarden"};
     std::filesystem::create_directories(dirs.data_home / "applications");
     std::filesystem::create_directories(dirs.system / "applications");
@@ -60,7 +59,8 @@ std::string default_handler_file() {
 }
 
 TEST(InstalledEntry, IsTheHandlerAndTheOnlyMenuEntry) {
-    const auto dirs = fresh_dirs();
+    const inkwarden::testing::TempDir root;
+    const auto dirs = fresh_dirs(root.path());
     write_installed_entry(dirs, dirs.executable);
     // Left by an earlier start of a build from source.
     const auto user_entry = dirs.data_home / "applications" / kDesktopFileName;
@@ -74,7 +74,8 @@ TEST(InstalledEntry, IsTheHandlerAndTheOnlyMenuEntry) {
 }
 
 TEST(InstalledEntry, OfAnotherProgramLeavesTheUserEntryInCharge) {
-    const auto dirs = fresh_dirs();
+    const inkwarden::testing::TempDir root;
+    const auto dirs = fresh_dirs(root.path());
     write_installed_entry(dirs, dirs.other_program);
 
     const auto registered = register_url_scheme(dirs.data_home, system_data_dirs(), dirs.executable);
