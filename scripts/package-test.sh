@@ -131,8 +131,9 @@ grep -q '^x-scheme-handler/inkwarden=com.inkwarden.desktop.desktop' "$chroot_dir
 # keyring, as a desktop keeps them (stand-ins where this start wrote none).
 # The package manager must leave every one of them alone.
 in_root setpriv --reuid=reader --regid=reader --init-groups env HOME=/home/reader bash -c '
-  mkdir -p ~/.config/inkwarden ~/.local/share/keyrings
-  [ -e ~/.config/inkwarden/settings.json ] || printf "{\"deviceName\": \"reader\"}\n" >~/.config/inkwarden/settings.json
+  mkdir -p ~/.config/com.inkwarden.desktop ~/.local/share/keyrings
+  [ -e ~/.config/com.inkwarden.desktop/settings.json ] ||
+    printf "{\"device_id\": \"reader-device\", \"device_server\": null}\n" >~/.config/com.inkwarden.desktop/settings.json
   head -c 4096 /dev/urandom >~/.local/share/keyrings/login.keyring'
 home_files() { in_root find /home/reader -type f -exec sha256sum {} + | sort -k2; }
 home_files >"$work/home-before.txt"
