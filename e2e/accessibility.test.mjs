@@ -18,8 +18,8 @@ import { startDevServer } from './lib/devserver.mjs';
 import { buildDir, instancesOf, programPath, run, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
+import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
 
 let server;
 let emptyServer;

@@ -9,8 +9,8 @@ import { installFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { programPath } from './lib/program.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
+import { startDriver, waitFor } from './lib/webdriver.mjs';
 
 let server;
 let driver;

@@ -10,13 +10,13 @@ import { startDevServer } from '../../e2e/lib/devserver.mjs';
 import { descendants } from '../../e2e/lib/processes.mjs';
 import { instancesOf } from '../../e2e/lib/program.mjs';
 import { Screen } from '../../e2e/lib/screen.mjs';
+import { tempDir } from '../../e2e/lib/temp-dir.mjs';
 import { startDriver, waitFor } from '../../e2e/lib/webdriver.mjs';
 import { coreHeap } from './heap.mjs';
 import { writeLongPdf } from './long-pdf.mjs';
 import { startProxy } from './proxy.mjs';
 import { mappingsOf } from './smaps.mjs';
 import { formatTable, linearSlope, median, percentile, spread } from './stats.mjs';
-import { tempDir } from '../../e2e/lib/temp-dir.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.INKWARDEN_BUILD_DIR;
