@@ -5,7 +5,8 @@
 // of the whole page here (the window's 720 pixels are 480 CSS pixels at 1.5×,
 // 360 at 2×). At 1×, 1.5× and 2× in the narrowest window every control of the
 // library and of the reader's toolbar lies inside the window, none is cut or
-// lies over another, and nothing scrolls across; the page image keeps its
+// lies over another, and nothing scrolls across; the toolbar's controls are of
+// one height, in one row up to 1.5×; the page image keeps its
 // natural size on the screen while the text grows; screenshots of both go to
 // e2e/output/large-text-*.png.
 import assert from 'node:assert/strict';
@@ -53,7 +54,10 @@ const layoutOf = (selector) => screen.execute(`const region = document.querySele
       }
     }
   }
-  return { problems, height: boxes[0]?.box.height ?? 0, scrolls: document.documentElement.scrollWidth > innerWidth };`, [selector]);
+  // Rows by the controls' middles, and their heights, rounded to whole CSS pixels.
+  const distinct = (values) => [...new Set(values.map((v) => Math.round(v)))];
+  return { problems, height: boxes[0]?.box.height ?? 0, scrolls: document.documentElement.scrollWidth > innerWidth,
+    rows: distinct(boxes.map(({ box }) => (box.top + box.bottom) / 2)).length, heights: distinct(boxes.map(({ box }) => box.height)) };`, [selector]);
 
 before(async () => {
   server = await startDevServer();
@@ -94,6 +98,9 @@ for (const scale of [1, 1.5, 2]) {
     if (scale !== 1) assert.ok(Math.abs(title / titleSize[1] - scale) < 0.1, `the title's text at ${title} device pixels`);
     const toolbar = await layoutOf('div:has(> #reader-title)');
     assert.deepEqual(toolbar.problems, [], 'the toolbar');
+    assert.equal(toolbar.heights.length, 1, `the toolbar's controls are of one height: ${toolbar.heights}`);
+    // One row down to 480 CSS pixels (1.5× in the narrowest window); narrower, it wraps rather than cut.
+    if (scale <= 1.5) assert.equal(toolbar.rows, 1, 'the toolbar is one row');
     assert.equal(toolbar.scrolls, false, 'the reader never scrolls across');
     await screen.screenshot(`large-text-${scale}-reader`);
 

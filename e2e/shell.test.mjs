@@ -135,3 +135,20 @@ test('a second launch with other arguments changes nothing and the instance keep
   assert.deepEqual(await session.callCommand('get_server'), { ok: true, value: `http://127.0.0.1:${serverPort}` });
   assert.equal(instancesOf(binary).length, 1);
 });
+
+test('--help and --version answer at the terminal without a display, and start no instance', async () => {
+  const noDisplay = { ...process.env };
+  delete noDisplay.DISPLAY;
+  delete noDisplay.WAYLAND_DISPLAY;
+  const cases = [
+    ['--version', /^inkwarden \d+\.\d+\.\d+\+[0-9a-f]{8}\n$/],
+    ['--help', new RegExp(`^Usage: inkwarden \\[LINK\\]\\n[\\s\\S]*--version[\\s\\S]*http://127\\.0\\.0\\.1:${serverPort}\\n`)],
+    ['-h', /^Usage: inkwarden \[LINK\]\n/],
+  ];
+  for (const [argument, expected] of cases) {
+    const answer = await run(binary, [argument], { env: noDisplay });
+    assert.deepEqual({ code: answer.code, stderr: answer.stderr }, { code: 0, stderr: '' }, argument);
+    assert.match(answer.stdout, expected, argument);
+  }
+  assert.equal(instancesOf(binary).length, 1, 'the running instance stays the only one');
+});

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace inkwarden::shell {
 
@@ -99,6 +102,32 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
     return 0;
 }
 
+// What --help and --version print; nothing for any other argument, which
+// the running program takes (a link, or nothing it knows).
+std::optional<std::string> terminal_answer(std::string_view argument) {
+    const std::string product = desktop::kProductName;
+    if (argument == "--version") {
+        // The version carries the commit the program was built from, after the "+".
+        return "inkwarden " + std::string(version()) + "\n";
+    }
+    if (argument == "--help" || argument == "-h") {
+        const auto server = server_address();
+        return "Usage: inkwarden [LINK]\n"
+               "Read the documents that a document server shares with you.\n"
+               "\n"
+               "  LINK        an inkwarden://open?pdf=ID link: opens that document\n"
+               "  --help      print this help and exit\n"
+               "  --version   print the version and the commit it was built from, and exit\n"
+               "\n"
+               "Document server of this build: " +
+               (server ? *server : std::string("none (set INKWARDEN_SERVER when building)")) +
+               "\n"
+               "Only one " + product + " runs per desktop session: starting it again brings its window to the\n"
+               "front and hands it the link.\n";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Shell& shell() {
@@ -107,6 +136,13 @@ Shell& shell() {
 }
 
 int run_application(int argc, char** argv) {
+    // Answered at the terminal before GTK starts: they need no display, and no instance is started or handed to.
+    if (argc == 2) {
+        if (const auto answer = terminal_answer(argv[1])) {
+            std::cout << *answer;
+            return 0;
+        }
+    }
     if (!std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 
     Shell& shell = inkwarden::shell::shell();

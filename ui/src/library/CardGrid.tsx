@@ -1,5 +1,5 @@
 import { Component } from 'preact';
-import { useRef } from 'preact/hooks';
+import { useMemo, useRef } from 'preact/hooks';
 import type { LibraryItem } from '../bridge/types';
 import { ItemCard } from './ItemCard';
 import { useGrowingCount } from './useGrowingCount';
@@ -16,6 +16,11 @@ interface Props {
   focusItem: string | null;
 }
 
+interface RunsProps extends Omit<Props, 'focusItem'> {
+  /** The place of the card whose open button takes the focus, or -1. */
+  focusIndex: number;
+}
+
 /**
  * Every item of a listing page as a card. A page may hold thousands: the first runs of cards are
  * laid out with the answer and the rest follow after each frame, as many as fit in part of a frame,
@@ -27,16 +32,17 @@ interface Props {
 export function CardGrid({ items, onOpen, focusItem }: Props) {
   const list = useRef<HTMLDivElement>(null);
   const runs = useGrowingCount(items, Math.ceil(items.length / RUN_CARDS), list, { first: 2, most: 40 });
+  const focusIndex = useMemo(() => (focusItem === null ? -1 : items.findIndex((item) => item.id === focusItem)), [items, focusItem]);
   return (
     <div ref={list} class="flex flex-col gap-4">
       {Array.from({ length: runs }, (_, run) => (
-        <CardRun key={run} items={items} start={run * RUN_CARDS} onOpen={onOpen} focusItem={focusItem} />
+        <CardRun key={run} items={items} start={run * RUN_CARDS} onOpen={onOpen} focusIndex={focusIndex} />
       ))}
     </div>
   );
 }
 
-interface RunProps extends Props {
+interface RunProps extends RunsProps {
   start: number;
 }
 
@@ -47,15 +53,16 @@ interface RunProps extends Props {
 class CardRun extends Component<RunProps> {
   override shouldComponentUpdate(next: RunProps): boolean {
     const now = this.props;
-    return next.items !== now.items || next.start !== now.start || next.onOpen !== now.onOpen || next.focusItem !== now.focusItem;
+    return next.items !== now.items || next.start !== now.start || next.onOpen !== now.onOpen || next.focusIndex !== now.focusIndex;
   }
 
   override render() {
-    const { items, start, onOpen, focusItem } = this.props;
+    const { items, start, onOpen, focusIndex } = this.props;
     return (
       <ul class="grid grid-cols-1 gap-4 [contain-intrinsic-height:auto_263rem] [content-visibility:auto] sm:grid-cols-2 sm:[contain-intrinsic-height:auto_131rem] lg:grid-cols-3 lg:[contain-intrinsic-height:auto_87rem]">
-        {items.slice(start, start + RUN_CARDS).map((item) => (
-          <ItemCard key={item.id} item={item} onOpen={onOpen} takeFocus={item.id === focusItem} />
+        {/* Keyed by place as well: one document may be listed twice. Only its first card takes the focus back. */}
+        {items.slice(start, start + RUN_CARDS).map((item, i) => (
+          <ItemCard key={`${start + i} ${item.id}`} item={item} onOpen={onOpen} takeFocus={start + i === focusIndex} />
         ))}
       </ul>
     );

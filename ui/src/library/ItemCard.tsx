@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useId, useRef } from 'preact/hooks';
 import type { LibraryItem } from '../bridge/types';
 import { useLocale } from '../i18n/LocaleContext';
 import { afterPaint } from '../ui/afterPaint';
@@ -33,8 +33,11 @@ export function ItemCard({ item, onOpen, takeFocus = false }: Props) {
   // name of a list item the focus enters). The button's name is given
   // outright too: the engine names a button by its laid-out text, and a card in a run that content-visibility
   // skips has none yet when Tab or a return from the reader focuses it.
-  const titleId = `item-${item.id}-title`;
-  const statusId = `item-${item.id}-status`;
+  // The ids are the interface's own: a server's id may hold a space (no id at all to an id reference) or come
+  // twice in one listing (a document shared by two routes), which would name one card by another's title.
+  const id = useId();
+  const titleId = `${id}-title`;
+  const statusId = `${id}-status`;
   return (
     <li ref={card} aria-labelledby={titleId} class="flex min-w-0 flex-col gap-2 rounded-lg border border-slate-800 bg-slate-900 p-4">
       {/* Titles and descriptions may be in either script; each keeps its own direction. A word of

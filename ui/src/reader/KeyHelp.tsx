@@ -37,7 +37,8 @@ export function KeyHelp({ onClose }: Props) {
     if (box === null) return;
     const returnTo = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     if (!box.open) box.showModal();
-    box.querySelector('button')?.focus();
+    // The rows scroll between the heading and the button, so both are in view from the start.
+    box.querySelector('button')?.focus({ preventScroll: true });
     return () => {
       if (box.open) box.close();
       returnTo?.focus({ preventScroll: true });
@@ -59,38 +60,40 @@ export function KeyHelp({ onClose }: Props) {
           onClose();
         }
       }}
-      class="max-w-lg rounded-lg border border-slate-700 bg-slate-900 p-5 text-slate-100 backdrop:bg-black/60"
+      class="max-h-[calc(100vh-2rem)] max-w-lg flex-col rounded-lg border border-slate-700 bg-slate-900 p-5 text-slate-100 backdrop:bg-black/60 open:flex"
     >
-      <h2 id="key-help-title" class="mb-3 text-lg font-medium">
+      <h2 id="key-help-title" class="mb-3 shrink-0 text-lg font-medium">
         {t('keyHelp')}
       </h2>
-      <table id="key-help-rows" class="mb-4 w-full text-sm">
-        <tbody>
-          {rows(dir === 'rtl').map(([text, keys]) => (
-            <tr key={text} class="border-t border-slate-800">
-              <td class="py-1.5 pe-4">
-                <span dir="ltr" class="inline-flex flex-wrap gap-1">
-                  {/* Spaces between the keys, so that they are read as words when the rows describe the button. */}
-                  {keys.map((k, i) => (
-                    <Fragment key={k}>
-                      {i > 0 && ' '}
-                      <kbd class="rounded border border-slate-600 bg-slate-800 px-1.5 font-sans text-xs">{k}</kbd>
-                    </Fragment>
-                  ))}
-                </span>
-              </td>
-              <td class="py-1.5 text-slate-300">
-                {t(text)}
-                {/* Read between the rows, which the engine would run together. */}
-                <span class="sr-only">. </span>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <div class="mb-4 min-h-0 overflow-y-auto">
+        <table id="key-help-rows" class="w-full text-sm">
+          <tbody>
+            {rows(dir === 'rtl').map(([text, keys]) => (
+              <tr key={text} class="border-t border-slate-800">
+                <td class="py-1.5 pe-4">
+                  <span dir="ltr" class="inline-flex flex-wrap gap-1">
+                    {/* Spaces between the keys, so that they are read as words when the rows describe the button. */}
+                    {keys.map((k, i) => (
+                      <Fragment key={k}>
+                        {i > 0 && ' '}
+                        <kbd class="rounded border border-slate-600 bg-slate-800 px-1.5 font-sans text-xs">{k}</kbd>
+                      </Fragment>
+                    ))}
+                  </span>
+                </td>
+                <td class="py-1.5 text-slate-300">
+                  {t(text)}
+                  {/* Read between the rows, which the engine would run together. */}
+                  <span class="sr-only">. </span>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
       {/* The button that has the keyboard is described by the rows: a screen reader says the dialog's name and
           the button, and reads no other content of a dialog by itself. */}
-      <Button aria-describedby="key-help-rows" onClick={onClose}>
+      <Button aria-describedby="key-help-rows" class="self-start" onClick={onClose}>
         {t('closeKeyHelp')}
       </Button>
     </dialog>

@@ -3,8 +3,9 @@ import type { MutableRef } from 'preact/hooks';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { useEngineZoom } from '../ui/engineZoom';
-import { focusRingOverlay } from '../ui/focusRing';
+import { pageFocusRing } from '../ui/focusRing';
 import { useFocusFollows } from '../ui/useFocusFollows';
+import { useTabFocus } from '../ui/useTabFocus';
 import type { PageSnapshot } from './pageWindow';
 import { usePredecode } from './usePredecode';
 
@@ -23,6 +24,8 @@ interface Props {
   areaRef: RefObject<HTMLDivElement>;
   /** Set to the function that gives the next page's layer the keyboard (for a jump from the page box). */
   claimFocus: MutableRef<() => void>;
+  /** Set to the function that gives the shown page's layer the keyboard now. */
+  focusNow: MutableRef<() => void>;
   /** The page drawn with its lightness turned over and its hues kept. */
   darkPage: boolean;
 }
@@ -31,21 +34,25 @@ interface Props {
  * The page at its natural size on the screen (whatever zoom the engine gives the interface for the desktop's
  * larger text), centred, scrolling both ways when it is larger than the window.
  *
- * The scrolling element and a layer over it both stand for the page: regions named by the page's alternative
- * text. The keyboard starts on the layer, described by the page counter and the loading line while there is
- * one (the first also by the document's title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
- * says the new page once at every turn. The layer lets the pointer through to the page and draws the focus
- * ring of both, which would scroll away with the page if the scrolling element drew it.
+ * A layer over the scrolling element stands for the page: a region named by the page's alternative text and
+ * described by the page counter and the loading line while there is one (the first also by the document's
+ * title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
+ * says the new page once at every turn. The layer is the page's Tab stop, and a press on the page gives it
+ * the keyboard too, so that the next turn moves the focus on from it whichever way the page was reached. It
+ * lets the pointer through to the page, and draws a focus ring only when Tab brought the keyboard to it: a
+ * turn moves the focus without framing the page.
  */
-export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, darkPage }: Props) {
+export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNow, darkPage }: Props) {
   const { t } = useLocale();
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
   usePredecode(urls, current, onImageFailed);
   const focus = useFocusFollows<HTMLDivElement>(current, true);
+  const tab = useTabFocus();
   const [first] = useState(current);
   const zoom = useEngineZoom();
   claimFocus.current = focus.claim;
+  focusNow.current = () => focus.ref.current?.focus({ preventScroll: true });
 
   // The error line's Try again had the keyboard and is gone with the line: the page takes it back.
   const hadError = useRef(false);
@@ -64,20 +71,29 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, darkPag
 
   return (
     <div class="relative flex min-h-0 flex-1">
-      {/* The scrolling element is the page's Tab stop and a click's target, named as the page too. */}
+      {/* A press on the page gives the keyboard to its layer. A press on the scrollbars is left to the engine,
+          which focuses the scrolling element; that hands the focus on. */}
       <div
         ref={areaRef}
-        tabIndex={0}
-        role="region"
-        aria-label={t('pageAlt', { page: current })}
-        class="peer min-w-0 flex-1 overflow-auto focus:outline-none"
+        tabIndex={-1}
+        class="min-w-0 flex-1 overflow-auto focus:outline-none"
+        onFocus={() => focus.ref.current?.focus({ preventScroll: true })}
+        onMouseDown={(e) => {
+          if (e.target === e.currentTarget) return;
+          e.preventDefault();
+          if (document.activeElement !== focus.ref.current) focus.ref.current?.focus({ preventScroll: true });
+        }}
       >
         <div class="w-max min-w-full p-6">
           {url !== undefined ? (
             // The drop shadow is a layer of its own behind the page, and the page another: a turn swaps the
             // image alone instead of repainting a large blurred shadow with it.
             <div class="relative mx-auto w-max">
-              <div aria-hidden="true" class="absolute inset-0 shadow-2xl shadow-black will-change-transform" />
+              {/* A dark page is edged in grey: its black would otherwise run into the dark surround. */}
+              <div
+                aria-hidden="true"
+                class={`absolute inset-0 shadow-2xl shadow-black will-change-transform ${darkPage ? 'outline outline-1 outline-slate-500' : ''}`}
+              />
               <img
                 src={url}
                 alt={t('pageAlt', { page: current })}
@@ -103,12 +119,19 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, darkPag
       <div
         key={current}
         ref={focus.ref}
-        {...focus.handlers}
-        tabIndex={-1}
+        onFocus={() => {
+          focus.handlers.onFocus();
+          tab.handlers.onFocus();
+        }}
+        onBlur={(e) => {
+          focus.handlers.onBlur(e);
+          tab.handlers.onBlur();
+        }}
+        tabIndex={0}
         role="region"
         aria-label={t('pageAlt', { page: current })}
         aria-describedby={`${current === first ? `${READER_TITLE_ID} ` : ''}${READER_COUNT_ID} ${PAGE_STATUS_ID}`}
-        class={focusRingOverlay}
+        class={pageFocusRing(tab.tabbed)}
       />
     </div>
   );

@@ -19,7 +19,7 @@ function openReader(configure: (f: FakeBridge) => void = () => undefined, lang: 
 const counter = () => screen.getByText(/^\d+ \/ \d+$/).textContent;
 const pageBox = (name = 'Go to page') => screen.getByRole('textbox', { name }) as HTMLInputElement;
 /** The layer over the page area that takes the keyboard for the page (the scrolling element is named alike). */
-const pageLayer = (name: string) => screen.getAllByRole('region', { name }).find((e) => e.tabIndex === -1)!;
+const pageLayer = (name: string) => screen.getByRole('region', { name });
 
 /** Opens the default 40-page document and waits until page 1 and its neighbours are in. */
 async function readerOnPage1(configure?: (f: FakeBridge) => void, lang: Lang = 'en') {

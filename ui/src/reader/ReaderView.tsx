@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preac
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { ErrorBox } from '../ui/ErrorBox';
-import { leaveFullScreen, toggleFullScreen, useFullScreen, useToolbarReveal } from './fullScreen';
+import { leaveFullScreen, toggleFullScreen, useCounterFlash, useFullScreen, useToolbarReveal } from './fullScreen';
 import { KeyHelp } from './KeyHelp';
 import { PAGE_ERROR_ID, PageArea } from './PageArea';
 import type { PageWindow } from './pageWindow';
@@ -30,6 +30,7 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
   const toggleDarkPage = useCallback(() => setDarkPage((on) => !on), []);
   const fullScreen = useFullScreen();
   const toolbarShown = useToolbarReveal(fullScreen, toolbarRef);
+  const counterShown = useCounterFlash(fullScreen, snapshot.current);
 
   // Full screen belongs to reading: leaving the reader leaves it.
   useEffect(() => () => leaveFullScreen(), []);
@@ -41,6 +42,12 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
   // A box being typed into keeps the keyboard: the keys that follow are the reader's, not Try again's.
   const tryAgainRef = useRef<HTMLButtonElement>(null);
   const claimPageFocus = useRef<() => void>(() => undefined);
+  const focusPage = useRef<() => void>(() => undefined);
+  // Full screen hides the toolbar: a control of it that had the keyboard (the full-screen button, the page
+  // box) gives it to the page, or the toolbar would stay for the focus, or hide with the focus in it.
+  useLayoutEffect(() => {
+    if (fullScreen && toolbarRef.current?.contains(document.activeElement)) focusPage.current();
+  }, [fullScreen]);
   useLayoutEffect(() => {
     if (snapshot.error !== null && !(document.activeElement instanceof HTMLInputElement)) {
       tryAgainRef.current?.focus({ preventScroll: true });
@@ -84,7 +91,25 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
           </Button>
         </ErrorBox>
       )}
-      <PageArea snapshot={snapshot} areaRef={areaRef} onImageFailed={pageWindow.imageFailed} claimFocus={claimPageFocus} darkPage={darkPage} />
+      <PageArea
+        snapshot={snapshot}
+        areaRef={areaRef}
+        onImageFailed={pageWindow.imageFailed}
+        claimFocus={claimPageFocus}
+        focusNow={focusPage}
+        darkPage={darkPage}
+      />
+      {/* Where the reader is, in full screen: shown a moment at each turn and pointer move. A screen reader hears
+          it from the page itself. */}
+      {fullScreen && (
+        <div
+          aria-hidden="true"
+          dir="ltr"
+          class={`pointer-events-none absolute bottom-6 left-1/2 z-10 -translate-x-1/2 rounded-full border border-slate-700 bg-slate-900/90 px-4 py-1.5 text-sm tabular-nums text-slate-100 shadow-lg transition-opacity duration-300 ${counterShown ? 'opacity-100' : 'opacity-0'}`}
+        >
+          {`${snapshot.pageCount === 0 ? 0 : snapshot.current} / ${snapshot.pageCount}`}
+        </div>
+      )}
       {helpOpen && <KeyHelp onClose={() => setHelpOpen(false)} />}
     </div>
   );

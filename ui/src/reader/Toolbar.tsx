@@ -1,12 +1,14 @@
 import type { JSX } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
-import { Button } from '../ui/Button';
+import { Button, controlHeight } from '../ui/Button';
+import { clipText, TEXT_LIMITS } from '../ui/clipText';
+import { FitText } from '../ui/FitText';
 import { focusRing } from '../ui/focusRing';
+import { Icon, IconButton } from '../ui/IconButton';
 import { useFocusFollows } from '../ui/useFocusFollows';
 import { READER_COUNT_ID, READER_TITLE_ID } from './PageArea';
 import { PAGE_BOX_ATTRIBUTE } from './pageKeys';
-import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { readPageInput } from './pageInput';
 import type { PageSnapshot, PageWindow } from './pageWindow';
 import { ZOOM_LEVELS, zoomLabel } from './zoomLevels';
@@ -25,6 +27,26 @@ interface Props {
   onJump: (page: number) => void;
 }
 
+const height = controlHeight.compact;
+const field = `${height} rounded-md border border-slate-700 bg-slate-950 text-sm text-slate-100 ${focusRing}`;
+
+/** Arrows that point along the reading direction: they are mirrored in right-to-left. */
+const ICONS = {
+  previous: 'M10 3.5 5.5 8l4.5 4.5',
+  next: 'M6 3.5 10.5 8 6 12.5',
+  enterFullScreen: 'M2 6V2h4M14 6V2h-4M2 10v4h4M14 10v4h-4',
+  leaveFullScreen: 'M6 2v4H2M10 2v4h4M6 14v-4H2M10 14v-4h4',
+  moon: 'M13.5 10.5A6 6 0 0 1 5.5 2.5a6 6 0 1 0 8 8z',
+  help: 'M6 6a2 2 0 1 1 2.8 1.8C8.3 8 8 8.4 8 9v.5M8 12v.01',
+  expand: 'M5 6.5 8 9.5l3-3',
+} as const;
+
+/**
+ * One row of controls of one height: Close, the title in the free space, the turn buttons around the page box
+ * and the page count, the zoom list, and the icon buttons. At the narrowest (a narrow window with large text)
+ * the title gives its room first; a row that still does not fit wraps rather than push a control out of the
+ * window.
+ */
 export function Toolbar(props: Props) {
   const { title, snapshot, pageWindow, onClose, fullScreen, onFullScreen, onHelp, onJump, darkPage, onDarkPage } = props;
   const { t } = useLocale();
@@ -45,80 +67,94 @@ export function Toolbar(props: Props) {
     const page = readPageInput(e.currentTarget.value);
     if (page >= 1 && page <= pageCount && page !== current) onJump(page);
   };
+  const shown = pageCount === 0 ? 0 : current;
+  // Room for the longest number the box can hold, whatever is typed.
+  const digits = String(Math.max(pageCount, 1)).length;
 
   return (
-    // Wraps onto more lines where the window is narrow or the desktop's text large, rather than pushing
-    // controls out of the window; the title keeps room for a few words.
-    <div class="flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-slate-800 bg-slate-900 px-3 py-2">
-      <Button onClick={onClose}>{t('close')}</Button>
-      {/* The title's own direction decides where it is cut; the interface's decides where it sits. */}
-      <h1 id={READER_TITLE_ID} dir="auto" class="min-w-0 flex-1 basis-32 truncate font-medium ltr:text-left rtl:text-right">
-        {clipText(title, TEXT_LIMITS.title)}
-      </h1>
-      <Button
-        key={`previous ${current}`}
-        buttonRef={prevRef}
-        {...prevFocus}
-        aria-describedby={READER_COUNT_ID}
-        disabled={current <= 1}
-        onClick={() => void pageWindow.prev()}
-      >
-        {t('previous')}
+    <div class="flex flex-wrap items-center gap-2 border-b border-slate-800 bg-slate-900 px-2 py-1.5">
+      <Button size="compact" onClick={onClose}>
+        {t('close')}
       </Button>
-      {/* The id is on a plain element inside: WebKit describes by a live region's name, which is empty. */}
-      <span role="status" aria-live="polite" dir="ltr" class="text-sm tabular-nums text-slate-300">
-        <span id={READER_COUNT_ID}>{`${pageCount === 0 ? 0 : current} / ${pageCount}`}</span>
-      </span>
-      <Button
-        key={`next ${current}`}
-        buttonRef={nextRef}
-        {...nextFocus}
-        aria-describedby={READER_COUNT_ID}
-        disabled={current >= pageCount}
-        onClick={() => void pageWindow.next()}
-      >
-        {t('next')}
-      </Button>
-      <label class="flex items-center gap-2 text-sm text-slate-300">
-        <span>{t('goTo')}</span>
-        <input
-          type="text"
-          inputMode="numeric"
-          {...{ [PAGE_BOX_ATTRIBUTE]: '' }}
-          aria-label={t('goTo')}
-          value={pageText}
-          onInput={(e) => setPageText(e.currentTarget.value)}
-          onKeyDown={onPageKey}
-          class={`w-16 rounded-md border border-slate-700 bg-slate-950 px-2 py-1 text-slate-100 ${focusRing}`}
-        />
-      </label>
-      <select
-        aria-label={t('zoom')}
-        value={String(scale)}
-        onChange={(e) => void pageWindow.setScale(Number(e.currentTarget.value))}
-        class={`appearance-none rounded-md border border-slate-700 bg-slate-950 px-3 py-1 text-sm text-slate-100 ${focusRing}`}
-      >
-        {ZOOM_LEVELS.map((level) => (
-          <option key={level} value={String(level)}>
-            {zoomLabel(level)}
-          </option>
-        ))}
-      </select>
-      {/* Small icon buttons, named for assistive technology and with the name as their tooltip. */}
-      <Button aria-label={fullScreenName} title={fullScreenName} class="px-2.5" onClick={onFullScreen}>
-        <svg aria-hidden="true" viewBox="0 0 16 16" class="h-4 w-4" fill="none" stroke="currentColor" stroke-width="1.5">
-          <path d={fullScreen ? 'M6 1v5H1M10 1v5h5M6 15v-5H1M10 15v-5h5' : 'M1 6V1h5M15 6V1h-5M1 10v5h5M15 10v5h-5'} />
-        </svg>
-      </Button>
-      {/* A toggle: its name stays, its pressed state says whether the page is dark. */}
-      <Button aria-label={t('darkPage')} title={t('darkPage')} aria-pressed={darkPage} class="px-2.5" onClick={onDarkPage}>
-        <svg aria-hidden="true" viewBox="0 0 16 16" class="h-4 w-4" fill={darkPage ? 'currentColor' : 'none'} stroke="currentColor" stroke-width="1.5">
-          <path d="M13.5 10.5A6 6 0 0 1 5.5 2.5a6 6 0 1 0 8 8z" />
-        </svg>
-      </Button>
-      <Button aria-label={t('keyHelp')} title={t('keyHelp')} aria-haspopup="dialog" class="px-3" onClick={onHelp}>
-        <span aria-hidden="true">?</span>
-      </Button>
+      <FitText id={READER_TITLE_ID} text={clipText(title, TEXT_LIMITS.title)} class="min-w-0 flex-1 basis-12 px-1 font-medium ltr:text-left rtl:text-right" />
+      <div class="flex items-center gap-1">
+        <IconButton
+          key={`previous ${current}`}
+          size="compact"
+          label={t('previous')}
+          buttonRef={prevRef}
+          {...prevFocus}
+          aria-describedby={READER_COUNT_ID}
+          disabled={current <= 1}
+          onClick={() => void pageWindow.prev()}
+        >
+          <Icon d={ICONS.previous} flip />
+        </IconButton>
+        {/* The box shows the page and takes the one to go to; the count beside it makes one "3 / 120". */}
+        <div dir="ltr" class="flex items-center gap-1.5 text-sm tabular-nums text-slate-300">
+          <input
+            type="text"
+            inputMode="numeric"
+            {...{ [PAGE_BOX_ATTRIBUTE]: '' }}
+            aria-label={t('goTo')}
+            title={t('goTo')}
+            value={pageText}
+            onInput={(e) => setPageText(e.currentTarget.value)}
+            onKeyDown={onPageKey}
+            style={{ width: `calc(${digits + 1}ch + 1rem)` }}
+            class={`${field} px-2 text-center tabular-nums`}
+          />
+          <span aria-hidden="true">/ {pageCount}</span>
+        </div>
+        {/* The counter as one text, for assistive technology: it describes the page and the turn buttons.
+            The id is on a plain element inside: WebKit describes by a live region's name, which is empty. */}
+        <span role="status" aria-live="polite" class="sr-only">
+          <span id={READER_COUNT_ID}>{`${shown} / ${pageCount}`}</span>
+        </span>
+        <IconButton
+          key={`next ${current}`}
+          size="compact"
+          label={t('next')}
+          buttonRef={nextRef}
+          {...nextFocus}
+          aria-describedby={READER_COUNT_ID}
+          disabled={current >= pageCount}
+          onClick={() => void pageWindow.next()}
+        >
+          <Icon d={ICONS.next} flip />
+        </IconButton>
+      </div>
+      {/* The engine's own arrow is drawn for a light theme: the list draws its own, at the end side. */}
+      <div class="relative">
+        <select
+          aria-label={t('zoom')}
+          title={t('zoom')}
+          value={String(scale)}
+          onChange={(e) => void pageWindow.setScale(Number(e.currentTarget.value))}
+          class={`${field} appearance-none pe-7 ps-2.5 tabular-nums`}
+        >
+          {ZOOM_LEVELS.map((level) => (
+            <option key={level} value={String(level)}>
+              {zoomLabel(level)}
+            </option>
+          ))}
+        </select>
+        <span class="pointer-events-none absolute inset-y-0 end-2 flex items-center text-slate-400">
+          <Icon d={ICONS.expand} />
+        </span>
+      </div>
+      <div class="flex items-center gap-1">
+        <IconButton size="compact" label={fullScreenName} onClick={onFullScreen}>
+          <Icon d={fullScreen ? ICONS.leaveFullScreen : ICONS.enterFullScreen} />
+        </IconButton>
+        {/* A toggle: its name stays, its pressed state (drawn checked) says whether the page is dark. */}
+        <IconButton size="compact" label={t('darkPage')} aria-pressed={darkPage} variant={darkPage ? 'checked' : 'secondary'} onClick={onDarkPage}>
+          <Icon d={ICONS.moon} fill={darkPage ? 'currentColor' : 'none'} />
+        </IconButton>
+        <IconButton size="compact" label={t('keyHelp')} aria-haspopup="dialog" onClick={onHelp}>
+          <Icon d={ICONS.help} />
+        </IconButton>
+      </div>
     </div>
   );
 }

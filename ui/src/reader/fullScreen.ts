@@ -80,3 +80,33 @@ export function useToolbarReveal(fullScreen: boolean, toolbar: { current: HTMLEl
   }, [fullScreen, toolbar]);
   return shown;
 }
+
+/** How long (ms) the page number stays in full screen after a turn or a pointer move. */
+export const COUNTER_FOR = 1500;
+
+/**
+ * Whether full screen's page number shows: a moment after each change of `current` and each pointer move,
+ * never out of full screen (the toolbar shows the number there).
+ */
+export function useCounterFlash(fullScreen: boolean, current: number): boolean {
+  const [shown, setShown] = useState(false);
+  useEffect(() => {
+    if (!fullScreen) {
+      setShown(false);
+      return;
+    }
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const flash = () => {
+      clearTimeout(timer);
+      setShown(true);
+      timer = setTimeout(() => setShown(false), COUNTER_FOR);
+    };
+    flash();
+    window.addEventListener('mousemove', flash);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener('mousemove', flash);
+    };
+  }, [fullScreen, current]);
+  return shown;
+}

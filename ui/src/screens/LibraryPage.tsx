@@ -30,7 +30,8 @@ export function LibraryPage({ user, returnFocusTo, onOpen, onSignedOut }: Props)
 
   return (
     <div class="min-h-screen">
-      <header class="flex items-center justify-between gap-4 border-b border-slate-800 px-4 py-3">
+      {/* The header stays at the top while the cards scroll under it. */}
+      <header class="sticky top-0 z-10 flex items-center justify-between gap-4 border-b border-slate-800 bg-slate-950 px-4 py-3">
         <h1 class="shrink-0 text-lg font-semibold">{t('myLibrary')}</h1>
         {/* A long address is cut short with an ellipsis; the button keeps its place. */}
         <div class="flex min-w-0 items-center gap-3">
