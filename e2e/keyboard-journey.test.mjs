@@ -1,7 +1,8 @@
 // A reader who uses the keyboard alone: sign in, Tab to a document, open it
 // with Enter, turn pages, leave with Close and land on that document's Open
-// button again. Every place the focus stops shows a focus indicator at least
-// two pixels wide that stands out 3:1 from the colours next to it.
+// button again. Every place Tab stops shows a focus indicator at least two
+// pixels wide that stands out 3:1 from the colours next to it; the page that
+// an open or a turn gave the keyboard is not framed.
 import assert from 'node:assert/strict';
 import { after, before, test as nodeTest } from 'node:test';
 import { useFakeBrowser } from './lib/desktop.mjs';
@@ -44,6 +45,14 @@ async function focusStop(what) {
   return focused;
 }
 
+// The page holds the focus, moved there by the program (the open, a turn): no frame is drawn around it.
+async function unframedPage(what) {
+  const focused = await waitFor(() => focusRing(screen.session), { what: `the focus (${what})` });
+  assert.equal(focused.role, 'region', `${what}: the page holds the focus`);
+  assert.ok(!focused.ring || focused.ring.drawn.length === 0, `${what}: a frame is drawn around the page (${JSON.stringify(focused.ring)})`);
+  return focused;
+}
+
 // Tabs (forward or back) until the focus is on the element with this role and name.
 async function tabTo(role, name, { back = false, limit = 20 } = {}) {
   for (let i = 0; i < limit; i++) {
@@ -74,16 +83,21 @@ test('sign in, open a document, read and close it by keyboard alone', async () =
 
   await screen.pressKey('Enter');
   await screen.waitForPage('صفحه 1');
-  const reading = await focusStop('the reader, just opened');
-  assert.deepEqual({ role: reading.role, name: reading.name }, { role: 'region', name: 'صفحه 1' },
-    'the page holds the focus, named by its alternative text');
+  const reading = await unframedPage('the reader, just opened');
+  assert.equal(reading.name, 'صفحه 1', 'the page holds the focus, named by its alternative text');
   await screen.pressKey('PageDown');
   await screen.waitForPage('صفحه 2');
   await screen.pressKey('PageDown');
   await screen.waitForPage('صفحه 3');
   assert.equal(await screen.pageCounter(), '3 / 12');
-  const turned = await focusStop('the reader, after turning');
-  assert.deepEqual({ role: turned.role, name: turned.name }, { role: 'region', name: 'صفحه 3' }, 'the new page holds the focus');
+  const turned = await unframedPage('the reader, after turning');
+  assert.equal(turned.name, 'صفحه 3', 'the new page holds the focus');
+  // Tab away and back: reached by Tab, the page shows where the keyboard is.
+  await screen.pressKey('Tab', { shift: true });
+  await focusStop('the toolbar, from the page');
+  await screen.pressKey('Tab');
+  const tabbed = await focusStop('the page, by Tab');
+  assert.deepEqual({ role: tabbed.role, name: tabbed.name }, { role: 'region', name: 'صفحه 3' });
 
   await tabTo('button', 'بستن', { back: true });
   await screen.pressKey('Enter');

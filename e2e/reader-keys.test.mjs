@@ -76,6 +76,9 @@ async function clickNamed(name) {
   await screen.session.send('POST', `/element/${Object.values(button)[0]}/click`, {});
 }
 
+// Full screen's page number while it shows, else null.
+const shownNumber = () => screen.execute(`const e = [...document.querySelectorAll('[aria-hidden="true"]')]
+  .find((n) => /^\\d+ \\/ \\d+$/.test(n.textContent)); return e && getComputedStyle(e).opacity === '1' ? e.textContent : null;`);
 const area = (expression) => screen.execute(`const area = document.querySelector('img[alt]').closest('[tabindex]'); return ${expression};`);
 const zoomValue = () => screen.execute(`return document.querySelector('select').value`);
 const windowRect = () => screen.session.send('GET', '/window/rect');
@@ -303,14 +306,26 @@ test('F11, the toolbar button and Escape put the window into full screen and bac
   await xdotool('mousemove', '700', '0');
   await waitFor(async () => (await closeBottom()) > 0, { what: 'the toolbar back at the top edge' });
   await pointAtWindow();
+  // With the toolbar gone the page number shows a moment at each turn, and goes.
+  await waitFor(async () => (await shownNumber()) === null, { what: 'the page number gone' });
+  await press(keys.PageDown);
+  await waitFor(async () => (await shownNumber()) === '5 / 400', { what: 'the page number at a turn in full screen' });
+  await screen.screenshot('fa-reader-full-screen-turned');
+  await waitFor(async () => (await shownNumber()) === null, { what: 'the page number gone after the turn' });
+  await press(keys.PageUp);
+  await screen.waitForPage('صفحه 4');
   await pointAtWindow();
   await press(keys.F11);
   await waitFor(isNormal, { what: 'the window back at its size' });
 
+  // Full screen from a control of the toolbar: the page takes the keyboard, and the toolbar still goes.
   await pointAtWindow();
   await clickNamed('تمام\u200cصفحه');
   await waitFor(isFull, { what: 'full screen from the toolbar button' });
   await toldFullScreen();
+  await pointAtWindow();
+  await waitFor(async () => (await closeBottom()) <= 0, { what: 'the toolbar out of sight after its own button' });
+  assert.equal(await screen.execute(`return document.activeElement.getAttribute('role')`), 'region', 'the page has the keyboard');
   await pointAtWindow();
   await press(keys.Escape);
   await waitFor(isNormal, { what: 'Escape leaving full screen' });

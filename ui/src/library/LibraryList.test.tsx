@@ -49,6 +49,25 @@ describe('item cards', () => {
     if (shown) expect(within(card).getByText('A short guide')).toBeTruthy();
   });
 
+  it('names each card and its button by its own title, whatever the ids the server gives', async () => {
+    // One document listed twice (shared by two routes), an id with a space, an id that reads like another's.
+    const cases = [
+      ['shared', 'Atlas'],
+      ['shared', 'Atlas, by the second route'],
+      ['two words', 'Bestiary'],
+      ['item-shared-title', 'Codex'],
+    ] as const;
+    const { onOpen } = showList(async () => listing(cases.map(([id, title]) => item({ id, title }))));
+    await screen.findByText('Codex');
+    const cards = screen.getAllByRole('listitem');
+    for (const [i, [, title]] of cases.entries()) {
+      expect(screen.getAllByRole('listitem', { name: title })).toEqual([cards[i]]);
+      expect(within(cards[i]!).getByRole('button', { name: 'Open', description: `${title} Streamed page by page` })).toBeTruthy();
+    }
+    fireEvent.click(within(cards[2]!).getByRole('button', { name: 'Open' }));
+    expect(onOpen.mock.calls).toEqual([['two words']]);
+  });
+
   it('keeps the answer order', async () => {
     showList(async () => listing([item({ id: 'b', title: 'Beta' }), item({ id: 'a', title: 'Alpha' })]));
     await screen.findByText('Beta');
