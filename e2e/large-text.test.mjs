@@ -110,5 +110,21 @@ for (const scale of [1, 1.5, 2]) {
     assert.ok(Math.abs(width - narrowest / scale) <= 1, `the page is zoomed by the desktop's scale: ${width}`);
     await screen.press('بستن');
     await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
+
+    // A title of two scripts that does not fit is cut at its own end, in whole characters, and keeps its
+    // whole name; the style sheet's ellipsis would fall inside the Persian run ("The Long Archive · ‥لند").
+    const twoScripts = 'The Long Archive · بایگانی بلند';
+    await screen.openCard(twoScripts);
+    await screen.waitForPage('صفحه 1');
+    const shown = await screen.execute(`const h = document.getElementById('reader-title');
+      return { text: h.textContent, name: h.getAttribute('aria-label') }`);
+    if (scale > 1) {
+      assert.ok(shown.text.endsWith('…') && twoScripts.startsWith(shown.text.slice(0, -1)),
+        `the title reads "${shown.text}"`);
+    }
+    assert.equal(shown.name, twoScripts);
+    await screen.screenshot(`large-text-${scale}-two-scripts`);
+    await screen.press('بستن');
+    await screen.waitForText('کتابخانه من', { what: 'the library after the second document' });
   });
 }

@@ -428,6 +428,10 @@ describe('the dark page', () => {
     ['the toolbar toggle', 'en', () => void fireEvent.click(screen.getByRole('button', { name: dark }))],
     ['D', 'en', (r) => void fireEvent.keyDown(r.area, { key: 'd', code: 'KeyD' })],
     ['D on a Persian layout', 'fa', (r) => void fireEvent.keyDown(r.area, { key: 'ی', code: 'KeyD' })],
+    ['the menu of a narrow toolbar', 'en', () => {
+      fireEvent.click(screen.getByRole('button', { name: 'More' }));
+      fireEvent.click(screen.getByRole('menuitemcheckbox', { name: dark }));
+    }],
   ])('%s (%s) turns the page over and back, on every page, without a request or anything stored', async (_how, lang, toggle) => {
     const r = await openReader(lang);
     const name = lang === 'en' ? dark : 'صفحه\u200cی تیره';
@@ -461,6 +465,31 @@ describe('the dark page', () => {
     }
     await flush();
     expect(screen.getByRole('button', { name: dark }).getAttribute('aria-pressed')).toBe('false');
+  });
+});
+
+describe("a narrow toolbar's menu", () => {
+  it('takes the arrows and Escape for itself, says the dark page checked, and gives the keyboard back', async () => {
+    await openReader();
+    const more = screen.getByRole('button', { name: 'More' });
+    fireEvent.click(more);
+    const items = [...screen.getByRole('menu').querySelectorAll('button')];
+    expect(more.getAttribute('aria-expanded')).toBe('true');
+    expect(document.activeElement).toBe(items[0]);
+    // The reader's keys are not pressed through the list: no turn, no page scrolled.
+    for (const key of ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageDown', 'ArrowUp', 'End']) fireEvent.keyDown(document.activeElement!, { key });
+    await flush();
+    expect(pageNumber()).toBe(1);
+    expect(document.activeElement).toBe(items.at(-1));
+    const dark = screen.getByRole('menuitemcheckbox', { name: 'Dark page' });
+    expect(dark.getAttribute('aria-checked')).toBe('false');
+    fireEvent.keyDown(dark, { key: 'Escape' });
+    expect([screen.queryByRole('menu'), document.activeElement]).toEqual([null, more]);
+    fireEvent.click(more);
+    fireEvent.click(screen.getByRole('menuitemcheckbox', { name: 'Dark page' }));
+    expect([screen.queryByRole('menu'), document.activeElement]).toEqual([null, more]);
+    fireEvent.click(more);
+    expect(screen.getByRole('menuitemcheckbox', { name: 'Dark page' }).getAttribute('aria-checked')).toBe('true');
   });
 });
 

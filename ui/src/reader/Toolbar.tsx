@@ -6,6 +6,7 @@ import { clipText, TEXT_LIMITS } from '../ui/clipText';
 import { FitText } from '../ui/FitText';
 import { focusRing } from '../ui/focusRing';
 import { Icon, IconButton } from '../ui/IconButton';
+import { MenuButton } from '../ui/MenuButton';
 import { useFocusFollows } from '../ui/useFocusFollows';
 import { READER_COUNT_ID, READER_TITLE_ID } from './PageArea';
 import { PAGE_BOX_ATTRIBUTE } from './pageKeys';
@@ -39,13 +40,14 @@ const ICONS = {
   moon: 'M13.5 10.5A6 6 0 0 1 5.5 2.5a6 6 0 1 0 8 8z',
   help: 'M6 6a2 2 0 1 1 2.8 1.8C8.3 8 8 8.4 8 9v.5M8 12v.01',
   expand: 'M5 6.5 8 9.5l3-3',
+  more: 'M7 3.5a1 1 0 1 0 2 0 1 1 0 1 0-2 0M7 8a1 1 0 1 0 2 0 1 1 0 1 0-2 0M7 12.5a1 1 0 1 0 2 0 1 1 0 1 0-2 0',
 } as const;
 
 /**
  * One row of controls of one height: Close, the title in the free space, the turn buttons around the page box
- * and the page count, the zoom list, and the icon buttons. At the narrowest (a narrow window with large text)
- * the title gives its room first; a row that still does not fit wraps rather than push a control out of the
- * window.
+ * and the page count, the zoom list, and the icon buttons, which fold into a menu below 600 CSS pixels (a
+ * narrow window with large text). The title gives its room first; a row that still does not fit (twice the
+ * text in the narrowest window) wraps rather than push a control out of the window.
  */
 export function Toolbar(props: Props) {
   const { title, snapshot, pageWindow, onClose, fullScreen, onFullScreen, onHelp, onJump, darkPage, onDarkPage } = props;
@@ -68,6 +70,8 @@ export function Toolbar(props: Props) {
     if (page >= 1 && page <= pageCount && page !== current) onJump(page);
   };
   const shown = pageCount === 0 ? 0 : current;
+  const fullScreenIcon = <Icon d={fullScreen ? ICONS.leaveFullScreen : ICONS.enterFullScreen} />;
+  const moonIcon = <Icon d={ICONS.moon} fill={darkPage ? 'currentColor' : 'none'} />;
   // Room for the longest number the box can hold, whatever is typed.
   const digits = String(Math.max(pageCount, 1)).length;
 
@@ -143,18 +147,31 @@ export function Toolbar(props: Props) {
           <Icon d={ICONS.expand} />
         </span>
       </div>
-      <div class="flex items-center gap-1">
+      {/* The less used controls: their own buttons where there is room, one menu of them where there is not
+          (a narrow window with large text). */}
+      <div class="flex items-center gap-1 max-[599px]:hidden">
         <IconButton size="compact" label={fullScreenName} onClick={onFullScreen}>
-          <Icon d={fullScreen ? ICONS.leaveFullScreen : ICONS.enterFullScreen} />
+          {fullScreenIcon}
         </IconButton>
         {/* A toggle: its name stays, its pressed state (drawn checked) says whether the page is dark. */}
         <IconButton size="compact" label={t('darkPage')} aria-pressed={darkPage} variant={darkPage ? 'checked' : 'secondary'} onClick={onDarkPage}>
-          <Icon d={ICONS.moon} fill={darkPage ? 'currentColor' : 'none'} />
+          {moonIcon}
         </IconButton>
         <IconButton size="compact" label={t('keyHelp')} aria-haspopup="dialog" onClick={onHelp}>
           <Icon d={ICONS.help} />
         </IconButton>
       </div>
+      <MenuButton
+        size="compact"
+        class="min-[600px]:hidden"
+        label={t('moreControls')}
+        icon={<Icon d={ICONS.more} fill="currentColor" />}
+        items={[
+          { label: fullScreenName, icon: fullScreenIcon, onSelect: onFullScreen },
+          { label: t('darkPage'), icon: moonIcon, onSelect: onDarkPage, checked: darkPage },
+          { label: t('keyHelp'), icon: <Icon d={ICONS.help} />, onSelect: onHelp },
+        ]}
+      />
     </div>
   );
 }
