@@ -86,12 +86,15 @@ test('the reader\'s toolbar keeps its controls in the window with the long title
         controls: [...bar.querySelectorAll('button, input, select')]
           .every((e) => box(e).left >= 0 && box(e).right <= window.innerWidth),
         title: document.querySelector('h1').innerText,
+        name: document.querySelector('h1').getAttribute('aria-label'),
       };`);
     const label = `${width} pixels wide`;
     assert.ok(toolbar.content <= toolbar.window, `${label}: content ${toolbar.content} wider than ${toolbar.window}`);
     assert.ok(toolbar.bar, `${label}: the toolbar overflows`);
     assert.ok(toolbar.controls, `${label}: a control of the toolbar is outside the window`);
-    assert.equal(toolbar.title, longTitle, label);
+    // Shown cut to what fits, at its end in whole characters; named whole.
+    assert.equal(toolbar.name, longTitle, label);
+    assert.ok(toolbar.title.endsWith('…') && longTitle.startsWith(toolbar.title.slice(0, -1)), `${label}: ${toolbar.title}`);
     await screen.screenshot(`extremes-reader-${width}`);
   }
   await screen.session.setWindowRect(1100, 800);

@@ -92,10 +92,8 @@ test('sign in, open a document, read and close it by keyboard alone', async () =
   assert.equal(await screen.pageCounter(), '3 / 12');
   const turned = await unframedPage('the reader, after turning');
   assert.equal(turned.name, 'صفحه 3', 'the new page holds the focus');
-  // Tab away and back: reached by Tab, the page shows where the keyboard is.
+  // Reached by Tab (here back from the page's layer to its Tab stop), the page shows where the keyboard is.
   await screen.pressKey('Tab', { shift: true });
-  await focusStop('the toolbar, from the page');
-  await screen.pressKey('Tab');
   const tabbed = await focusStop('the page, by Tab');
   assert.deepEqual({ role: tabbed.role, name: tabbed.name }, { role: 'region', name: 'صفحه 3' });
 

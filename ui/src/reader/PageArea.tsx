@@ -34,13 +34,13 @@ interface Props {
  * The page at its natural size on the screen (whatever zoom the engine gives the interface for the desktop's
  * larger text), centred, scrolling both ways when it is larger than the window.
  *
- * A layer over the scrolling element stands for the page: a region named by the page's alternative text and
- * described by the page counter and the loading line while there is one (the first also by the document's
- * title). Each page has a layer of its own, which takes the focus from the last one, so that a screen reader
- * says the new page once at every turn. The layer is the page's Tab stop, and a press on the page gives it
- * the keyboard too, so that the next turn moves the focus on from it whichever way the page was reached. It
- * lets the pointer through to the page, and draws a focus ring only when Tab brought the keyboard to it: a
- * turn moves the focus without framing the page.
+ * The scrolling element and a layer over it both stand for the page: regions named by the page's alternative
+ * text. The keyboard starts on the layer, described by the page counter and the loading line while there is
+ * one (the first also by the document's title). Each page has a layer of its own, which takes the focus from
+ * the last one, so that a screen reader says the new page once at every turn, whichever way the page was
+ * reached. The layer lets the pointer through to the page and draws no focus ring of its own: a turn moves
+ * the focus without framing the page. It draws the scrolling element's ring, shown when Tab reaches the
+ * page, which would scroll away with the page if the scrolling element drew it.
  */
 export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNow, darkPage }: Props) {
   const { t } = useLocale();
@@ -48,7 +48,7 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
   const url = urls.get(current);
   usePredecode(urls, current, onImageFailed);
   const focus = useFocusFollows<HTMLDivElement>(current, true);
-  const tab = useTabFocus();
+  const cameByTab = useTabFocus();
   const [first] = useState(current);
   const zoom = useEngineZoom();
   claimFocus.current = focus.claim;
@@ -64,6 +64,12 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
     hadError.current = error !== null;
   }, [error, focus.ref]);
 
+  // A turn while the scrolling element has the keyboard (Tab brought it there) gives it to the new page's
+  // layer, which a screen reader then says, as at every other turn.
+  useLayoutEffect(() => {
+    if (document.activeElement === areaRef.current && areaRef.current !== null) focus.ref.current?.focus({ preventScroll: true });
+  }, [current, areaRef, focus.ref]);
+
   // Every turn or jump shows the new page from its top and its start edge (0 is the start in either direction).
   useLayoutEffect(() => {
     areaRef.current?.scrollTo({ top: 0, left: 0 });
@@ -71,13 +77,19 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
 
   return (
     <div class="relative flex min-h-0 flex-1">
-      {/* A press on the page gives the keyboard to its layer. A press on the scrollbars is left to the engine,
-          which focuses the scrolling element; that hands the focus on. */}
+      {/* The scrolling element is the page's Tab stop, named as the page too; its layer draws its ring. A press
+          on the page gives the keyboard to the layer instead, and so does a press on the scrollbars, which the
+          engine answers by focusing the scrolling element: the next turn then moves the focus on from the
+          layer, and a screen reader says it. */}
       <div
         ref={areaRef}
-        tabIndex={-1}
-        class="min-w-0 flex-1 overflow-auto focus:outline-none"
-        onFocus={() => focus.ref.current?.focus({ preventScroll: true })}
+        tabIndex={0}
+        role="region"
+        aria-label={t('pageAlt', { page: current })}
+        class="peer min-w-0 flex-1 overflow-auto focus:outline-none"
+        onFocus={() => {
+          if (!cameByTab()) focus.ref.current?.focus({ preventScroll: true });
+        }}
         onMouseDown={(e) => {
           if (e.target === e.currentTarget) return;
           e.preventDefault();
@@ -119,19 +131,12 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
       <div
         key={current}
         ref={focus.ref}
-        onFocus={() => {
-          focus.handlers.onFocus();
-          tab.handlers.onFocus();
-        }}
-        onBlur={(e) => {
-          focus.handlers.onBlur(e);
-          tab.handlers.onBlur();
-        }}
-        tabIndex={0}
+        {...focus.handlers}
+        tabIndex={-1}
         role="region"
         aria-label={t('pageAlt', { page: current })}
         aria-describedby={`${current === first ? `${READER_TITLE_ID} ` : ''}${READER_COUNT_ID} ${PAGE_STATUS_ID}`}
-        class={pageFocusRing(tab.tabbed)}
+        class={pageFocusRing}
       />
     </div>
   );

@@ -19,7 +19,8 @@ function openReader(configure: (f: FakeBridge) => void = () => undefined, lang: 
 const counter = () => screen.getByText(/^\d+ \/ \d+$/).textContent;
 const pageBox = (name = 'Go to page') => screen.getByRole('textbox', { name }) as HTMLInputElement;
 /** The layer over the page area that takes the keyboard for the page (the scrolling element is named alike). */
-const pageLayer = (name: string) => screen.getByRole('region', { name });
+const scroller = () => screen.getByRole('img').closest('[tabindex="0"]') as HTMLElement;
+const pageLayer = (name: string) => screen.getAllByRole('region', { name }).find((e) => e.tabIndex === -1)!;
 
 /** Opens the default 40-page document and waits until page 1 and its neighbours are in. */
 async function readerOnPage1(configure?: (f: FakeBridge) => void, lang: Lang = 'en') {
@@ -420,6 +421,14 @@ describe('what a screen reader is told', () => {
     ['PageDown on the page', () => pageLayer('Page 1'), (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
     ['the Next button', () => screen.getByRole('button', { name: 'Next' }), (e) => void fireEvent.click(e), 'button', 'Next'],
     ['the page box', () => pageBox(), () => goToPage(2), 'region', 'Page 2'],
+    ['PageDown after Tab to the page', () => {
+      fireEvent.keyDown(window, { key: 'Tab' });
+      return scroller();
+    }, (e) => void fireEvent.keyDown(e, { key: 'PageDown' }), 'region', 'Page 2'],
+    ['PageDown after a press on the page', () => screen.getByRole('img'), (e) => {
+      fireEvent.mouseDown(e);
+      fireEvent.keyDown(document.activeElement!, { key: 'PageDown' });
+    }, 'region', 'Page 2'],
   ])('a turn by %s leaves the keyboard on a new element that says the new page', async (_how, holder, turn, role, name) => {
     await readerOnPage1();
     const before = holder();

@@ -50,6 +50,11 @@ export function MenuButton({ label, icon, items, size = 'normal', class: extra =
     const all = entries();
     const at = all.indexOf(document.activeElement as HTMLElement);
     const move = (to: number) => all[(to + all.length) % all.length]?.focus({ preventScroll: true });
+    // Tab by its place too: with Shift, the engine reports the key as "Unidentified".
+    if (e.key === 'Tab' || e.code === 'Tab') {
+      close(false);
+      return;
+    }
     switch (e.key) {
       case 'ArrowDown':
         move(at + 1);
@@ -66,9 +71,6 @@ export function MenuButton({ label, icon, items, size = 'normal', class: extra =
       case 'Escape':
         close(true);
         break;
-      case 'Tab':
-        close(false);
-        return;
       default:
         // Enter and Space press the item itself; every other key stays with the list.
         if (e.key !== 'Enter' && e.key !== ' ') e.preventDefault();

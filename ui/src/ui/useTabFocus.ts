@@ -1,40 +1,35 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
 
-/** Whether the last key pressed in the window was Tab: the focus it moves then was moved by the user's hand. */
+/** Whether the last key pressed in the window was Tab: a focus it moved was moved by the user's hand. */
 let tabPressed = false;
-let listeners = 0;
+let users = 0;
+// By its place too: with Shift, X gives the key as ISO_Left_Tab, which the engine reports as "Unidentified".
 const onKey = (e: KeyboardEvent) => {
-  tabPressed = e.key === 'Tab';
+  tabPressed = e.key === 'Tab' || e.code === 'Tab';
 };
 const onPointer = () => {
   tabPressed = false;
 };
 
 /**
- * For an element that takes the keyboard both by Tab and by the program (a new page's layer at every turn):
- * `tabbed` is true while its focus was brought by Tab, so that it draws its focus indicator only then. A
- * keyboard user who Tabs to it sees where the keyboard went; a reader whose turn moved the focus sees no frame.
+ * For an element that the keyboard reaches both by Tab and otherwise (a press on its scrollbar): returns a
+ * function that tells, in its focus handler, whether Tab brought the focus.
  */
-export function useTabFocus() {
-  const [tabbed, setTabbed] = useState(false);
+export function useTabFocus(): () => boolean {
   useEffect(() => {
-    if (listeners++ === 0) {
+    if (users++ === 0) {
       window.addEventListener('keydown', onKey, true);
       window.addEventListener('pointerdown', onPointer, true);
+      window.addEventListener('mousedown', onPointer, true);
     }
     return () => {
-      if (--listeners === 0) {
+      if (--users === 0) {
         window.removeEventListener('keydown', onKey, true);
         window.removeEventListener('pointerdown', onPointer, true);
+        window.removeEventListener('mousedown', onPointer, true);
         tabPressed = false;
       }
     };
   }, []);
-  return {
-    tabbed,
-    handlers: {
-      onFocus: () => setTabbed(tabPressed),
-      onBlur: () => setTabbed(false),
-    },
-  };
+  return () => tabPressed;
 }
