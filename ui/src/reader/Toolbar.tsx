@@ -38,7 +38,8 @@ const ICONS = {
   enterFullScreen: 'M2 6V2h4M14 6V2h-4M2 10v4h4M14 10v4h-4',
   leaveFullScreen: 'M6 2v4H2M10 2v4h4M6 14v-4H2M10 14v-4h4',
   moon: 'M13.5 10.5A6 6 0 0 1 5.5 2.5a6 6 0 1 0 8 8z',
-  help: 'M6 6a2 2 0 1 1 2.8 1.8C8.3 8 8 8.4 8 9v.5M8 12v.01',
+  // A keyboard: the list is of the reader's keys.
+  help: 'M1.75 4.25h12.5v7.5H1.75zM4.5 6.75h.01M7 6.75h.01M9.5 6.75h.01M12 6.75h.01M5 9.25h6',
   expand: 'M5 6.5 8 9.5l3-3',
   more: 'M7 3.5a1 1 0 1 0 2 0 1 1 0 1 0-2 0M7 8a1 1 0 1 0 2 0 1 1 0 1 0-2 0M7 12.5a1 1 0 1 0 2 0 1 1 0 1 0-2 0',
 } as const;
