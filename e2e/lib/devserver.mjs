@@ -8,8 +8,10 @@ import { tempDir } from './temp-dir.mjs';
 
 export const demoUser = { email: 'demo@inkwarden.test', password: 'inkwarden-demo' };
 
-export async function startDevServer(extraArgs = [], { port = serverPort } = {}) {
-  const data = process.env.INKWARDEN_E2E_SERVER_DATA || tempDir('inkwarden-server-');
+// `data` is where the server generates and keeps the demo library (a fresh temporary directory by default).
+export async function startDevServer(extraArgs = [], {
+  port = serverPort, data = process.env.INKWARDEN_E2E_SERVER_DATA || tempDir('inkwarden-server-'),
+} = {}) {
   const child = spawn(path.join(buildDir, 'server', 'inkwarden-devserver'),
     ['--port', String(port), '--data', data, '--rate-limit', '0', ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] });
