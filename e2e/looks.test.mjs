@@ -116,8 +116,9 @@ async function pressKey(value) {
   await screen.session.send('DELETE', '/actions');
 }
 
-function xdotool(...args) {
-  return runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+async function xdotool(...args) {
+  const { code, stderr } = await runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+  if (code !== 0) throw new Error(`xdotool ${args.join(' ')}: ${stderr}`);
 }
 
 // The window as it looks now, against its baseline; the pointer is put in the display's far corner first.
