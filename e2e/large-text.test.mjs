@@ -119,7 +119,7 @@ for (const scale of [1, 1.5, 2]) {
     const shown = await screen.execute(`const h = document.getElementById('reader-title');
       return { text: h.textContent, name: h.getAttribute('aria-label') }`);
     if (scale > 1) {
-      assert.ok(shown.text.endsWith('…') && twoScripts.startsWith(shown.text.slice(0, -1)),
+      assert.ok(shown.text.endsWith('…') && shown.text.length > 4 && twoScripts.startsWith(shown.text.slice(0, -1)),
         `the title reads "${shown.text}"`);
     }
     assert.equal(shown.name, twoScripts);

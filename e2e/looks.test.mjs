@@ -66,6 +66,8 @@ const runs = [
   { lang: 'en', ...narrow, text: 1, scale: 1, states: mainStates },
   { lang: 'fa', ...narrow, text: 1.5, scale: 1, states: mainStates },
   { lang: 'en', ...narrow, text: 1.5, scale: 1, states: mainStates },
+  // Large text in a wide window keeps the library's columns.
+  { lang: 'fa', ...wide, text: 1.5, scale: 1, states: ['library-twelve'] },
   { lang: 'fa', ...narrow, text: 1, scale: 2, display: { width: 1600, height: 1300 }, states: ['sign-in-idle', 'library-twelve', 'reader-page'] },
 ];
 

@@ -33,8 +33,10 @@ export function FitText({ text, id, class: extra = '' }: Props) {
   return <h1 ref={ref} id={id} dir="auto" aria-label={text} title={text} class={`overflow-hidden whitespace-nowrap [unicode-bidi:isolate] ${extra}`} />;
 }
 
+// The two widths are whole pixels, rounded apart at a fractional width (the engine's zoom for large text):
+// a text that fits may read one pixel wider than its box.
 function overflows(element: HTMLElement): boolean {
-  return element.scrollWidth > element.clientWidth;
+  return element.scrollWidth > element.clientWidth + 1;
 }
 
 /** Sets the longest head of `text` (in whole characters, then "…") that fits on the element's line. */
