@@ -57,6 +57,11 @@ bool trim_context_menu(WebKitContextMenu* menu, bool editable);
 // make its namespaces, and says on standard error when it cannot.
 void enable_sandbox(WebKitWebContext* context);
 
+// late_listeners.cpp: with the sandbox on, a web process that started before
+// a screen reader is replaced once the reader registers its events, since the
+// sandbox keeps the registry's news of them from it.
+void follow_late_listeners(Shell& shell);
+
 // web_process.cpp: a web process that ended is replaced by a fresh interface.
 void recover_from_web_process_end(Shell& shell);
 

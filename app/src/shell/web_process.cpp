@@ -1,4 +1,5 @@
-// A web process that ends (a crash, the memory limit) leaves the view blank.
+// A web process that ends (a crash, the memory limit, its replacement for a
+// screen reader that came after it) leaves the view blank.
 // The interface is loaded again and starts afresh, and the document it was
 // reading is closed in the core too, its pages wiped.
 #include "commands/bodies.hpp"

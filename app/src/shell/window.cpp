@@ -34,6 +34,7 @@ void create_window(Shell& shell) {
     shell.web_context = webkit_web_context_get_default();
     // Before anything starts a web process.
     enable_sandbox(shell.web_context);
+    follow_late_listeners(shell);
     if (shell.automation) {
         webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
         g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
