@@ -21,9 +21,10 @@ import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { promisify } from 'node:util';
 import { accessibleEnv } from './lib/accessibility-bus.mjs';
+import { startAttached } from './lib/attached.mjs';
 import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { startOrca, words } from './lib/orca.mjs';
+import { focusWindow, press, startDesktop, startOrca, words } from './lib/orca.mjs';
 import { programPath, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
@@ -61,7 +62,9 @@ const unreachable = 'could not reach the server';
 let server;
 let relay;
 let driver;
+let desktop;
 let orca;
+let attached;
 let screen;
 let library;
 
@@ -87,11 +90,6 @@ const focusCard = (title) => waitFor(() => screen.find(`const b = byRole('button
   if (!b) return false;
   b.focus();
   return document.activeElement === b;`, [title]), { what: `the card "${title}"` });
-// The page's layer, which a turn gives the keyboard to (the last region named as the page).
-const focusPage = (name) => waitFor(() => screen.find(`const e = byRole('region', arguments[0]).at(-1);
-  if (!e) return false;
-  e.focus();
-  return document.activeElement === e;`, [name]), { what: `the page "${name}"` });
 
 before(async () => {
   server = await startDevServer(['--garbage-page', String(garbagePage)], { port: await freePort() });
@@ -99,23 +97,28 @@ before(async () => {
   library = await server.library(await server.login(), 1);
   useFakeBrowser();
   process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  orca = await startOrca();
+  desktop = await startDesktop();
+  orca = await startOrca(desktop);
   driver = await startDriver({ env: accessibleEnv() });
   screen = await Screen.start(driver);
   await screen.waitForText(texts.fa.signInBrowser, { what: 'the sign-in card' });
-  await orca.focusWindow('Inkwarden');
+  await focusWindow('Inkwarden');
 });
 
 after(async () => {
   await screen?.close().catch(() => {});
   driver?.stop();
-  orca?.stop();
+  await attached?.stop();
+  await orca?.stop();
+  await desktop?.stop();
   await relay?.close();
   await server?.stop();
 });
 
 const count = (said, text) => said.filter((line) => line.includes(text)).length;
 const has = (said, text) => count(said, text) > 0;
+/** The pages that what was said names, each once, in order. */
+const pagesNamed = (said, t) => [...new Set([...said.join(' ').matchAll(new RegExp(t.page('(\\d+)'), 'g'))].map((m) => Number(m[1])))];
 
 /** The library's cards, its pages and an error with its Try again, in the language `t`. */
 async function libraryJourney(t) {
@@ -149,12 +152,15 @@ async function libraryJourney(t) {
   await orca.settle();
 }
 
-/** Two notches of the real mouse wheel up over the middle of the page, as a hand turning it sends them. */
-async function wheelUp() {
+/** Moves the real pointer over the middle of the page and presses its buttons there (xdotool's: 1 the left, 4 the wheel up). */
+async function pointAtPage(...buttons) {
   const [at, rect] = [await screen.execute(`const r = document.querySelector('img[alt]').closest('[tabindex]').getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`), await screen.session.send('GET', '/window/rect')];
-  await run('xdotool', ['mousemove', String(rect.x + at.x), String(rect.y + at.y), 'click', '4', 'click', '4']);
+  await run('xdotool', ['mousemove', String(rect.x + at.x), String(rect.y + at.y), ...buttons.flatMap((b) => ['click', String(b)])]);
 }
+
+/** Two notches of the real mouse wheel up over the middle of the page, as a hand turning it sends them. */
+const wheelUp = () => pointAtPage(4, 4);
 
 /** From a card of the library through the reader and back, in the language `t`. */
 async function readingJourney(t) {
@@ -176,11 +182,18 @@ async function readingJourney(t) {
   assert.equal(count(said, `${t.next} push button`), 1, JSON.stringify(said));
   assert.equal(count(said, '3 / 12'), 1, JSON.stringify(said));
 
-  // A turn by the wheel, pushed up past the top of page 3: page 2, once.
-  await hear(() => focusPage(t.page(3)), (l) => has(l, t.page(3)), 'page 3 focused');
-  said = await hear(() => wheelUp(), (l) => has(l, '2 / 12'), 'page 2 by the wheel');
-  assert.equal(count(said, t.page(2)), 1, JSON.stringify(said));
-  assert.equal(count(said, '2 / 12'), 1, JSON.stringify(said));
+  // A click into the page while the Next button has the keyboard: the page shown is said, and no other.
+  said = await hear(() => pointAtPage(1), (l) => has(l, t.page(3)), 'a click into page 3');
+  assert.deepEqual(pagesNamed(said, t), [3], JSON.stringify(said));
+  // Then a turn by the page's key: the new page once, with the counter.
+  said = await hear(() => orca.press('Next'), (l) => has(l, '4 / 12'), 'page 4 after the click');
+  assert.equal(count(said, t.page(4)), 1, JSON.stringify(said));
+  assert.equal(count(said, '4 / 12'), 1, JSON.stringify(said));
+
+  // A turn by the wheel (the page has the keyboard), pushed up past the top of page 4: page 3, once.
+  said = await hear(() => wheelUp(), (l) => has(l, '3 / 12'), 'page 3 by the wheel');
+  assert.equal(count(said, t.page(3)), 1, JSON.stringify(said));
+  assert.equal(count(said, '3 / 12'), 1, JSON.stringify(said));
 
   // A jump by the page box while the server holds its answers: the page jumped to has the keyboard, said with
   // its loading line, once. (The box's own focus may go unsaid: see above.)
@@ -253,4 +266,37 @@ test('English: the library, the reader and back, as Orca says them', async () =>
   await screen.waitForText(t.library, { what: 'the English library' });
   await libraryJourney(t);
   await readingJourney(t);
+});
+
+test('English: Orca started while the program is open hears the library and the reader', async () => {
+  const t = texts.en;
+  // The program so far started with Orca listening. This one starts with nobody listening, as on a desktop
+  // where the user turns the screen reader on later. It is the test's own child, so that a session can be
+  // attached to its page again once the page's web process has been replaced.
+  await screen.close();
+  screen = null;
+  driver.stop();
+  await orca.stop();
+  await waitFor(async () => (await desktop.registeredEvents()).length === 0, { what: "Orca's listeners to leave the registry" });
+  attached = await startAttached({ env: accessibleEnv() });
+  screen = new Screen(attached.session);
+  await screen.waitForText(t.library, { what: 'the library' });
+  await focusWindow('Inkwarden');
+
+  orca = await startOrca(desktop);
+  // The sandboxed web process cannot learn of a listener that comes after it: the program replaces it, and
+  // the interface starts again in the new one. The driver ends the session of a page whose web process
+  // ended; a page kept on is read on, and what Orca says of it decides.
+  const replaced = await waitFor(() => screen.execute('return false').catch(() => true),
+    { what: 'the interface to start again', timeout: 30000 }).catch(() => false);
+  if (replaced) screen = new Screen(await attached.attach());
+  await screen.waitForText(t.library, { what: 'the library' });
+  await orca.settle();
+
+  await hear(() => focusCard(title), (l) => has(l, `${t.open} push button`) && has(l, t.streamed), 'a card');
+  let said = await hear(() => press('Return'), (l) => has(l, `landmark ${t.page(1)}`), 'the reader');
+  assert.ok(said.some((s) => s.startsWith(`${title} 1 / 12`)), `the title and counter at opening: ${JSON.stringify(said)}`);
+  said = await hear(() => press('Next'), (l) => has(l, '2 / 12'), 'page 2');
+  assert.equal(count(said, t.page(2)), 1, JSON.stringify(said));
+  assert.equal(count(said, '2 / 12'), 1, JSON.stringify(said));
 });

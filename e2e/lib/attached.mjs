@@ -5,12 +5,12 @@ import { spawn } from 'node:child_process';
 import { programPath } from './program.mjs';
 import { Session, freePort, startDriver, waitFor } from './webdriver.mjs';
 
-// `wrapper` runs the program through another command (e.g. bwrap).
-export async function startAttached({ binary = programPath, args = [], wrapper = [] } = {}) {
+// `wrapper` runs the program through another command (e.g. bwrap); `env` is its environment.
+export async function startAttached({ binary = programPath, args = [], wrapper = [], env = process.env } = {}) {
   const port = await freePort();
   const command = [...wrapper, binary, '--automation', ...args];
   const child = spawn(command[0], command.slice(1), {
-    env: { ...process.env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` },
+    env: { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';

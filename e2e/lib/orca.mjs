@@ -3,10 +3,12 @@
 // focus, and Orca itself with its debug log, which records every utterance as
 // "SPEECH OUTPUT: '…'" whether or not a speech synthesizer is there to say it.
 //
-//   const orca = await startOrca();
+//   const desktop = await startDesktop();
+//   const orca = await startOrca(desktop);
 //   const mark = orca.mark();
 //   … act …
 //   const said = await orca.waitForSpeech(mark, (lines) => lines.some(…), { what });
+//   await orca.stop();   // the desktop stays, and Orca can start on it again
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,6 +19,8 @@ import { startAccessibilityBus } from './accessibility-bus.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const run = promisify(execFile);
+// The log of each Orca started, in order: the first one's is orca-debug.log.
+let orcasStarted = 0;
 // Orca's whole log is kept there for a person to read when a journey fails.
 const output = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'output');
 
@@ -40,16 +44,71 @@ export function utterancesOf(log) {
 /** Spoken text as one line without Orca's sentence end, so that assertions read as the words. */
 export const words = (utterance) => utterance.replace(/\s+/g, ' ').replace(/[.\s]+$/, '').trim();
 
-export async function startOrca() {
+/** Gives the window with this title the focus, as a desktop does when the user picks it. */
+export async function focusWindow(title) {
+  // Only the window shown: GTK's hidden leader window bears the program's name too, and activating it
+  // sends the window manager to a desktop of none.
+  await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowactivate', '--sync']);
+}
+
+/** Presses keys on the display, as a user does (`xdotool key` names: Tab, Return, Next for Page Down). */
+export async function press(...keys) {
+  await run('xdotool', ['key', '--delay', '100', ...keys]);
+}
+
+/** Sends SIGTERM to a detached child's group, and SIGKILL when it has not ended a few seconds later. */
+async function end(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  const signal = (name) => {
+    try {
+      process.kill(-child.pid, name);
+    } catch {
+      // already gone
+    }
+  };
+  signal('SIGTERM');
+  // Orca now and then lets a SIGTERM pass while it is busy.
+  const timer = setTimeout(() => signal('SIGKILL'), 5000);
+  await gone;
+  clearTimeout(timer);
+}
+
+/**
+ * The desktop a screen reader starts on: the session's accessibility bus, and a window manager that gives
+ * windows the focus. A program started on it before any Orca finds nobody listening.
+ */
+export async function startDesktop() {
+  const bus = await startAccessibilityBus();
+  // Xvfb has only its built-in font; no borders, so that the window's size is its own.
+  const windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore', detached: true });
+  return {
+    /** The events that listeners have registered with the accessibility registry ("Object:StateChanged:Focused"). */
+    async registeredEvents() {
+      const { stdout: address } = await run('gdbus', ['call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus',
+        '--method', 'org.a11y.Bus.GetAddress']);
+      const { stdout } = await run('gdbus', ['call', '--address', address.match(/'([^']*)'/)[1], '--dest', 'org.a11y.atspi.Registry',
+        '--object-path', '/org/a11y/atspi/registry', '--method', 'org.a11y.atspi.Registry.GetRegisteredEvents']);
+      return [...stdout.matchAll(/\('[^']*', '([^']*)'\)/g)].map((m) => m[1]);
+    },
+    async stop() {
+      await end(windowManager);
+      bus.stop();
+    },
+  };
+}
+
+/** Starts Orca on the desktop (on a desktop of its own, which it stops with itself, when none is given). */
+export async function startOrca(desktop) {
+  const own = desktop ? null : await startDesktop();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orca-'));
   const prefs = path.join(dir, 'prefs');
   fs.mkdirSync(prefs);
   fs.writeFileSync(path.join(prefs, 'orca-customizations.py'), customizations);
   const logPath = path.join(dir, 'debug.log');
 
-  const bus = await startAccessibilityBus();
-  // Xvfb has only its built-in font; no borders, so that the window's size is its own.
-  const windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore', detached: true });
+  orcasStarted += 1;
+  const logName = orcasStarted === 1 ? 'orca-debug.log' : `orca-debug-${orcasStarted}.log`;
   const orca = spawn('orca', ['--user-prefs', prefs, `--debug-file=${logPath}`], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   let stderr = '';
   orca.stderr.on('data', (chunk) => {
@@ -69,15 +128,9 @@ export async function startOrca() {
   };
   const spoken = () => utterancesOf(read());
 
-  const stopAll = () => {
-    for (const child of [orca, windowManager]) {
-      try {
-        process.kill(-child.pid, 'SIGTERM');
-      } catch {
-        // already gone
-      }
-    }
-    bus.stop();
+  const stopAll = async () => {
+    await end(orca);
+    await own?.stop();
   };
 
   // Orca takes its time to start (it loads its scripts and registers for every event); it says so when it is ready.
@@ -87,7 +140,7 @@ export async function startOrca() {
       return spoken().some((s) => s.startsWith('Screen reader on'));
     }, { what: 'Orca to start', timeout: 120000, interval: 250 });
   } catch (error) {
-    stopAll();
+    await stopAll();
     throw error;
   }
 
@@ -131,22 +184,14 @@ export async function startOrca() {
       }, { what: 'Orca to fall quiet', timeout, interval: 200 });
     },
 
-    /** Gives the window with this title the focus, as a desktop does when the user picks it. */
-    async focusWindow(title) {
-      // Only the window shown: GTK's hidden leader window bears the program's name too, and activating it
-      // sends the window manager to a desktop of none.
-      await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${title}$`, 'windowactivate', '--sync']);
-    },
+    focusWindow,
+    press,
 
-    /** Presses keys on the display, as a user does (`xdotool key` names: Tab, Return, Next for Page Down). */
-    async press(...keys) {
-      await run('xdotool', ['key', '--delay', '100', ...keys]);
-    },
-
-    stop() {
-      stopAll();
+    /** Ends Orca; once it has, its listeners are gone from the registry. */
+    async stop() {
+      await stopAll();
       fs.mkdirSync(output, { recursive: true });
-      fs.copyFileSync(logPath, path.join(output, 'orca-debug.log'));
+      if (fs.existsSync(logPath)) fs.copyFileSync(logPath, path.join(output, logName));
       fs.rmSync(dir, { recursive: true, force: true });
     },
   };
