@@ -268,11 +268,11 @@ test('English: the library, the reader and back, as Orca says them', async () =>
   await readingJourney(t);
 });
 
-test('English: Orca started while the program is open hears the library and the reader', async () => {
+test('English: Orca started while the program is open finds the reader where it was, and hears the turns and the library', async () => {
   const t = texts.en;
   // The program so far started with Orca listening. This one starts with nobody listening, as on a desktop
-  // where the user turns the screen reader on later. It is the test's own child, so that a session can be
-  // attached to its page again once the page's web process has been replaced.
+  // where the user turns the screen reader on later, in the middle of a document. It is the test's own child,
+  // so that a session can be attached to its page again once the page's web process has been replaced.
   await screen.close();
   screen = null;
   driver.stop();
@@ -281,22 +281,28 @@ test('English: Orca started while the program is open hears the library and the 
   attached = await startAttached({ env: accessibleEnv() });
   screen = new Screen(attached.session);
   await screen.waitForText(t.library, { what: 'the library' });
+  await screen.openCard(title);
+  await screen.waitForPage(t.page(1));
+  await screen.goToPage(3);
+  await screen.waitForPage(t.page(3));
   await focusWindow('Inkwarden');
 
   orca = await startOrca(desktop);
   // The sandboxed web process cannot learn of a listener that comes after it: the program replaces it, and
-  // the interface starts again in the new one. The driver ends the session of a page whose web process
-  // ended; a page kept on is read on, and what Orca says of it decides.
+  // the interface starts again in the new one, at the document and page it showed. The driver ends the
+  // session of a page whose web process ended; a page kept on is read on, and what Orca says of it decides.
   const replaced = await waitFor(() => screen.execute('return false').catch(() => true),
     { what: 'the interface to start again', timeout: 30000 }).catch(() => false);
   if (replaced) screen = new Screen(await attached.attach());
-  await screen.waitForText(t.library, { what: 'the library' });
+  await screen.waitForPage(t.page(3));
+  assert.equal(await screen.pageCounter(), '3 / 12', 'the reader where it was');
   await orca.settle();
 
-  await hear(() => focusCard(title), (l) => has(l, `${t.open} push button`) && has(l, t.streamed), 'a card');
-  let said = await hear(() => press('Return'), (l) => has(l, `landmark ${t.page(1)}`), 'the reader');
-  assert.ok(said.some((s) => s.startsWith(`${title} 1 / 12`)), `the title and counter at opening: ${JSON.stringify(said)}`);
-  said = await hear(() => press('Next'), (l) => has(l, '2 / 12'), 'page 2');
-  assert.equal(count(said, t.page(2)), 1, JSON.stringify(said));
-  assert.equal(count(said, '2 / 12'), 1, JSON.stringify(said));
+  let said = await hear(() => press('Next'), (l) => has(l, '4 / 12'), 'page 4');
+  assert.equal(count(said, t.page(4)), 1, JSON.stringify(said));
+  assert.equal(count(said, '4 / 12'), 1, JSON.stringify(said));
+  said = await hear(() => press('Next'), (l) => has(l, '5 / 12'), 'page 5');
+  assert.equal(count(said, t.page(5)), 1, JSON.stringify(said));
+  // Closed, the library's card of the document has the keyboard, and is said.
+  await hear(() => screen.press(t.close), (l) => has(l, `${t.open} push button`), 'the card after closing');
 });

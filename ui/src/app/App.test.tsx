@@ -175,6 +175,33 @@ describe('open requests', () => {
     expect(fake.log.at(-2)).toBe('close_session');
   });
 
+  it('a reload finds the reader where the address says, which follows every turn and is cleared at closing', async () => {
+    history.replaceState(null, '', '#read=doc-7&page=5');
+    try {
+      const fake = start((f) => f.core.me.mockResolvedValue(alice));
+      expect(await screen.findByText('5 / 40')).toBeTruthy();
+      await waitFor(() => expect(fake.log).toContain('get_page 5'));
+      expect(fake.log.filter((call) => /^(open_pdf|seek|get_page)/.test(call))[0]).toBe('open_pdf doc-7');
+      fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+      await waitFor(() => expect(location.hash).toBe('#read=doc-7&page=6'));
+      fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+      expect(await screen.findByRole('heading', { name: 'My Library' })).toBeTruthy();
+      expect(location.hash).toBe('');
+    } finally {
+      history.replaceState(null, '', location.pathname);
+    }
+  });
+
+  it('a page the document does not have opens it at page 1', async () => {
+    history.replaceState(null, '', '#read=doc-7&page=41');
+    try {
+      start((f) => f.core.me.mockResolvedValue(alice));
+      expect(await screen.findByText('1 / 40')).toBeTruthy();
+    } finally {
+      history.replaceState(null, '', location.pathname);
+    }
+  });
+
   it('closing gives the focus back to the open button of the document that was read', async () => {
     start((f) => {
       f.core.me.mockResolvedValue(alice);

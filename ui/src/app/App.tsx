@@ -1,4 +1,4 @@
-import { useEffect, useReducer } from 'preact/hooks';
+import { useEffect, useReducer, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { ReaderScreen } from '../reader/ReaderScreen';
 import { LibraryPage } from '../screens/LibraryPage';
@@ -6,12 +6,15 @@ import { LoadingScreen } from '../screens/LoadingScreen';
 import { NoServerScreen } from '../screens/NoServerScreen';
 import { SignInScreen } from '../screens/SignInScreen';
 import { appReducer, initialAppState } from './appState';
+import { readResumePoint } from './resumePoint';
 import { runStartup } from './startup';
 
 export function App() {
   const bridge = useBridge();
   // Event handlers dispatch into the reducer, which always sees the state current at delivery.
   const [state, dispatch] = useReducer(appReducer, initialAppState);
+  // Where a reload of the view found the reader: the document is asked for as a link would ask, and opens there.
+  const [resume, setResume] = useState(() => readResumePoint(location.hash));
 
   useEffect(() => {
     const unsubscribes = [
@@ -24,6 +27,7 @@ export function App() {
 
   useEffect(() => {
     let live = true;
+    if (resume) dispatch({ type: 'open-request', pdfId: resume.pdfId });
     void runStartup(bridge, (action) => {
       if (live) dispatch(action);
     });
@@ -46,7 +50,11 @@ export function App() {
         <ReaderScreen
           key={state.readerKey}
           pdfId={state.openDocument}
-          onBack={() => dispatch({ type: 'close-document', seq: state.openSeq })}
+          startPage={resume?.pdfId === state.openDocument ? resume.page : 1}
+          onBack={() => {
+            setResume(null);
+            dispatch({ type: 'close-document', seq: state.openSeq });
+          }}
         />
       ) : (
         <LibraryPage

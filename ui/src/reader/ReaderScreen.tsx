@@ -10,11 +10,13 @@ const OPEN_ERROR_ID = 'open-error';
 interface Props {
   pdfId: string;
   onBack: () => void;
+  /** The page shown first, when the document has it (the reader reopened where it was). */
+  startPage?: number;
 }
 
-export function ReaderScreen({ pdfId, onBack }: Props) {
+export function ReaderScreen({ pdfId, onBack, startPage = 1 }: Props) {
   const { t, translateError } = useLocale();
-  const { answer, pageWindow, openError, retry, close } = useReaderSession(pdfId);
+  const { answer, pageWindow, openError, retry, close } = useReaderSession(pdfId, startPage);
   const failed = openError !== '' && !answer;
   // The card's button that opened the document is gone: the keyboard goes to Try again, described by the
   // message, so that a screen reader says what went wrong.
@@ -40,5 +42,5 @@ export function ReaderScreen({ pdfId, onBack }: Props) {
   }
   // Leave only once the page window is disposed and the session closed.
   const closeAndLeave = () => void close().then(onBack);
-  return <ReaderView title={answer.title} pageWindow={pageWindow} onClose={closeAndLeave} />;
+  return <ReaderView pdfId={pdfId} title={answer.title} pageWindow={pageWindow} onClose={closeAndLeave} />;
 }

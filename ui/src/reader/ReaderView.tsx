@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { keepResumePoint } from '../app/resumePoint';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button } from '../ui/Button';
 import { ErrorBox } from '../ui/ErrorBox';
@@ -11,12 +12,13 @@ import { usePageSnapshot } from './usePageSnapshot';
 import { useReaderKeys } from './useReaderKeys';
 
 interface Props {
+  pdfId: string;
   title: string;
   pageWindow: PageWindow;
   onClose: () => void;
 }
 
-export function ReaderView({ title, pageWindow, onClose }: Props) {
+export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
   const { dir, t, translateError } = useLocale();
   const snapshot = usePageSnapshot(pageWindow);
 
@@ -34,6 +36,9 @@ export function ReaderView({ title, pageWindow, onClose }: Props) {
 
   // Full screen belongs to reading: leaving the reader leaves it.
   useEffect(() => () => leaveFullScreen(), []);
+  // The page address says where the reader is, for a reload of the view to come back to.
+  useEffect(() => keepResumePoint({ pdfId, page: snapshot.current }), [pdfId, snapshot.current]);
+  useEffect(() => () => keepResumePoint(null), []);
 
   useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, toggleDarkPage });
 

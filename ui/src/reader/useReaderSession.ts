@@ -50,8 +50,11 @@ function pageWindowFor(bridge: Bridge, opened: PagesSession): PageWindow {
   });
 }
 
-/** Opens the document once per attempt and makes sure every session that was opened is closed again. */
-export function useReaderSession(pdfId: string): ReaderSession {
+/**
+ * Opens the document once per attempt and makes sure every session that was opened is closed again. The first
+ * attempt shows `startPage` when the document has it, page 1 otherwise; a retry starts from page 1.
+ */
+export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
   const bridge = useBridge();
   const [retries, setRetries] = useState(0);
   const [answer, setAnswer] = useState<PagesSession | null>(null);
@@ -86,7 +89,8 @@ export function useReaderSession(pdfId: string): ReaderSession {
       attempt.pageWindow = created;
       setPageWindow(created);
       setAnswer(opened);
-      void created.open(1);
+      const first = retries === 0 && startPage <= opened.pageCount ? startPage : 1;
+      void created.open(first);
     });
     registerAttempt(bridge, opening.then(() => endedPromise));
 
@@ -94,6 +98,7 @@ export function useReaderSession(pdfId: string): ReaderSession {
       attempt.live = false;
       void closeAttempt(bridge, attempt);
     };
+    // The start page is the reader's first: a later change does not move it.
   }, [bridge, pdfId, retries]);
 
   const retry = useCallback(() => setRetries((n) => n + 1), []);
