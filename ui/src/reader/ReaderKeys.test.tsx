@@ -11,7 +11,7 @@ const names = {
   fa: { goTo: 'رفتن به صفحه', zoom: 'بزرگ\u200cنمایی', previous: 'قبلی', next: 'بعدی', close: 'بستن', help: 'میان\u200cبرهای صفحه\u200cکلید', full: 'تمام\u200cصفحه', leave: 'خروج از تمام\u200cصفحه', closeHelp: 'بستن میان\u200cبرها' },
 };
 
-const counter = () => screen.getByText(/^\d+ \/ \d+$/).textContent;
+const counter = () => screen.getByRole('status').textContent;
 const pageNumber = () => Number(counter()!.split(' / ')[0]);
 
 async function openReader(lang: Lang = 'en') {
@@ -564,6 +564,15 @@ describe('full screen', () => {
     await act(() => later(HIDE_AFTER * 2));
     expect(hidden()).toBe(false);
     act(() => r.area.focus());
+    await act(() => later(HIDE_AFTER + 10));
+    expect(hidden()).toBe(true);
+    // A turn from the page box gives the keyboard to the page, and the toolbar goes all the same.
+    act(() => r.box.focus());
+    await act(() => later(0));
+    expect(hidden()).toBe(false);
+    fireEvent.keyDown(r.box, { key: 'PageDown' });
+    await act(() => later(0));
+    expect([pageNumber(), document.activeElement?.getAttribute('role')]).toEqual([2, 'region']);
     await act(() => later(HIDE_AFTER + 10));
     expect(hidden()).toBe(true);
     // Out of full screen it always shows.

@@ -50,9 +50,10 @@ export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
   const focusPage = useRef<() => void>(() => undefined);
   // Full screen hides the toolbar: a control of it that had the keyboard (the full-screen button, the page
   // box) gives it to the page, or the toolbar would stay for the focus, or hide with the focus in it.
+  // So does a turn in full screen: the toolbar then goes whatever had the keyboard.
   useLayoutEffect(() => {
     if (fullScreen && toolbarRef.current?.contains(document.activeElement)) focusPage.current();
-  }, [fullScreen]);
+  }, [fullScreen, snapshot.current]);
   useLayoutEffect(() => {
     if (snapshot.error !== null && !(document.activeElement instanceof HTMLInputElement)) {
       tryAgainRef.current?.focus({ preventScroll: true });
