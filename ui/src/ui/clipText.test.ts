@@ -29,6 +29,9 @@ describe('clipText', () => {
     ['combining accents', `caf${eAcute} cr${eAcute}me`, 4, `caf${eAcute}…`],
     ['an accent at the limit stays with its letter', `${eAcute}${eAcute}`, 1, `${eAcute}…`],
     ['plain ASCII at a word boundary', 'Atlas of the World', 5, 'Atlas…'],
+    // A letter with marks that ends exactly on the unit budget, extended by a skin-tone modifier (an astral
+    // code point) that lies past it: the letter is not whole without the modifier, so it is left out whole.
+    ['a cluster extended past the unit budget by an astral extender', `x${'a' + '\u0301'.repeat(2 * UNITS_PER_CHARACTER - 2)}\u{1F3FB}yz`, 2, 'x…'],
   ])('%s', (_case, text, max, clipped) => {
     expect(clipText(text, max)).toBe(clipped);
   });

@@ -34,9 +34,12 @@ const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 export function clipText(text: string, max: number): string {
   if (text.length <= max) return text;
   const budget = max * UNITS_PER_CHARACTER;
-  // Segmenting only the head keeps the cost bounded; a boundary before its last unit is one of the
-  // whole text too, since a cluster's end depends only on what precedes it and the next code point.
-  const head = text.length > budget + 1 ? text.slice(0, budget + 1) : text;
+  // Segmenting only the head keeps the cost bounded; a boundary before its last code point is one of the
+  // whole text too, since a cluster's end depends only on what precedes it and the next code point. So the
+  // head holds the whole code point after the budget: half of an astral extender (a skin-tone modifier)
+  // would end the cluster before it.
+  const headEnd = budget + (isHighSurrogate(text.charCodeAt(budget)) ? 2 : 1);
+  const head = text.length > headEnd ? text.slice(0, headEnd) : text;
   let end = 0;
   let count = 0;
   for (const { index, segment } of graphemes.segment(head)) {
@@ -50,8 +53,9 @@ export function clipText(text: string, max: number): string {
   return `${text.slice(0, end)}…`;
 }
 
+const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
+
 /** `at`, or one less when it would split a surrogate pair. */
 function codePointFloor(text: string, at: number): number {
-  const unit = text.charCodeAt(at - 1);
-  return unit >= 0xd800 && unit <= 0xdbff ? at - 1 : at;
+  return isHighSurrogate(text.charCodeAt(at - 1)) ? at - 1 : at;
 }
