@@ -324,3 +324,30 @@ describe('held images', () => {
     expect([...core.revoked].sort()).toEqual([...core.created].sort());
   });
 });
+
+describe('the held bytes budget', () => {
+  it('lets go of the farthest page first, the one behind of two as far, and fetches nothing farther', async () => {
+    // Pages of 40 bytes under a budget of 100: two fit, a third does not.
+    const { core, pw } = setup({ window: 2, pageSize: () => 40, heldBudget: 100 });
+    await pw.open(10);
+    // 10, then 9 (80 bytes), then 11 would make 120: 9 goes (behind, as far as 11), and 8 and 12 are not asked.
+    expect(core.labels()).toEqual(['seek 10', 'get 10 focus', 'get 9', 'get 11']);
+    expect(heldPages(pw)).toEqual([10, 11]);
+    expect(core.revoked).toHaveLength(1);
+  });
+
+  it('never lets go of the page shown, however large', async () => {
+    const { pw } = setup({ window: 2, pageSize: (page) => (page === 1 ? 500 : 10), heldBudget: 100 });
+    await pw.open();
+    expect(heldPages(pw)).toEqual([1]);
+    await pw.goTo(2);
+    // 1 is now a neighbour over the budget with 2: it goes, and 3 and 4 fit beside 2.
+    expect(heldPages(pw)).toEqual([2, 3, 4]);
+  });
+
+  it('holds every page of the window when they fit', async () => {
+    const { pw } = setup({ window: 2, pageSize: () => 20, heldBudget: 100 });
+    await pw.open(10);
+    expect(heldPages(pw)).toEqual([8, 9, 10, 11, 12]);
+  });
+});

@@ -14,7 +14,17 @@ export interface PageWindowDeps {
   createUrl(bytes: PageBytes): string;
   revokeUrl(url: string): void;
   close(): Promise<void>;
+  /** The most bytes of page images held at once; `HELD_BYTES_BUDGET` unless a test sets it. */
+  heldBudget?: number;
 }
+
+/**
+ * The most bytes of page images the interface holds, whatever the window: a server may send pages of any size
+ * up to the core's cap, and a window of 8 holds 17. Past it the page farthest from the one shown is let go first
+ * (the one shown never), and no farther neighbour is fetched in that run. 128 MiB holds 17 pages of 7.5 MiB,
+ * several times a page at 300 % as the demo server renders it (about 1 MiB).
+ */
+export const HELD_BYTES_BUDGET = 128 * 1024 * 1024;
 
 export interface PageSnapshot {
   readonly current: number;
@@ -60,6 +70,9 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
   const radius = heldRadius(window);
   let snapshot: PageSnapshot = { current: 1, pageCount, scale: 1, urls: new Map(), error: null };
   const held = new Map<number, string>();
+  /** The byte size of each held page's image. */
+  const sizes = new Map<number, number>();
+  const budget = deps.heldBudget ?? HELD_BYTES_BUDGET;
   const listeners = new Set<() => void>();
   let gen = 0;
   /** Where the core and the server stand and what the core may hold, told of every call's outcome. */
@@ -78,21 +91,49 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
 
   const publishUrls = () => set({ urls: new Map(held) });
 
+  function release(p: number) {
+    const url = held.get(p);
+    if (url !== undefined) deps.revokeUrl(url);
+    held.delete(p);
+    sizes.delete(p);
+  }
+
   function evictOutside(m: number) {
     let removed = false;
-    for (const [p, url] of held) {
+    for (const p of [...held.keys()]) {
       if (!kept(p, m)) {
-        deps.revokeUrl(url);
-        held.delete(p);
+        release(p);
         removed = true;
       }
     }
     if (removed) publishUrls();
   }
 
+  /**
+   * Lets go of the pages farthest from `m` (of two as far, the one behind) until the rest fit the budget;
+   * says whether any went.
+   */
+  function evictOverBudget(m: number): boolean {
+    let total = [...sizes.values()].reduce((sum, size) => sum + size, 0);
+    let evicted = false;
+    while (total > budget) {
+      const others = [...held.keys()].filter((p) => p !== m);
+      if (others.length === 0) break;
+      const farthest = others.reduce((a, b) => {
+        const [da, db] = [Math.abs(a - m), Math.abs(b - m)];
+        return db > da || (db === da && b < a) ? b : a;
+      });
+      total -= sizes.get(farthest) ?? 0;
+      release(farthest);
+      evicted = true;
+    }
+    return evicted;
+  }
+
   function releaseAll() {
     for (const url of held.values()) deps.revokeUrl(url);
     held.clear();
+    sizes.clear();
     publishUrls();
   }
 
@@ -101,7 +142,8 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     return queue;
   }
 
-  async function load(p: number, focus: boolean, g: number) {
+  /** Fetches and holds a page; true when holding it let go of another for the budget. */
+  async function load(p: number, focus: boolean, g: number): Promise<boolean> {
     const scale = snapshot.scale;
     let bytes: PageBytes;
     try {
@@ -112,12 +154,15 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     }
     // The core has moved to a focused page even when this generation no longer wants its bytes.
     core.fetched(p, focus, scale);
-    if (gen !== g || !kept(p, snapshot.current)) return;
+    if (gen !== g || !kept(p, snapshot.current)) return false;
     const url = deps.createUrl(bytes);
     const old = held.get(p);
     held.set(p, url);
+    sizes.set(p, bytes.byteLength);
     if (old !== undefined) deps.revokeUrl(old);
+    const full = evictOverBudget(snapshot.current);
     publishUrls();
+    return full;
   }
 
   /** Moves the core and the server to `target`. It carries no page bytes; the core keeps its pages near there. */
@@ -147,7 +192,8 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
         // reader looks ahead.
         if (!core.reachable(p)) await seekTo(core.seekTarget(page, pending.slice(i)));
         if (!live()) return;
-        await load(p, p === page, g);
+        // A neighbour that filled the budget: the pages still to fetch lie as far or farther, and would go too.
+        if ((await load(p, p === page, g)) && p !== page) return;
       }
     } catch (reason) {
       if (live()) set({ error: failureMessage(reason) });
@@ -174,8 +220,7 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
   function imageFailed(page: number, url: string) {
     // An address already let go or replaced is no longer this window's concern.
     if (disposed || held.get(page) !== url) return;
-    held.delete(page);
-    deps.revokeUrl(url);
+    release(page);
     if (page === snapshot.current) set({ urls: new Map(held), error: NOT_AN_IMAGE });
     else publishUrls();
   }

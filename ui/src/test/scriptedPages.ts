@@ -12,7 +12,16 @@ export interface CoreCall {
  * answer at once (auto) or hold each answer until the test settles it. Image addresses are counted so
  * tests can check that every one made is released exactly once.
  */
-export function scriptedPages({ pageCount = 100, window = 2, auto = true } = {}) {
+interface Options {
+  pageCount?: number;
+  window?: number;
+  auto?: boolean;
+  /** The byte size of each page's image. */
+  pageSize?: (page: number) => number;
+  heldBudget?: number;
+}
+
+export function scriptedPages({ pageCount = 100, window = 2, auto = true, pageSize = () => 1, heldBudget }: Options = {}) {
   const calls: CoreCall[] = [];
   const inFlight: Array<{ label: string; answer: Deferred<unknown>; value: unknown }> = [];
   const created: string[] = [];
@@ -29,10 +38,13 @@ export function scriptedPages({ pageCount = 100, window = 2, auto = true } = {})
   const deps: PageWindowDeps = {
     pageCount,
     window,
+    heldBudget,
     fetchPage(page: number, { focus, scale }: PageRequest): Promise<PageBytes> {
       const label = `get ${page}${focus ? ' focus' : ''}`;
       calls.push({ label, scale });
-      return answerOf(label, new Uint8Array([page % 256]));
+      const bytes = new Uint8Array(pageSize(page));
+      bytes[0] = page % 256;
+      return answerOf(label, bytes);
     },
     seek(page: number) {
       const label = `seek ${page}`;
