@@ -10,9 +10,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev bubblewrap xdg-dbus-proxy
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 libglib2.0-bin
   libcurl4-openssl-dev libssl-dev ca-certificates openssl
-  libicu-dev nlohmann-json3-dev brotli libbrotli-dev
+  libicu-dev nlohmann-json3-dev brotli libbrotli-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev curl
-  libpoppler-glib-dev libcairo2-dev libpango1.0-dev libwebp-dev libcpp-httplib-dev
+  libpoppler-glib-dev libcairo2-dev libpango1.0-dev libcpp-httplib-dev
   fonts-noto-core fonts-dejavu-core locales
   xvfb xauth webkit2gtk-driver socat xdg-utils desktop-file-utils imagemagick evilwm xdotool
   at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-webkit2-4.1 orca speech-dispatcher

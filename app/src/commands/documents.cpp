@@ -15,6 +15,8 @@ Result<client::LibraryPage> library(Context& context, const LibraryArguments& ar
     const auto client = signed_in_client(context);
     if (!client) return failure(client.error());
     const auto listing = client::get_library(*client, args.page, send_options(context));
+    if (!listing && listing.error().kind == client::ApiErrorKind::TooLarge)
+        return failure(std::string(client::library_too_large_text));
     // A 403 here is an ordinary refusal: the document wording is not used.
     if (!listing) return failure(client::error_text(listing.error()));
     return std::move(*listing);

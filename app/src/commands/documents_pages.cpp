@@ -24,11 +24,15 @@ Result<PageBytes> fetch_from_server(const Context& context, const client::ApiCli
     auto answer = client::fetch_page(client, open.document_id, page, open.device_id, open.session_id, scale, focus,
                                      send_options(context));
     if (!answer) return failure(document_request_error(answer.error()));
+    // Read no further than the largest page there can be.
+    if (answer->over_limit) return failure(std::string(session::page_too_large_text));
     // A body cut short is a lost connection, not a strange page.
     if (!answer->complete) return failure(client::error_text(client::unreachable()));
-    // Whatever else a success may carry (an error page, an empty body) is no
-    // page: kept, it would be served from the cache on every later ask.
-    if (!session::is_webp_image(answer->body)) return failure(std::string(session::not_an_image_text));
+    // Whatever else a success may carry (an error page, an empty body, a WebP
+    // header over something else) is no page: kept, it would be served from
+    // the cache on every later ask. What follows the image (a relay's padding)
+    // is neither kept nor handed on.
+    if (!session::cut_to_image(answer->body)) return failure(std::string(session::not_an_image_text));
     // The cache takes a copy; the body itself goes on to the page, and is
     // wiped when the web view lets it go.
     session::finish_fetch(open, page, focus, answer->body);

@@ -1,5 +1,7 @@
 #include "documents_harness.hpp"
 
+#include "client/endpoints.hpp"
+
 namespace inkwarden::documents_test {
 namespace {
 
@@ -106,6 +108,67 @@ TEST(Library, BodyCutShortIsAnUnexpectedAnswer) {
 
     EXPECT_EQ(harness.call("library", R"({"page":1})").text, "unexpected answer from the server");
 }
+
+// A library page of `count` items whose descriptions are `letters` Persian
+// letters each (two bytes each in UTF-8).
+std::string library_of(std::size_t count, std::size_t letters) {
+    std::string description;
+    for (std::size_t i = 0; i < letters; ++i) description += "\u0633"; // "س"
+    std::string listing = R"({"items":[)";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) listing += ',';
+        listing += R"({"id":"d)" + std::to_string(i) + R"(","title":"کتاب )" + std::to_string(i) +
+                   R"(","description":")" + description +
+                   R"(","delivery":"PAGES","allowOffline":false,"availability":"AVAILABLE"})";
+    }
+    return listing + R"(],"meta":{"page":1,"limit":)" + std::to_string(count) + R"(,"total":)" + std::to_string(count) +
+           R"(,"totalPages":1}})";
+}
+
+struct LargeListingCase {
+    const char* name;
+    std::size_t count;
+    std::size_t letters;
+    bool shown; // whole, else refused in the library's own words
+};
+
+class LargeLibraryPage : public ::testing::TestWithParam<LargeListingCase> {};
+
+// Thousands of items with long texts are a library page like any other; past
+// the library's bound the reader is told so, not that the answer was strange.
+TEST_P(LargeLibraryPage, IsShownWholeOrRefusedInItsOwnWords) {
+    const auto& c = GetParam();
+    const std::string listing = library_of(c.count, c.letters);
+    ASSERT_EQ(listing.size() > client::max_library_answer_size, !c.shown) << listing.size();
+    DocumentServer server([&](const SeenRequest&) { return json_reply(200, listing); });
+    Harness harness(server.address());
+
+    const auto answer = harness.call("library", R"({"page":1})");
+
+    if (!c.shown) {
+        EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+        EXPECT_EQ(answer.text, client::library_too_large_text);
+        return;
+    }
+    ASSERT_EQ(answer.kind, Answer::Kind::Json) << answer.text.substr(0, 200);
+    const auto items = answer.text.find(R"("meta":{"page":1,"limit":)" + std::to_string(c.count));
+    EXPECT_NE(items, std::string::npos);
+    std::size_t described = 0;
+    for (auto at = answer.text.find(R"("description":")"); at != std::string::npos;
+         at = answer.text.find(R"("description":")", at + 1))
+        ++described;
+    EXPECT_EQ(described, c.count);
+    EXPECT_NE(answer.text.find(R"({"id":"d)" + std::to_string(c.count - 1) + R"(","title":"کتاب )"), std::string::npos)
+        << "the last item is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LargeLibraryPage,
+                         ::testing::Values(
+                             // 4.7 MB: past the bound of the other records
+                             LargeListingCase{"three_thousand_items_of_700_persian_letters", 3000, 700, true},
+                             LargeListingCase{"twenty_thousand_items_of_700_persian_letters", 20000, 700, true},
+                             LargeListingCase{"twenty_five_thousand_items_of_700_persian_letters", 25000, 700, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Library, UnreachableServer) {
     Harness harness(closed_port_address());

@@ -1,3 +1,4 @@
+#include "client/endpoints.hpp"
 #include "client/refusal_message.hpp"
 #include "client/send.hpp"
 #include "documents_harness.hpp"
@@ -277,6 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"Content-Type: image/webp"}),
                      false},
         PageBodyCase{"html_as_201", http_response(201, "<html><body>Created</body></html>"), false},
+        // Only the frame's own header tells these from a page; the first is
+        // what the demo server's --garbage-page sends.
+        PageBodyCase{
+            "lossy_header_over_text",
+            http_response(200, "RIFF" + session::testing::little_endian_32(52) + "WEBPVP8 " +
+                                   session::testing::little_endian_32(40) + "these bytes are not a picture of a page."),
+            false},
+        PageBodyCase{
+            "lossless_header_over_text",
+            http_response(200, "RIFF" + session::testing::little_endian_32(52) + "WEBPVP8L" +
+                                   session::testing::little_endian_32(40) + "these bytes are not a picture of a page."),
+            false},
         PageBodyCase{"riff_header_cut_short", http_response(200, lossless_webp.substr(0, 11)), false},
         PageBodyCase{"image_cut_short_of_its_declared_size",
                      http_response(200, lossless_webp.substr(0, lossless_webp.size() - 2)), false},
@@ -284,6 +297,115 @@ INSTANTIATE_TEST_SUITE_P(
         PageBodyCase{"empty_200", http_response(200, ""), false},
         PageBodyCase{"empty_204", "HTTP/1.1 204 No Content\r\n\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes of page `page` the core holds, or none.
+std::optional<std::size_t> held_size(Harness& harness, std::uint32_t page) {
+    auto inner = harness.context().state.inner.lock();
+    if (!inner->session) return std::nullopt;
+    const auto held = session::lookup(inner->session->cache, page);
+    if (!held) return std::nullopt;
+    return held->size();
+}
+
+// A page answer of a given size: what is handed on and kept, or its refusal.
+struct PageSizeCase {
+    const char* name;
+    std::string image;  // the WebP image the body opens with
+    std::size_t length; // of the whole body: the image, then padding
+    bool refused;       // past the largest page, else the image alone is handed on and kept
+};
+
+class PageAnswerSize : public ::testing::TestWithParam<PageSizeCase> {};
+
+// A relay may pad every page answer: the padding is neither kept nor handed
+// on, and an answer past the largest page there can be is read no further
+// and refused in words of its own; it leaves nothing behind, so asking again
+// asks the server again.
+TEST_P(PageAnswerSize, KeepsTheImageAloneAndRefusesAnswersPastTheLargestPage) {
+    const auto& c = GetParam();
+    const std::string body = c.image + std::string(c.length - c.image.size(), 'P');
+    const std::string response = http_response(200, body, {"Content-Type: image/webp"});
+    DocumentServer server([&](const SeenRequest& r) {
+        if (is_page_request(r) && requested_page(r) == 3) return Reply{response};
+        return reading_server(r);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    for (int ask = 1; ask <= 2; ++ask) {
+        const auto answer = harness.page(3, true);
+        if (c.refused) {
+            EXPECT_EQ(answer.kind, Answer::Kind::Failure);
+            EXPECT_EQ(answer.text, session::page_too_large_text);
+            EXPECT_EQ(held_size(harness, 3), std::nullopt);
+        } else {
+            ASSERT_EQ(answer.kind, Answer::Kind::Bytes) << answer.text;
+            EXPECT_TRUE(bytes_of(answer) == c.image) << "handed on " << answer.bytes.size() << " bytes";
+            EXPECT_EQ(held_size(harness, 3), c.image.size());
+        }
+        EXPECT_EQ(server.count(is_page_request), c.refused ? static_cast<unsigned>(ask) : 1u) << "ask " << ask;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageAnswerSize,
+    ::testing::Values(
+        PageSizeCase{"unpadded", session::testing::lossless_webp, session::testing::lossless_webp.size(), false},
+        PageSizeCase{"one_byte_of_padding", session::testing::lossy_webp, session::testing::lossy_webp.size() + 1,
+                     false},
+        PageSizeCase{"eight_mebibytes_of_padding", session::testing::lossless_webp, std::size_t{8} << 20, false},
+        PageSizeCase{"padded_to_the_largest_page", session::testing::lossy_webp, client::max_page_answer_size, false},
+        PageSizeCase{"padded_one_byte_past_the_largest_page", session::testing::lossy_webp,
+                     client::max_page_answer_size + 1, true},
+        PageSizeCase{"an_image_past_the_largest_page",
+                     session::testing::as_webp(std::string(client::max_page_answer_size, 'i')),
+                     client::max_page_answer_size + 26, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A step of a reading through pages of 45 MiB each: three pass the budget.
+struct BudgetStep {
+    std::uint32_t page;
+    bool focus;
+    bool sends;
+    std::vector<std::uint32_t> held;
+};
+
+std::vector<std::uint32_t> held_pages(Harness& harness) {
+    auto inner = harness.context().state.inner.lock();
+    std::vector<std::uint32_t> pages;
+    for (const auto& entry : inner->session->cache.pages) pages.push_back(entry.first);
+    return pages;
+}
+
+TEST(GetPage, HeldPagesStayWithinTheBudgetFarthestFirstNeverTheCurrentPage) {
+    constexpr std::size_t page_size = std::size_t{45} << 20;
+    static_assert(3 * page_size > session::max_cached_bytes && 2 * page_size <= session::max_cached_bytes);
+    DocumentServer server([&](const SeenRequest& r) {
+        if (is_page_request(r)) {
+            const std::string label = "page " + std::to_string(requested_page(r)) + " at 1";
+            return page_reply(label + std::string(page_size - label.size(), ' '));
+        }
+        return reading_server(r, 10, 8);
+    });
+    Harness harness(server.address());
+    ASSERT_EQ(harness.open(doc_a).kind, Answer::Kind::Json);
+
+    const std::vector<BudgetStep> steps = {
+        {5, true, true, {5}},      {7, false, true, {5, 7}}, {6, false, true, {5, 6}}, // 7 is farther from 5 than 6 is
+        {7, false, true, {5, 6}},                                                      // and so goes again at once
+        {7, true, true, {6, 7}}, // now the current page: 5 is the farthest
+        {6, false, false, {6, 7}}, {5, false, true, {6, 7}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& step = steps[i];
+        const auto before = server.count(is_page_request);
+        const auto answer = harness.page(step.page, step.focus);
+        ASSERT_EQ(answer.kind, Answer::Kind::Bytes) << "step " << i << ": " << answer.text;
+        EXPECT_TRUE(outcome(answer).starts_with("page " + std::to_string(step.page) + " at 1 ")) << "step " << i;
+        EXPECT_EQ(server.count(is_page_request) - before, step.sends ? 1u : 0u) << "step " << i;
+        EXPECT_EQ(held_pages(harness), step.held) << "step " << i;
+    }
+}
 
 struct RefusalCase {
     const char* name;

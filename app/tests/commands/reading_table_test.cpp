@@ -28,28 +28,15 @@ namespace {
 
 using json::Value;
 
-// A page body as the table's server renders it: a WebP file header ("RIFF",
-// the size of the rest, "WEBP") and one VP8L chunk whose data is the label,
-// padded to an even length. The same as webpPage in ui/src/test/fakeCore.ts.
-std::string webp_page(const std::string& label) {
-    const auto le32 = [](std::size_t n) {
-        std::string out(4, '\0');
-        for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-        return out;
-    };
-    std::string data = label;
-    if (data.size() % 2 != 0) data.push_back('\0');
-    const std::size_t total = 20 + data.size();
-    return "RIFF" + le32(total - 8) + "WEBPVP8L" + le32(label.size()) + data;
-}
+// A page body as the table's server renders it: the label dressed as a page
+// (session::testing::as_webp: a VP8L chunk whose frame header the core reads,
+// then the label). webpPage in ui/src/test/fakeCore.ts leaves out the frame
+// header, which only the core looks at: the table holds labels, not bytes.
+std::string webp_page(const std::string& label) { return session::testing::as_webp(label); }
 
 // The label of a body made by webp_page, or none.
 std::optional<std::string> webp_label(const std::string& body) {
-    if (body.size() < 20) return std::nullopt;
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < 4; ++i) size |= std::size_t{static_cast<unsigned char>(body[16 + i])} << (8 * i);
-    if (size > body.size() - 20) return std::nullopt;
-    std::string label = body.substr(20, size);
+    std::string label = session::testing::payload_of(body);
     if (webp_page(label) != body) return std::nullopt;
     return label;
 }

@@ -183,7 +183,7 @@ std::vector<EnrolmentCase> enrolment_cases() {
          registered,
          {1},
          false,
-         unexpected("unexpected answer from the server"),
+         unexpected("The server's answer is too large to read"),
          std::nullopt},
         {"totalPages 0 ends the search after page 1",
          known_settings,
@@ -304,8 +304,8 @@ protected:
         auto client = client::from_address(address);
         EXPECT_TRUE(client.has_value());
         client->token = token;
-        return ensure_device(stores::device_store(settings), *client, address,
-                             client::SendOptions{.time_limit = 10s}, names_);
+        return ensure_device(stores::device_store(settings), *client, address, client::SendOptions{.time_limit = 10s},
+                             names_);
     }
 
     TempDir dir_;

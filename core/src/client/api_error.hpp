@@ -11,6 +11,7 @@ enum class ApiErrorKind {
     Unreachable, // no answer arrived
     BadAddress,  // the configured server address was rejected
     Unexpected,  // a success answer that could not be read as the expected record
+    TooLarge,    // a success answer longer than the request reads
 };
 
 struct ApiError {
@@ -25,6 +26,7 @@ ApiError server_error(std::uint16_t status, std::string message);
 ApiError unreachable();
 ApiError bad_address(std::string reason);
 ApiError unexpected_answer();
+ApiError too_large_answer();
 
 // The text a command hands to the interface for this error.
 std::string error_text(const ApiError& error);

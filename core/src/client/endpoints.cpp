@@ -12,10 +12,12 @@
 namespace inkwarden::client {
 namespace {
 
-SendOptions for_record(SendOptions options) {
-    options.max_body = std::min(options.max_body, max_record_answer_size);
+SendOptions read_to(SendOptions options, std::size_t limit) {
+    options.max_body = std::min(options.max_body, limit);
     return options;
 }
+
+SendOptions for_record(SendOptions options) { return read_to(options, max_record_answer_size); }
 
 template <typename T>
 std::expected<T, ApiError> exchange(const Request& prepared, const SendOptions& options) {
@@ -52,8 +54,8 @@ std::expected<void, ApiError> post_logout(const ApiClient& client, const SendOpt
 
 std::expected<LibraryPage, ApiError> get_library(const ApiClient& client, std::uint32_t page,
                                                  const SendOptions& options) {
-    return exchange<LibraryPage>(
-        with_query(request(client, Method::Get, "/api/library"), {{"page", std::to_string(page)}}), options);
+    const auto prepared = with_query(request(client, Method::Get, "/api/library"), {{"page", std::to_string(page)}});
+    return read_json<LibraryPage>(TRY(send(prepared, read_to(options, max_library_answer_size))));
 }
 
 std::expected<DevicePage, ApiError> list_devices(const ApiClient& client, std::uint32_t page,
@@ -86,7 +88,7 @@ std::expected<Answer, ApiError> fetch_page(const ApiClient& client, const ids::D
                                                                 {"sessionId", session_id.text()},
                                                                 {"scale", format_scale(scale)},
                                                                 {"focus", focus ? "true" : "false"}}),
-                options);
+                read_to(options, max_page_answer_size));
 }
 
 std::expected<void, ApiError> seek_page(const ApiClient& client, const ids::DocumentId& document_id,

@@ -35,6 +35,7 @@ struct Received {
     wipe::Bytes body;
     std::size_t max_body = max_body_size; // of a success
     bool body_failed = false;             // over body_limit or out of memory
+    bool over_limit = false;              // over body_limit
 };
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
@@ -90,6 +91,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     if (length > body_limit(received) - received.body.size()) {
         received.body_failed = true;
+        received.over_limit = true;
         return 0;
     }
     try {
@@ -244,7 +246,8 @@ std::expected<Answer, ApiError> send(const Request& request, const SendOptions& 
     const bool complete = result == CURLE_OK && !received.body_failed;
     if (!complete) received.body.clear();
     const auto status = static_cast<std::uint16_t>(code);
-    if (is_success(status)) return Answer{status, final_headers(curl.get()), std::move(received.body), complete};
+    if (is_success(status))
+        return Answer{status, final_headers(curl.get()), std::move(received.body), complete, received.over_limit};
     return std::unexpected(server_error(status, refusal_message(wipe::as_text(received.body))));
 }
 

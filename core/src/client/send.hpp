@@ -71,6 +71,9 @@ struct Answer {
     // False when the status line arrived but the body did not arrive in full
     // (time limit, connection cut, over the size limit); the body is then empty.
     bool complete = true;
+    // The body went past the size limit (and so is not complete): the
+    // server sent more than the request is read to, rather than too little.
+    bool over_limit = false;
 };
 
 // Sends the request. A status outside 200-299 gives a Server error with the

@@ -232,14 +232,27 @@ std::string library_answer_of_size(std::size_t size) {
     return head + std::string(size - head.size() - tail.size(), 'W') + tail;
 }
 
-TEST(EndpointFailures, AnAnswerBeyondTheRecordLimitIsUnusable) {
+// A device page of exactly `size` bytes whose one device's id carries the bulk.
+std::string device_answer_of_size(std::size_t size) {
+    const std::string head = R"({"items":[{"id":")";
+    const std::string tail = R"(","status":"ACTIVE"}],"meta":{"page":1,"limit":1,"total":1,"totalPages":1}})";
+    return head + std::string(size - head.size() - tail.size(), 'W') + tail;
+}
+
+TEST(EndpointFailures, AnAnswerBeyondItsLimitIsTooLarge) {
     struct Case {
         const char* label;
         std::size_t size;
         std::optional<ApiError> error;
     };
-    for (const Case& c : {Case{"at the limit", max_record_answer_size, std::nullopt},
-                          Case{"one byte over", max_record_answer_size + 1, unexpected_answer()}}) {
+    for (const Case& c : {Case{"a record at the limit", max_record_answer_size, std::nullopt},
+                          Case{"a record one byte over", max_record_answer_size + 1, too_large_answer()}}) {
+        SCOPED_TRACE(c.label);
+        TestServer server(testing::answer_each(http_response(200, device_answer_of_size(c.size))));
+        EXPECT_EQ(error_of(list_devices({server.origin(), "t"}, 1)), c.error);
+    }
+    for (const Case& c : {Case{"a library page at the limit", max_library_answer_size, std::nullopt},
+                          Case{"a library page one byte over", max_library_answer_size + 1, too_large_answer()}}) {
         SCOPED_TRACE(c.label);
         TestServer server(testing::answer_each(http_response(200, library_answer_of_size(c.size))));
         const auto page = get_library({server.origin(), "t"}, 1);

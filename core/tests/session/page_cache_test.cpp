@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,74 @@ TEST(PageCache, ReadingThroughALongDocumentHoldsAtMostTwiceTheHeldRadiusPlusOne)
         EXPECT_EQ(most, 2 * held_radius(window) + 1) << "window " << window;
         for (const auto& release : log.releases()) EXPECT_TRUE(release.zeroed);
     }
+}
+
+struct Insert {
+    std::uint32_t page;
+    std::size_t size;
+};
+
+// Pages inserted around page 20 of 40 (window 8) into a cache of 100 bytes,
+// and the pages held afterwards.
+struct BudgetCase {
+    const char* name;
+    std::vector<Insert> inserts;
+    std::vector<std::uint32_t> held;
+};
+
+class PageCacheBudget : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(PageCacheBudget, LetsTheFarthestPagesGoFirstAndNeverTheCentre) {
+    const auto& c = GetParam();
+    ReleaseLog log;
+    auto cache = make_page_cache(8, 40, 100);
+    recentre(cache, 20);
+    std::map<std::uint32_t, const std::uint8_t*> buffers;
+    for (const auto& [page, size] : c.inserts) {
+        wipe::Bytes bytes(size, static_cast<std::uint8_t>(page));
+        buffers[page] = bytes.data();
+        insert(cache, page, std::move(bytes));
+        EXPECT_TRUE(cache.pages.contains(20) || !buffers.contains(20)) << "the centre went";
+    }
+    EXPECT_EQ(held_pages(cache), c.held);
+    EXPECT_TRUE(held_bytes(cache) <= 100 || cache.pages.size() == 1) << held_bytes(cache);
+    for (const auto& [page, buffer] : buffers) {
+        if (cache.pages.contains(page)) continue;
+        const auto* release = log.find(buffer);
+        ASSERT_NE(release, nullptr) << "page " << page << " went unwiped";
+        EXPECT_TRUE(release->zeroed) << "page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageCacheBudget,
+    ::testing::Values(
+        BudgetCase{"within_the_budget", {{20, 30}, {21, 30}, {19, 30}}, {19, 20, 21}},
+        BudgetCase{"exactly_the_budget", {{20, 40}, {21, 30}, {19, 30}}, {19, 20, 21}},
+        BudgetCase{"a_farther_page_inserted_last_goes_itself", {{20, 30}, {21, 30}, {19, 30}, {23, 30}}, {19, 20, 21}},
+        BudgetCase{"a_farther_page_inserted_first_goes", {{20, 30}, {24, 30}, {21, 30}, {19, 30}}, {19, 20, 21}},
+        BudgetCase{"of_two_as_far_the_one_before_goes", {{20, 30}, {22, 30}, {18, 30}, {21, 20}}, {20, 21, 22}},
+        BudgetCase{"as_many_go_as_the_new_page_needs",
+                   {{20, 10}, {19, 20}, {21, 20}, {17, 20}, {23, 20}, {22, 50}},
+                   {19, 20, 21, 22}},
+        BudgetCase{"a_nearer_page_pushes_out_a_farther_one", {{20, 30}, {28, 60}, {21, 30}}, {20, 21}},
+        BudgetCase{"the_centre_stays_when_a_neighbour_does_not_fit", {{20, 90}, {21, 30}}, {20}},
+        BudgetCase{"the_centre_stays_when_it_alone_passes_the_budget", {{19, 10}, {20, 150}, {21, 1}}, {20}},
+        BudgetCase{"a_replaced_page_counts_once", {{20, 40}, {21, 40}, {21, 50}}, {20, 21}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own budget holds a full window of the demo server's pages
+// (about 1 MiB at 300 %) and two of the largest a page answer may be.
+TEST(PageCache, TheBudgetHoldsAWindowOfRealPages) {
+    auto cache = make_page_cache(8, 100);
+    EXPECT_EQ(cache.budget, max_cached_bytes);
+    recentre(cache, 50);
+    for (std::uint32_t p = 42; p <= 58; ++p) insert(cache, p, wipe::Bytes(std::size_t{1} << 20, 1));
+    EXPECT_EQ(cache.pages.size(), 17u);
+    clear(cache);
+    insert(cache, 50, wipe::Bytes(std::size_t{64} << 20, 1));
+    insert(cache, 51, wipe::Bytes(std::size_t{64} << 20, 1));
+    EXPECT_EQ(held_pages(cache), (std::vector<std::uint32_t>{50, 51}));
 }
 
 } // namespace

@@ -29,25 +29,34 @@ inline std::string little_endian_32(std::uint32_t value) {
     return out;
 }
 
+// The container's header and the "VP8L" chunk's.
 inline constexpr std::size_t webp_header_size = 20;
 
-// `payload` as the one "VP8L" chunk of a RIFF WebP container, padded to an
-// even length as RIFF chunks are: not a picture anyone could decode, but a
-// page to every check the core makes.
+// A VP8L frame's own header for 1 × 1 pixels: its signature, the width and
+// the height less one in 14 bits each, no alpha, version 0. libwebp reads no
+// further than this to say what the image is.
+inline const std::string vp8l_frame_header("\x2F\x00\x00\x00\x00", 5);
+
+// `payload` after a VP8L frame header, as the one "VP8L" chunk of a RIFF WebP
+// container, padded to an even length as RIFF chunks are: not a picture
+// anyone could decode, but a page to every check the core makes.
 inline std::string as_webp(std::string_view payload) {
-    const auto size = static_cast<std::uint32_t>(payload.size());
+    const std::string frame = vp8l_frame_header + std::string(payload);
+    const auto size = static_cast<std::uint32_t>(frame.size());
     const std::string padding(size % 2, '\0');
     return "RIFF" + little_endian_32(12 + size + static_cast<std::uint32_t>(padding.size())) + "WEBPVP8L" +
-           little_endian_32(size) + std::string(payload) + padding;
+           little_endian_32(size) + frame + padding;
 }
 
 // The payload of as_webp, or the bytes unchanged when they are not one.
 inline std::string payload_of(std::string_view bytes) {
-    if (bytes.size() < webp_header_size || !bytes.starts_with("RIFF") || bytes.substr(8, 8) != "WEBPVP8L")
+    const std::size_t start = webp_header_size + vp8l_frame_header.size();
+    if (bytes.size() < start || !bytes.starts_with("RIFF") || bytes.substr(8, 8) != "WEBPVP8L" ||
+        bytes.substr(webp_header_size, vp8l_frame_header.size()) != vp8l_frame_header)
         return std::string(bytes);
     std::uint32_t size = 0;
     for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<std::uint8_t>(bytes[16 + i]);
-    return std::string(bytes.substr(webp_header_size, size));
+    return std::string(bytes.substr(start, size - vp8l_frame_header.size()));
 }
 
 } // namespace inkwarden::session::testing
