@@ -21,14 +21,13 @@
 // INKWARDEN_HOSTILE_ANSWERS sets the number of wrong answers (default 100),
 // INKWARDEN_HOSTILE_SEED the seed (default 1).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 import { sanitizerReports, startAttached } from './lib/attached.mjs';
 import { useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { startHostileRelay } from './lib/hostile-relay.mjs';
 import { programPath, run, serverPort } from './lib/program.mjs';
-import { descendants } from './lib/processes.mjs';
+import { memoryBound, memoryOf, mib } from './lib/memory.mjs';
 import { screenshot } from './lib/screenshot.mjs';
 import { seeded } from './lib/seeded.mjs';
 import { waitFor } from './lib/webdriver.mjs';
@@ -47,12 +46,11 @@ const stepBound = 60_000 + 15_000;
 const waitingBound = 10_000;
 // How much of a server's text an error line shows: 1,000 characters and an ellipsis.
 const messageCut = 1000 + 1;
-// The program and its web processes together. The program may hold one page
-// answer of up to 256 MiB in its cache and the web process a copy of it (a
-// wrong answer can announce a length that makes such a body look complete),
-// on top of about 300 MiB that the program and WebKit take at rest: 1.5 GiB
-// leaves room for that and still catches what grows with the number of answers.
-const memoryBound = 1536 * 1024 * 1024;
+// The program and its web processes together stay within memoryBound of
+// lib/memory.mjs: the core's page cache, one page answer being read and its
+// copy on the way to the page, the interface's held images, and a fixed
+// margin for the rest; it follows from those budgets, not from the number of
+// answers or their sizes.
 
 // The interface's texts the journey presses or looks for (Persian, the default).
 const label = {
@@ -117,22 +115,6 @@ return {
   scriptRan: window.__hostile === true,
 };`;
 
-function memoryOf(pid) {
-  const fields = {};
-  for (const process of [pid, ...descendants(pid)]) {
-    try {
-      const status = fs.readFileSync(`/proc/${process}/status`, 'utf8');
-      for (const name of ['VmRSS', 'VmHWM']) {
-        fields[name] = (fields[name] ?? 0) + Number(status.match(new RegExp(`${name}:\\s+(\\d+) kB`))?.[1] ?? 0) * 1024;
-      }
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return { rss: fields.VmRSS ?? 0, peak: fields.VmHWM ?? 0 };
-}
-
-const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`;
 
 let server;
 let relay;

@@ -143,11 +143,12 @@ test('a page answered with bytes that are no image shows the error line with Try
   assert.equal(await screen.execute(`return document.querySelector('img[alt]')`), null, 'no image element for it');
   await screen.screenshot('journey-page-not-an-image');
 
-  // Try again asks once more, and meets the same answer.
+  // Try again asks the server once more (the core kept nothing of the answer), and meets the same answer.
   const before = server.requests.length;
   await screen.press('تلاش دوباره');
+  await waitFor(() => pageRequests(before, garbagePage) > 0, { what: `Try again to ask the server for page ${garbagePage}` });
   await notAnImage();
-  console.log(`requests for page ${garbagePage} after Try again: ${pageRequests(before, garbagePage)}`);
+  assert.equal(pageRequests(before, garbagePage), 1, 'requests that reached the server for the page after Try again');
   await screen.goToPage(garbagePage - 1);
   await screen.waitForPage(`صفحه ${garbagePage - 1}`);
   assert.deepEqual(await screen.alerts(), []);

@@ -7,9 +7,11 @@ import { STATUS_CODES } from 'node:http';
 
 const KiB = 1024;
 const MiB = 1024 * KiB;
-// What the program reads of an answer: a page image up to 256 MiB, anything else up to 4 MiB.
+// What the program reads of an answer: a page image up to 64 MiB (max_page_answer_size), a library page up to
+// 32 MiB (max_library_answer_size), anything else up to 4 MiB (max_record_answer_size, max_refusal_size).
 export const recordLimit = 4 * MiB;
-export const pageLimit = 256 * MiB;
+export const libraryLimit = 32 * MiB;
+export const pageLimit = 64 * MiB;
 
 const routes = [
   ['POST', /^\/api\/auth\/login$/, 'login'],
@@ -158,7 +160,10 @@ const wrongValues = [
 const successStatuses = [200, 200, 200, 200, 201, 202, 203, 204, 206, 226, 299];
 const refusalStatuses = [300, 301, 302, 304, 400, 401, 403, 404, 405, 409, 413, 418, 422, 429, 500, 502, 503, 504, 599];
 const success = (status) => status >= 200 && status <= 299;
-const limitOf = (endpoint, status) => (endpoint === 'page' && success(status) ? pageLimit : recordLimit);
+const limitOf = (endpoint, status) => {
+  if (!success(status)) return recordLimit;
+  return { page: pageLimit, library: libraryLimit }[endpoint] ?? recordLimit;
+};
 
 // Members of a parsed answer, as paths, looking into the first items of a list only.
 function paths(value, prefix = []) {
@@ -345,7 +350,25 @@ const contents = [
       if (endpoint === 'page' || !record || Array.isArray(record)) return { type: answer.headers['content-type'], body: [answer.body], how: 'unpadded' };
       const past = rng.chance(0.5);
       const base = size(json({ ...record, pad: '' }));
-      return { type: 'application/json', body: json({ ...record, pad: longString('p', recordLimit - base + (past ? 1 : 0)) }), how: past ? 'one byte past' : 'exactly' };
+      return { type: 'application/json', body: json({ ...record, pad: longString('p', limitOf(endpoint, 200) - base + (past ? 1 : 0)) }), how: past ? 'one byte past' : 'exactly' };
+    },
+  },
+  {
+    // As a relay that appends to every answer would: the real page, then bytes its container does not count.
+    name: 'the right answer padded past its declared size',
+    status: 'success',
+    make: async ({ real, rng, endpoint }) => {
+      const answer = await real();
+      if (endpoint !== 'page' || answer.status < 200 || answer.status > 299) return { type: answer.headers['content-type'], body: [answer.body], how: 'not a page, unpadded' };
+      const [how, padding] = rng.pick([
+        ['1 byte', 1],
+        ['1 MiB', MiB],
+        ['8 MiB', 8 * MiB],
+        ['48 MiB', 48 * MiB],
+        ['to the limit', pageLimit - answer.body.length],
+        ['one byte past the limit', pageLimit - answer.body.length + 1],
+      ]);
+      return { type: 'image/webp', body: [answer.body, ...repeated(bytes('\0'), padding)], how };
     },
   },
 ];

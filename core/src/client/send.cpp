@@ -54,17 +54,20 @@ std::size_t body_limit(const Received& received) {
 constexpr std::size_t max_announced_reserve = std::size_t{16} << 20;
 
 // Before the first piece of a body: the final answer's status and length are
-// known by then (interim 1xx answers carry no body).
-void start_body(Received& received) {
+// known by then (interim 1xx answers carry no body). False when the announced
+// length already passes the limit: the body is then not read at all.
+bool start_body(Received& received) {
     received.started = true;
     long code = 0;
     curl_easy_getinfo(received.curl, CURLINFO_RESPONSE_CODE, &code);
     received.status = static_cast<std::uint16_t>(std::clamp(code, 0L, 999L));
     curl_off_t length = -1;
     curl_easy_getinfo(received.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && static_cast<std::uint64_t>(length) > body_limit(received)) return false;
     if (length > 0)
         received.body.reserve(
             std::min({static_cast<std::size_t>(length), body_limit(received), max_announced_reserve}));
+    return true;
 }
 
 // The final answer's header fields in the order received, as libcurl parsed
@@ -83,7 +86,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     const std::size_t length = size * count;
     if (!received.started) {
         try {
-            start_body(received);
+            if (!start_body(received)) {
+                received.body_failed = true;
+                received.over_limit = true;
+                return 0;
+            }
         } catch (...) {
             received.body_failed = true;
             return 0;

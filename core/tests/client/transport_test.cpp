@@ -268,6 +268,7 @@ TEST_F(Transport, SuccessBodyStillArrivingAtTheLimitIsIncomplete) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 200);
     EXPECT_FALSE(answer->complete);
+    EXPECT_FALSE(answer->over_limit); // cut short, not too long
     const auto user = read_json<SessionUser>(*answer);
     ASSERT_FALSE(user.has_value());
     EXPECT_EQ(error_text(user.error()), "unexpected answer from the server");
@@ -286,6 +287,40 @@ TEST_F(Transport, SuccessBodyOverTheSizeLimitIsIncomplete) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->complete);
     EXPECT_TRUE(answer->body.empty());
+}
+
+class SuccessLimit : public Transport, public ::testing::WithParamInterface<std::tuple<Framing, std::size_t>> {};
+
+// A success past its limit is read no further and says so, however it is
+// framed, so that the caller can tell it from a body cut short.
+TEST_P(SuccessLimit, SaysWhenTheBodyPassedIt) {
+    constexpr std::size_t limit = 64 * 1024;
+    const auto [framing, size] = GetParam();
+    TestServer server(testing::answer_each(refusal_of_size(200, size, framing), /*close_after=*/true));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), {.max_body = limit});
+    ASSERT_TRUE(answer.has_value());
+    const bool within = size <= limit;
+    EXPECT_EQ(answer->complete, within);
+    EXPECT_EQ(answer->over_limit, !within);
+    EXPECT_EQ(answer->body.size(), within ? size : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SuccessLimit,
+    ::testing::Combine(::testing::Values(Framing::Announced, Framing::UntilClose, Framing::Chunked),
+                       ::testing::Values(std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}, std::size_t{1} << 20)),
+    [](const auto& info) {
+        return framing_name(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+    });
+
+// A length announced past the limit is refused at the body's first bytes,
+// without waiting for the rest: this server never sends it.
+TEST_F(Transport, SuccessAnnouncedPastTheLimitIsNotRead) {
+    TestServer server(testing::stall_after("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\nRIFF"));
+    const auto answer = send(request(client_for(server), Method::Get, "/"), {.time_limit = 20s, .max_body = 1024});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->complete);
+    EXPECT_TRUE(answer->over_limit) << "read until the time limit";
 }
 
 TEST_F(Transport, SuccessThatIsNotTheRecordIsUnexpected) {
