@@ -82,9 +82,11 @@ async function deliver(socket, answer) {
     await write(socket, rest);
   } else if (carriesNoBody(answer.status)) {
     // The answer ends at its head: the bytes after it belong to no answer, and a client rightly leaves them
-    // unread. They go out without being waited for, and the connection takes no further request.
+    // unread. They go out without being waited for, and the connection takes no further request: it is
+    // closed after them, as a server that stops reading would, so that a request the client sends on it
+    // meets a closed connection instead of one nobody reads (which only the client's time limit would end).
     await write(socket, answer.head);
-    void write(socket, answer.body);
+    void write(socket, answer.body).then(() => end(socket, false));
     return false;
   } else {
     await write(socket, all);
