@@ -195,6 +195,34 @@ describe('superseded work', () => {
     expect(core.inFlight()).toEqual(['get 3']);
   });
 
+  it.each([NOT_AN_IMAGE, 'The server sent a page larger than any page can be'])(
+    'a neighbour the core refuses as "%s" ends the run without an error line; going to it says so there',
+    async (refusal) => {
+      const { core, pw } = setup({ auto: false, window: 2 });
+      void pw.open(10);
+      for (const _ of ['seek 10', 'get 10 focus', 'get 9']) {
+        await flush();
+        core.succeed();
+      }
+      await flush();
+      expect(core.inFlight()).toEqual(['get 11']);
+      core.fail(refusal);
+      await flush();
+      // Nothing farther is asked for, and the page shown says nothing of its neighbour.
+      expect([pw.getSnapshot().error, core.inFlight(), heldPages(pw)]).toEqual([null, [], [9, 10]]);
+      void pw.goTo(11);
+      await flush();
+      expect(core.inFlight()[0]).toMatch(/^(seek|get 11 focus)/);
+      while (core.inFlight()[0]?.startsWith('seek')) {
+        core.succeed();
+        await flush();
+      }
+      core.fail(refusal);
+      await flush();
+      expect(pw.getSnapshot().error).toBe(refusal);
+    },
+  );
+
   it('a failed seek shows its message; retrying seeks again', async () => {
     const { core, pw } = setup({ auto: false });
     void pw.open();

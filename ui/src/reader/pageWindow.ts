@@ -40,6 +40,12 @@ export interface PageSnapshot {
  */
 export const NOT_AN_IMAGE = 'The server sent a page that is not an image';
 
+/**
+ * The core's refusals of one page's bytes. A neighbour refused so says nothing of the page shown: the run stops
+ * without an error line, and going to that page asks for it again and says so there.
+ */
+const PAGE_OWN_FAILURES: ReadonlySet<string> = new Set([NOT_AN_IMAGE, 'The server sent a page larger than any page can be']);
+
 export interface PageWindow {
   subscribe(listener: () => void): () => void;
   getSnapshot(): PageSnapshot;
@@ -192,8 +198,15 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
         // reader looks ahead.
         if (!core.reachable(p)) await seekTo(core.seekTarget(page, pending.slice(i)));
         if (!live()) return;
+        let full: boolean;
+        try {
+          full = await load(p, p === page, g);
+        } catch (reason) {
+          if (p !== page && PAGE_OWN_FAILURES.has(failureMessage(reason))) return;
+          throw reason;
+        }
         // A neighbour that filled the budget: the pages still to fetch lie as far or farther, and would go too.
-        if ((await load(p, p === page, g)) && p !== page) return;
+        if (full && p !== page) return;
       }
     } catch (reason) {
       if (live()) set({ error: failureMessage(reason) });
