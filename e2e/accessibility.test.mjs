@@ -100,7 +100,7 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
+  await driver?.stop();
   await relay?.close();
   await server?.stop();
   await emptyServer?.stop();

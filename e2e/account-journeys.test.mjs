@@ -45,7 +45,7 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
+  await driver?.stop();
   await server?.stop();
 });
 

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { test } from 'node:test';
 import { programPath, serverPort } from './lib/program.mjs';
+import { stopChild } from './lib/stop.mjs';
 import { Session, freePort, startDriver, waitFor } from './lib/webdriver.mjs';
 
 async function startProgram(args) {
@@ -13,7 +14,7 @@ async function startProgram(args) {
   });
   // Give the window and its inspector server time to come up.
   await new Promise((resolve) => setTimeout(resolve, 3000));
-  return { port, stop: () => child.kill() };
+  return { port, stop: () => stopChild(child) };
 }
 
 test('without --automation a WebDriver session cannot attach', async () => {

@@ -6,6 +6,7 @@ import { after, before, test } from 'node:test';
 import { sanitizerReports, startAttached } from './lib/attached.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { instancesOf, programPath, run } from './lib/program.mjs';
+import { stopPid } from './lib/stop.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
 // The demo server holds every request for this page until it stops.
@@ -94,6 +95,6 @@ test('restarting while a page fetch hangs ends this process at once and starts t
       { what: 'the restarted program', timeout: 20000 });
   } finally {
     await program.stop();
-    if (next) process.kill(Number(next), 'SIGTERM');
+    if (next) await stopPid(Number(next));
   }
 });

@@ -40,7 +40,7 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
+  await driver?.stop();
   fs.rmSync(gtkSettings, { force: true });
 });
 

@@ -28,7 +28,7 @@ const titleSize = {};
 // Starts the program at this text scale (through the driver, whose environment it inherits).
 async function startAt(scale) {
   await screen?.close();
-  driver?.stop();
+  await driver?.stop();
   screen = null;
   driver = await startDriver({ env: { ...process.env, GDK_DPI_SCALE: String(scale) } });
   screen = await Screen.start(driver);
@@ -69,7 +69,7 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
+  await driver?.stop();
   await server?.stop();
 });
 

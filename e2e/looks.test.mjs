@@ -22,6 +22,7 @@ import { startDevServer } from './lib/devserver.mjs';
 import { compareWithBaseline, pageDrawn, settledCapture, staleBaselines, steadyPage } from './lib/looks.mjs';
 import { buildDir, instancesOf, programPath, run as runCommand, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
+import { stopChild } from './lib/stop.mjs';
 import { Screen } from './lib/screen.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
 import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
@@ -290,7 +291,7 @@ async function startDisplay({ width, height }) {
     });
     child.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
   });
-  return { name: `:${number}`, width, height, stop: () => child.kill() };
+  return { name: `:${number}`, width, height, stop: () => stopChild(child) };
 }
 
 let windowManager;
@@ -298,10 +299,10 @@ let windowManager;
 // Starts the program on its display (the suite's, or one of its own), under a window manager when asked.
 async function startProgram({ text = 1, scale = 1, display: own, managed = false } = {}) {
   await screen?.close();
-  driver?.stop();
+  await driver?.stop();
   screen = null;
-  display?.stop?.();
-  windowManager?.kill();
+  await stopChild(windowManager);
+  await display?.stop?.();
   windowManager = null;
   display = own ? { ...(await startDisplay(own)), scale } : suiteDisplay;
   if (managed) {
@@ -343,9 +344,9 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
-  display?.stop?.();
-  windowManager?.kill();
+  await driver?.stop();
+  await stopChild(windowManager);
+  await display?.stop?.();
   await relay?.close();
   for (const server of Object.values(servers ?? {})) await server.stop();
 });
@@ -370,7 +371,7 @@ test('the not-configured screen looks as it did', async () => {
   } finally {
     await session.delete();
     await waitFor(() => instancesOf(binary).length === 0, { what: 'the program without a server to end', timeout: 20000 });
-    driver.stop();
+    await driver.stop();
     driver = null;
   }
   assert.deepEqual(problems, []);

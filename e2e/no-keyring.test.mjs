@@ -58,7 +58,7 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
+  await driver?.stop();
   await server?.stop();
 });
 

@@ -16,7 +16,7 @@ before(async () => {
 
 after(async () => {
   await session?.delete();
-  driver?.stop();
+  await driver?.stop();
 });
 
 test('get_server answers null and the not-configured screen names INKWARDEN_SERVER', async () => {

@@ -107,7 +107,7 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
+  await driver?.stop();
   await attached?.stop();
   await orca?.stop();
   await desktop?.stop();
@@ -275,7 +275,7 @@ test('English: Orca started while the program is open finds the reader where it 
   // so that a session can be attached to its page again once the page's web process has been replaced.
   await screen.close();
   screen = null;
-  driver.stop();
+  await driver.stop();
   await orca.stop();
   await waitFor(async () => (await desktop.registeredEvents()).length === 0, { what: "Orca's listeners to leave the registry" });
   attached = await startAttached({ env: accessibleEnv() });

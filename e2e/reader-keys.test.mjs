@@ -15,6 +15,7 @@ import { useFakeBrowser } from './lib/desktop.mjs';
 import { decodePng } from './lib/png.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { stopChild } from './lib/stop.mjs';
 import { startDriver, waitFor } from './lib/webdriver.mjs';
 
 let server;
@@ -100,8 +101,8 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
-  windowManager?.kill();
+  await driver?.stop();
+  await stopChild(windowManager);
   await server?.stop();
 });
 

@@ -58,8 +58,8 @@ before(async () => {
 
 after(async () => {
   await session?.delete();
-  driver?.stop();
-  server?.stop();
+  await driver?.stop();
+  await server?.stop();
 });
 
 test('signing in through the browser shows the library', async () => {

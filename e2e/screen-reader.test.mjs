@@ -62,8 +62,8 @@ before(async () => {
 
 after(async () => {
   await screen?.close().catch(() => {});
-  driver?.stop();
-  bus?.stop();
+  await driver?.stop();
+  await bus?.stop();
   await relay?.close();
   await server?.stop();
 });

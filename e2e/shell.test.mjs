@@ -25,7 +25,7 @@ before(async () => {
 
 after(async () => {
   await session?.delete();
-  driver?.stop();
+  await driver?.stop();
 });
 
 test('the page comes from inside the executable, in Persian and right to left', async () => {

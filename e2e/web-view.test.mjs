@@ -17,7 +17,7 @@ before(async () => {
 
 after(async () => {
   await program?.stop();
-  server?.stop();
+  await server?.stop();
 });
 
 const session = () => program.session;

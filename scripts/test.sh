@@ -47,6 +47,19 @@ wants() { for stage in "$@"; do [ -n "${wanted[$stage]:-}" ] && return 0; done; 
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+# Every stage that could hang ends by a time limit far above its run time on a
+# 2-core machine (see "Tests" in README.md), failing by name: e2e/run.sh limits
+# each suite, CTest each test (those without a TIMEOUT of their own get
+# ctest_limit seconds), and `limited` the rest.
+ctest_limit=900
+limited() {
+  local seconds="$1" what="$2" code=0
+  shift 2
+  timeout --kill-after=30 "$seconds" "$@" || code=$?
+  if ((code == 124 || code == 137)); then echo "!!! $what did not end within its limit of $seconds s and was stopped" >&2; fi
+  return "$code"
+}
+
 if wants layering; then
   step "layering"
   bash scripts/check-layering.sh
@@ -73,12 +86,12 @@ fi
 
 if wants interface; then
   step "interface tests"
-  (cd ui && npm test --silent)
+  (cd ui && limited 600 "the interface tests" npm test --silent)
 fi
 
 if wants unit; then
   step "C++ tests"
-  ctest --preset test -j"$jobs"
+  ctest --preset test -j"$jobs" --timeout "$ctest_limit"
 fi
 
 if wants e2e; then
@@ -90,7 +103,7 @@ if wants sanitizers; then
   step "sanitizer build (address, undefined behaviour)"
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j"$jobs"
-  ctest --preset asan -j"$jobs"
+  ctest --preset asan -j"$jobs" --timeout "$ctest_limit"
 
   step "sanitizer build of the program, closed and restarted while a page fetch hangs"
   # Only the executable: the C++ tests ran under the sanitizers above.
@@ -117,7 +130,7 @@ if wants fuzz; then
   step "fuzzing (bounded)"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j"$jobs"
-  ctest --preset fuzz
+  ctest --preset fuzz --timeout "$ctest_limit"
 fi
 
 if wants reproducible; then

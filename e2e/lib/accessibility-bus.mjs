@@ -3,6 +3,7 @@
 // them off).
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
+import { stopChild } from './stop.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -16,15 +17,8 @@ async function busIsUp() {
 export async function startAccessibilityBus() {
   const launcher = spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { stdio: 'ignore', detached: true });
   await waitFor(busIsUp, { what: 'the accessibility bus' });
-  return {
-    stop() {
-      try {
-        process.kill(-launcher.pid, 'SIGTERM');
-      } catch {
-        // already gone
-      }
-    },
-  };
+  // The launcher and the bus daemon it started, once both have ended.
+  return { stop: () => stopChild(launcher, { group: true }) };
 }
 
 /** The environment of a program that is to be seen over the accessibility bus. */

@@ -3,6 +3,7 @@
 // process end, its exit status and its standard error.
 import { spawn } from 'node:child_process';
 import { programPath } from './program.mjs';
+import { stopChild } from './stop.mjs';
 import { Session, freePort, startDriver, waitFor } from './webdriver.mjs';
 
 // `wrapper` runs the program through another command (e.g. bwrap); `env` is its environment.
@@ -36,8 +37,9 @@ export async function startAttached({ binary = programPath, args = [], wrapper =
     exited,
     stderr: () => stderr,
     async stop() {
-      driver.stop();
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+      await driver.stop();
+      // A test that wants the program's own ending closes it first.
+      await stopChild(child, { first: 'SIGKILL' });
       await exited;
     },
   };

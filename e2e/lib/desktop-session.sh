@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Inside a private D-Bus session: fresh home and runtime directories and an
-# unlocked keyring, then the command given.
+# unlocked keyring, then the command given, and the keyring ended after it.
 set -euo pipefail
 export HOME="$(mktemp -d)" XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -18,4 +18,11 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-exec "$@"
+# The daemon leaves this shell's process group: end it after the command, before the session's bus goes.
+keyring="$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')"
+code=0
+"$@" || code=$?
+. "$(dirname "$0")/stop.sh"
+[ -z "$keyring" ] || stop_pids 5 "$keyring"
+exit "$code"

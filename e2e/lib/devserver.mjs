@@ -4,6 +4,7 @@
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { buildDir, serverPort } from './program.mjs';
+import { stopChild } from './stop.mjs';
 import { tempDir } from './temp-dir.mjs';
 
 export const demoUser = { email: 'demo@inkwarden.test', password: 'inkwarden-demo' };
@@ -84,7 +85,7 @@ export async function startDevServer(extraArgs = [], {
       if (answer.status !== 200) throw new Error(`approving ${id}: ${answer.status}`);
     },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      await stopChild(child);
       await exited;
     },
   };

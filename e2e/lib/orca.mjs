@@ -16,6 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { startAccessibilityBus } from './accessibility-bus.mjs';
+import { stopChild } from './stop.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -56,24 +57,6 @@ export async function press(...keys) {
   await run('xdotool', ['key', '--delay', '100', ...keys]);
 }
 
-/** Sends SIGTERM to a detached child's group, and SIGKILL when it has not ended a few seconds later. */
-async function end(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((resolve) => child.once('exit', resolve));
-  const signal = (name) => {
-    try {
-      process.kill(-child.pid, name);
-    } catch {
-      // already gone
-    }
-  };
-  signal('SIGTERM');
-  // Orca now and then lets a SIGTERM pass while it is busy.
-  const timer = setTimeout(() => signal('SIGKILL'), 5000);
-  await gone;
-  clearTimeout(timer);
-}
-
 /**
  * The desktop a screen reader starts on: the session's accessibility bus, and a window manager that gives
  * windows the focus. A program started on it before any Orca finds nobody listening.
@@ -92,9 +75,39 @@ export async function startDesktop() {
       return [...stdout.matchAll(/\('[^']*', '([^']*)'\)/g)].map((m) => m[1]);
     },
     async stop() {
-      await end(windowManager);
-      bus.stop();
+      await stopChild(windowManager, { group: true });
+      await bus.stop();
     },
+  };
+}
+
+// Orca refuses to start while its user has another Orca anywhere on the machine: it asks
+// `pgrep -u UID -x orca`, which sees other sessions' Orcas (another test run's, a developer's own).
+// This one counts only those of its own process session, which is the Orca's own (it is detached).
+const pgrepOfOwnSession = `#!/bin/sh
+exec /usr/bin/pgrep --session 0 "$@"
+`;
+
+/**
+ * Orca's environment: the session's buses and display, but configuration, data, cache and runtime folders of
+ * its own under `dir`, so that its settings and the speech server it spawns (whose socket is in the runtime
+ * folder) are not those of any other Orca on the machine.
+ */
+function isolatedEnv(dir) {
+  const folder = (name, mode = 0o755) => {
+    const made = path.join(dir, name);
+    fs.mkdirSync(made, { recursive: true, mode });
+    return made;
+  };
+  const bin = folder('bin');
+  fs.writeFileSync(path.join(bin, 'pgrep'), pgrepOfOwnSession, { mode: 0o755 });
+  return {
+    ...process.env,
+    PATH: `${bin}:${process.env.PATH}`,
+    XDG_CONFIG_HOME: folder('config'),
+    XDG_DATA_HOME: folder('data'),
+    XDG_CACHE_HOME: folder('cache'),
+    XDG_RUNTIME_DIR: folder('runtime', 0o700),
   };
 }
 
@@ -109,11 +122,15 @@ export async function startOrca(desktop) {
 
   orcasStarted += 1;
   const logName = orcasStarted === 1 ? 'orca-debug.log' : `orca-debug-${orcasStarted}.log`;
-  const orca = spawn('orca', ['--user-prefs', prefs, `--debug-file=${logPath}`], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
-  let stderr = '';
-  orca.stderr.on('data', (chunk) => {
-    stderr = (stderr + chunk).slice(-4000);
-  });
+  const orca = spawn('orca', ['--user-prefs', prefs, `--debug-file=${logPath}`],
+    { env: isolatedEnv(dir), stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  // Orca says why it would not start on its standard output.
+  let told = '';
+  const keep = (chunk) => {
+    told = (told + chunk).slice(-4000);
+  };
+  orca.stdout.on('data', keep);
+  orca.stderr.on('data', keep);
   let exited = null;
   orca.on('exit', (code, signal) => {
     exited = `${code ?? signal}`;
@@ -129,14 +146,14 @@ export async function startOrca(desktop) {
   const spoken = () => utterancesOf(read());
 
   const stopAll = async () => {
-    await end(orca);
+    await stopChild(orca, { group: true });
     await own?.stop();
   };
 
   // Orca takes its time to start (it loads its scripts and registers for every event); it says so when it is ready.
   try {
     await waitFor(() => {
-      if (exited !== null) throw new Error(`Orca ended (${exited}): ${stderr}`);
+      if (exited !== null) throw new Error(`Orca ended (${exited}): ${told}`);
       return spoken().some((s) => s.startsWith('Screen reader on'));
     }, { what: 'Orca to start', timeout: 120000, interval: 250 });
   } catch (error) {

@@ -5,6 +5,7 @@
 // take the port while the other's closed connections linger in TIME_WAIT.
 import { spawn } from 'node:child_process';
 import net from 'node:net';
+import { stopChild } from './stop.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const accepts = (port) => new Promise((resolve) => {
@@ -31,22 +32,22 @@ export async function startRelay(listenPort, targetPort) {
     if (!child) return;
     const running = child;
     child = null;
-    const exited = running.exitCode !== null ? Promise.resolve() : new Promise((resolve) => running.on('exit', resolve));
-    try {
-      process.kill(-running.pid, 'SIGTERM');
-    } catch {
-      // already gone
-    }
-    await exited;
+    // A paused relay takes no SIGTERM until it goes on.
+    signal(running, 'SIGCONT');
+    await stopChild(running, { group: true });
     await waitFor(async () => !(await accepts(listenPort)), { what: `the relay on port ${listenPort} to close` });
   }
 
   // Stops the relay and its connections where they are, and lets them go on: requests meanwhile wait
   // without an answer, as over a network that has stalled.
-  const signal = (name) => {
-    if (child) process.kill(-child.pid, name);
-  };
+  function signal(running, name) {
+    try {
+      if (running) process.kill(-running.pid, name);
+    } catch {
+      // already gone
+    }
+  }
 
   await open();
-  return { open, close, pause: () => signal('SIGSTOP'), resume: () => signal('SIGCONT') };
+  return { open, close, pause: () => signal(child, 'SIGSTOP'), resume: () => signal(child, 'SIGCONT') };
 }

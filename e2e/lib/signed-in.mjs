@@ -28,7 +28,7 @@ export function signedInSuite(args = [], { serverOptions, beforeProgram, ready }
   });
   after(async () => {
     await suite.screen?.close().catch(() => {});
-    suite.driver?.stop();
+    await suite.driver?.stop();
     await undo?.();
     await suite.server?.stop();
   });

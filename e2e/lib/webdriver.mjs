@@ -1,6 +1,8 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
+import { stopChild } from './stop.mjs';
 
 export async function freePort() {
   return new Promise((resolve, reject) => {
@@ -13,25 +15,52 @@ export async function freePort() {
   });
 }
 
-export async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    try {
-      const value = await check();
-      if (value) return value;
-    } catch (error) {
-      last = error;
-    }
-    await new Promise((r) => setTimeout(r, interval));
+// What the suite is waiting for, written to the file e2e/run.sh names, which
+// prints it when the suite's time limit strikes: the innermost wait still
+// going, or the last one that ended.
+const statusFile = process.env.INKWARDEN_E2E_STATUS;
+const waiting = [];
+let lastWait = null;
+function reportWaits() {
+  if (!statusFile) return;
+  const current = waiting.at(-1);
+  const line = current ? `waiting for ${current.what} (since ${current.since})` : lastWait && `last waited for ${lastWait}`;
+  try {
+    fs.writeFileSync(statusFile, `${line}\n`);
+  } catch {
+    // the harness's status is a help, never a reason to fail
   }
-  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+}
+
+export async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const wait = { what, since: new Date().toISOString().slice(11, 19) };
+  waiting.push(wait);
+  reportWaits();
+  try {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      try {
+        const value = await check();
+        if (value) return value;
+      } catch (error) {
+        last = error;
+      }
+      await new Promise((r) => setTimeout(r, interval));
+    }
+    throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+  } finally {
+    waiting.splice(waiting.indexOf(wait), 1);
+    lastWait = what;
+    reportWaits();
+  }
 }
 
 // `target` ("host:port") attaches the driver to a program that is already
 // running with its inspector server there, instead of starting one.
 // `prefix` runs the driver under another command (dbus-run-session, say),
 // with `env`; the driver and everything under it are stopped as one group.
+// `stop()` resolves once the driver has ended.
 export async function startDriver({ target, prefix = [], env = process.env } = {}) {
   const port = await freePort();
   const args = [`--port=${port}`];
@@ -42,14 +71,7 @@ export async function startDriver({ target, prefix = [], env = process.env } = {
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver' });
   return {
     url,
-    stop() {
-      if (prefix.length === 0) return child.kill();
-      try {
-        process.kill(-child.pid, 'SIGTERM');
-      } catch {
-        // already gone
-      }
-    },
+    stop: () => stopChild(child, { group: prefix.length > 0 }),
   };
 }
 
