@@ -8,14 +8,13 @@
 // The demo server sits behind a relay that can refuse, stall or point at an
 // empty server instead.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
 import { axeViolations } from './lib/axe.mjs';
 import { SMALLEST_TARGET, smallTargets } from './lib/targets.mjs';
-import { useFakeBrowser } from './lib/desktop.mjs';
+import { fakeBrowserHold, fakeBrowserLog, signInHeldThenRefused, useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
-import { buildDir, instancesOf, programPath, run, serverPort } from './lib/program.mjs';
+import { buildDir, instancesOf, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { Screen, screenshotOnFailure } from './lib/screen.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
@@ -28,8 +27,6 @@ let driver;
 let screen;
 
 const test = screenshotOnFailure(nodeTest, () => screen);
-const browserLog = path.join(process.env.HOME, 'fake-browser.log');
-const browserHold = path.join(process.env.HOME, 'fake-browser.hold');
 
 const texts = {
   fa: {
@@ -70,14 +67,6 @@ async function useLanguage(session, lang) {
     { what: `the interface in ${lang}` });
 }
 
-// The link the held browser got back from the server, with its state value changed: a failed sign-in.
-function wrongStateLink() {
-  const links = [...fs.readFileSync(browserLog, 'utf8').matchAll(/location (inkwarden:\/\/auth\?\S+)/g)];
-  const { searchParams } = new URL(links.at(-1)[1]);
-  const state = searchParams.get('state');
-  return `inkwarden://auth?token=${searchParams.get('token')}&state=${state[0] === 'A' ? 'B' : 'A'}${state.slice(1)}`;
-}
-
 // Closes the relay for the length of `body`: the server cannot be reached.
 async function withServerAway(body) {
   await relay.close();
@@ -93,8 +82,8 @@ before(async () => {
   const emptyDocs = tempDir('inkwarden-no-docs-');
   emptyServer = await startDevServer(['--docs', emptyDocs], { port: await freePort() });
   relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  useFakeBrowser({ log: browserLog });
+  process.env.INKWARDEN_FAKE_BROWSER_HOLD = fakeBrowserHold;
+  useFakeBrowser({ log: fakeBrowserLog });
   driver = await startDriver();
 });
 
@@ -136,20 +125,8 @@ for (const lang of ['fa', 'en']) {
     // Sign-in card: idle, waiting for the browser, and after a failed sign-in.
     await screen.waitForText(t.signIn, { what: 'the sign-in card' });
     await axe('sign-in card');
-    fs.writeFileSync(browserHold, '');
-    try {
-      await screen.press(t.signIn);
-      await screen.waitForText(t.waiting, { what: 'the waiting line' });
-      await waitFor(() => fs.existsSync(browserLog) && fs.readFileSync(browserLog, 'utf8').includes('held'),
-        { what: 'the browser to hold the link' });
-      await axe('sign-in card, waiting for the browser');
-      assert.equal((await run(programPath, [wrongStateLink()])).code, 0);
-      await waitFor(async () => (await screen.alerts()).length === 1, { what: 'the sign-in failure' });
-      await axe('sign-in card, sign-in failed');
-    } finally {
-      fs.rmSync(browserHold, { force: true });
-      fs.rmSync(browserLog, { force: true });
-    }
+    await signInHeldThenRefused(screen, t, (state) =>
+      axe(state === 'waiting' ? 'sign-in card, waiting for the browser' : 'sign-in card, sign-in failed'));
 
     // Library: page 1 holds items of every status, and there are two pages.
     await screen.press(t.signIn);

@@ -17,18 +17,16 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
+import { fakeBrowserHold, fakeBrowserLog, signInHeldThenRefused, useFakeBrowser } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { compareWithBaseline, pageDrawn, settledCapture, staleBaselines, steadyPage } from './lib/looks.mjs';
-import { buildDir, instancesOf, programPath, run as runCommand, serverPort } from './lib/program.mjs';
+import { buildDir, instancesOf, run as runCommand, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { stopChild } from './lib/stop.mjs';
 import { Screen } from './lib/screen.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
 import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
 
-const browserLog = path.join(process.env.HOME, 'fake-browser.log');
-const browserHold = path.join(process.env.HOME, 'fake-browser.hold');
 const gtkSettings = path.join(process.env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini');
 // The long library's page.
 const manyCards = 40;
@@ -135,14 +133,6 @@ async function look(session, name, { pointer = true } = {}) {
   return compareWithBaseline(name, picture);
 }
 
-// The link the held browser got back from the server, with its state value changed: a failed sign-in.
-function wrongStateLink() {
-  const links = [...fs.readFileSync(browserLog, 'utf8').matchAll(/location (inkwarden:\/\/auth\?\S+)/g)];
-  const { searchParams } = new URL(links.at(-1)[1]);
-  const state = searchParams.get('state');
-  return `inkwarden://auth?token=${searchParams.get('token')}&state=${state[0] === 'A' ? 'B' : 'A'}${state.slice(1)}`;
-}
-
 async function signIn(t, server) {
   await pointAt(server);
   await screen.press(t.signIn);
@@ -168,22 +158,7 @@ async function walk(run) {
 
   await screen.waitForText(t.signIn, { what: 'the sign-in card' });
   await shoot('sign-in-idle');
-  if (wants('sign-in-waiting', 'sign-in-failed')) {
-    fs.writeFileSync(browserHold, '');
-    try {
-      await screen.press(t.signIn);
-      await screen.waitForText(t.waiting, { what: 'the waiting line' });
-      await waitFor(() => fs.existsSync(browserLog) && fs.readFileSync(browserLog, 'utf8').includes('held'),
-        { what: 'the browser to hold the link' });
-      await shoot('sign-in-waiting');
-      assert.equal((await runCommand(programPath, [wrongStateLink()])).code, 0);
-      await waitFor(async () => (await screen.alerts()).length === 1, { what: 'the sign-in failure' });
-      await shoot('sign-in-failed');
-    } finally {
-      fs.rmSync(browserHold, { force: true });
-      fs.rmSync(browserLog, { force: true });
-    }
-  }
+  if (wants('sign-in-waiting', 'sign-in-failed')) await signInHeldThenRefused(screen, t, (state) => shoot(`sign-in-${state}`));
 
   await signIn(t, servers.main);
   const firstPage = () => waitFor(async () => (await screen.cards()).length === 12 && (await screen.alerts()).length === 0,
@@ -338,8 +313,8 @@ before(async () => {
     many: await startDevServer(['--big-library', String(manyCards)], { port: await freePort(), data }),
   };
   await pointAt(servers.main);
-  process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  useFakeBrowser({ log: browserLog });
+  process.env.INKWARDEN_FAKE_BROWSER_HOLD = fakeBrowserHold;
+  useFakeBrowser({ log: fakeBrowserLog });
 });
 
 after(async () => {
