@@ -8,8 +8,8 @@
 import http from 'node:http';
 import net from 'node:net';
 import { endpointOf, hostileAnswers } from './hostile-answers.mjs';
+import { closeListener } from './listener.mjs';
 import { seeded } from './seeded.mjs';
-import { waitFor } from './webdriver.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A request head past this is not one the program sends (its longest carries a session id).
@@ -228,20 +228,6 @@ export async function startHostileRelay({ port, target, seed, wrongAnswers, rate
     log,
     /** How long no request has been waiting for its answer (0 while one is). */
     quietFor: () => (inFlight > 0 ? 0 : Date.now() - quietSince),
-    async close() {
-      await new Promise((resolve) => {
-        server.close(resolve);
-        for (const socket of sockets) socket.destroy();
-      });
-      agent.destroy();
-      await waitFor(() => new Promise((resolve) => {
-        const probe = net.connect(port, '127.0.0.1');
-        probe.on('connect', () => {
-          probe.destroy();
-          resolve(false);
-        });
-        probe.on('error', () => resolve(true));
-      }), { what: `the relay on port ${port} to close` });
-    },
+    close: () => closeListener({ server, sockets, agent, port }),
   };
 }

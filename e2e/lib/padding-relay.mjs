@@ -5,8 +5,7 @@
 // no more than a page of its own however much it sends. Everything else passes
 // as it is.
 import http from 'node:http';
-import net from 'node:net';
-import { waitFor } from './webdriver.mjs';
+import { closeListener } from './listener.mjs';
 
 const hopByHop = new Set(['connection', 'keep-alive', 'transfer-encoding', 'content-length', 'proxy-connection', 'upgrade']);
 const isPage = (method, path) => method === 'GET' && /^\/api\/pdf\/[^/]+\/pages\/[^/?]+/.test(path);
@@ -80,20 +79,6 @@ export async function startPaddingRelay({ port, target, padding = 0 }) {
   return Object.assign(relay, {
     /** How long no request has been waiting for its answer (0 while one is). */
     quietFor: () => (relay.inFlight > 0 ? 0 : Date.now() - relay.quietSince),
-    async close() {
-      await new Promise((resolve) => {
-        server.close(resolve);
-        for (const socket of sockets) socket.destroy();
-      });
-      agent.destroy();
-      await waitFor(() => new Promise((resolve) => {
-        const probe = net.connect(port, '127.0.0.1');
-        probe.on('connect', () => {
-          probe.destroy();
-          resolve(false);
-        });
-        probe.on('error', () => resolve(true));
-      }), { what: `the relay on port ${port} to close` });
-    },
+    close: () => closeListener({ server, sockets, agent, port }),
   });
 }

@@ -4,18 +4,9 @@
 // state. socat binds with SO_REUSEPORT like the demo server, so either can
 // take the port while the other's closed connections linger in TIME_WAIT.
 import { spawn } from 'node:child_process';
-import net from 'node:net';
+import { accepts } from './listener.mjs';
 import { stopChild } from './stop.mjs';
 import { waitFor } from './webdriver.mjs';
-
-const accepts = (port) => new Promise((resolve) => {
-  const socket = net.connect(port, '127.0.0.1');
-  socket.on('connect', () => {
-    socket.destroy();
-    resolve(true);
-  });
-  socket.on('error', () => resolve(false));
-});
 
 export async function startRelay(listenPort, targetPort) {
   let child = null;
