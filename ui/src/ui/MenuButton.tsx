@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
-import { Button, type Size } from './Button';
+import type { Size } from './Button';
+import { IconButton } from './IconButton';
 
 export interface MenuItem {
   label: string;
@@ -81,20 +82,17 @@ export function MenuButton({ label, icon, items, size = 'normal', class: extra =
 
   return (
     <div class={`relative ${extra}`}>
-      <Button
+      <IconButton
         buttonRef={button}
         size={size}
-        bare
-        class={size === 'compact' ? 'w-8' : 'w-9'}
-        aria-label={label}
-        title={label}
+        label={label}
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? id : undefined}
         onClick={() => setOpen((was) => !was)}
       >
         {icon}
-      </Button>
+      </IconButton>
       {open && (
         <div
           ref={list}
