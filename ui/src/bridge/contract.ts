@@ -143,7 +143,7 @@ export type ParametersOf<S> =
 export type ReplyOf<S> = S extends CommandSpec<readonly ArgumentSpec[], infer Answer> ? Reply<Answer> : never;
 type Reply<Answer> = [Answer] extends [null] ? Promise<void> : Promise<Answer>;
 
-function spec<const Args extends readonly ArgumentSpec[], Answer>(
+function command<const Args extends readonly ArgumentSpec[], Answer>(
   name: string,
   read: Reader<Answer>,
   args: Args,
@@ -160,26 +160,26 @@ const never = reader<never>('never', () => undefined);
  * dispatcher's own copy; a test keeps the two equal).
  */
 export const commands = {
-  getServer: spec('get_server', nullable(string), []),
-  restartApp: spec('restart_app', never, []),
-  startBrowserLogin: spec('start_browser_login', nothing, []),
-  takePendingAuth: spec('take_pending_auth', nullable(readSessionUser), []),
-  takePendingLink: spec('take_pending_link', nullable(string), []),
-  login: spec('login', readSessionUser, [
+  getServer: command('get_server', nullable(string), []),
+  restartApp: command('restart_app', never, []),
+  startBrowserLogin: command('start_browser_login', nothing, []),
+  takePendingAuth: command('take_pending_auth', nullable(readSessionUser), []),
+  takePendingLink: command('take_pending_link', nullable(string), []),
+  login: command('login', readSessionUser, [
     ['email', 'string'],
     ['password', 'string'],
   ]),
-  logout: spec('logout', nothing, []),
-  me: spec('me', nullable(readSessionUser), []),
-  library: spec('library', readLibraryPage, [['page', 'u32']]),
-  openPdf: spec('open_pdf', readPagesSession, [['pdfId', 'string']]),
-  getPage: spec('get_page', bytes, [
+  logout: command('logout', nothing, []),
+  me: command('me', nullable(readSessionUser), []),
+  library: command('library', readLibraryPage, [['page', 'u32']]),
+  openPdf: command('open_pdf', readPagesSession, [['pdfId', 'string']]),
+  getPage: command('get_page', bytes, [
     ['page', 'u32'],
     ['focus', 'boolean'],
     ['scale', 'f32'],
   ]),
-  seek: spec('seek', nothing, [['page', 'u32']]),
-  closeSession: spec('close_session', nothing, []),
+  seek: command('seek', nothing, [['page', 'u32']]),
+  closeSession: command('close_session', nothing, []),
 } as const;
 
 type Commands = typeof commands;
