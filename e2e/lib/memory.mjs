@@ -29,7 +29,7 @@ const MiB = 1024 * 1024;
 export const coreCacheBudget = 128 * MiB;
 // The largest page answer the core reads (max_page_answer_size, core/src/client/endpoints.hpp).
 export const pageAnswerCap = 64 * MiB;
-// The page images the interface holds (HELD_BYTES_BUDGET, ui/src/reader/pageWindow.ts).
+// The page images the interface holds (HELD_BYTES_BUDGET, ui/src/reader/pageImages.ts).
 export const interfaceHeldBudget = 128 * MiB;
 // What the program and WebKit take besides those bytes: 460-480 MiB measured
 // with a page of the demo server shown and 16 neighbours around it held and

@@ -6,7 +6,7 @@ import { useEngineZoom } from '../ui/engineZoom';
 import { pageFocusRing } from '../ui/focusRing';
 import { useFocusFollows } from '../ui/useFocusFollows';
 import { useTabFocus } from '../ui/useTabFocus';
-import type { PageSnapshot } from './pageWindow';
+import type { PageSnapshot } from './pageStore';
 import { usePredecode } from './usePredecode';
 
 /** The toolbar's document title and page counter, which describe the page to assistive technology. */
@@ -18,7 +18,7 @@ export const PAGE_ERROR_ID = 'page-error';
 
 interface Props {
   snapshot: PageSnapshot;
-  /** An image of a page that did not decode (see `PageWindow.imageFailed`). */
+  /** An image of a page that did not decode (see `PageQueue.imageFailed`). */
   onImageFailed: (page: number, url: string) => void;
   /** The scrolling element, for the reader's keyboard scrolling and focus. */
   areaRef: RefObject<HTMLDivElement>;

@@ -16,7 +16,7 @@ interface Props {
 
 export function ReaderScreen({ pdfId, onBack, startPage = 1 }: Props) {
   const { t, translateError } = useLocale();
-  const { answer, pageWindow, openError, retry, close } = useReaderSession(pdfId, startPage);
+  const { answer, pageQueue, openError, retry, close } = useReaderSession(pdfId, startPage);
   const failed = openError !== '' && !answer;
   // The card's button that opened the document is gone: the keyboard goes to Try again, described by the
   // message, so that a screen reader says what went wrong.
@@ -37,10 +37,10 @@ export function ReaderScreen({ pdfId, onBack, startPage = 1 }: Props) {
       </main>
     );
   }
-  if (!answer || !pageWindow) {
+  if (!answer || !pageQueue) {
     return <p class="flex min-h-screen items-center justify-center text-slate-400">{t('opening')}</p>;
   }
-  // Leave only once the page window is disposed and the session closed.
+  // Leave only once the page queue is disposed and the session closed.
   const closeAndLeave = () => void close().then(onBack);
-  return <ReaderView pdfId={pdfId} title={answer.title} pageWindow={pageWindow} onClose={closeAndLeave} />;
+  return <ReaderView pdfId={pdfId} title={answer.title} pageQueue={pageQueue} onClose={closeAndLeave} />;
 }

@@ -6,7 +6,7 @@ import { ErrorBox } from '../ui/ErrorBox';
 import { leaveFullScreen, toggleFullScreen, useCounterFlash, useFullScreen, useToolbarReveal } from './fullScreen';
 import { KeyHelp } from './KeyHelp';
 import { PAGE_ERROR_ID, PageArea } from './PageArea';
-import type { PageWindow } from './pageWindow';
+import type { PageQueue } from './pageQueue';
 import { Toolbar } from './Toolbar';
 import { usePageSnapshot } from './usePageSnapshot';
 import { useReaderKeys } from './useReaderKeys';
@@ -14,13 +14,13 @@ import { useReaderKeys } from './useReaderKeys';
 interface Props {
   pdfId: string;
   title: string;
-  pageWindow: PageWindow;
+  pageQueue: PageQueue;
   onClose: () => void;
 }
 
-export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
+export function ReaderView({ pdfId, title, pageQueue, onClose }: Props) {
   const { dir, t, translateError } = useLocale();
-  const snapshot = usePageSnapshot(pageWindow);
+  const snapshot = usePageSnapshot(pageQueue);
 
   const areaRef = useRef<HTMLDivElement>(null);
   const toolbarRef = useRef<HTMLDivElement>(null);
@@ -40,7 +40,7 @@ export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
   useEffect(() => keepResumePoint({ pdfId, page: snapshot.current }), [pdfId, snapshot.current]);
   useEffect(() => () => keepResumePoint(null), []);
 
-  useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, toggleDarkPage });
+  useReaderKeys({ pageQueue, dir, areaRef, helpOpen, openHelp, toggleDarkPage });
 
   // An error line gives the keyboard to its Try again, described by the line, so that a screen reader says
   // it (text that appears in place reaches none); the page's layer takes the keyboard back once it is gone.
@@ -74,7 +74,7 @@ export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
         <Toolbar
           title={title}
           snapshot={snapshot}
-          pageWindow={pageWindow}
+          pageQueue={pageQueue}
           onClose={onClose}
           fullScreen={fullScreen}
           onFullScreen={() => toggleFullScreen()}
@@ -84,7 +84,7 @@ export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
           onJump={(page) => {
             // The keyboard goes to the page jumped to, which a screen reader then says with its counter.
             claimPageFocus.current();
-            void pageWindow.goTo(page);
+            void pageQueue.goTo(page);
           }}
         />
       </div>
@@ -92,7 +92,7 @@ export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
         <ErrorBox class="m-3 flex items-center justify-between gap-3" messageId={PAGE_ERROR_ID}>
           {/* A text, which the box cuts and wraps: the server words its own refusals, at any length. */}
           {translateError(snapshot.error)}
-          <Button buttonRef={tryAgainRef} aria-describedby={PAGE_ERROR_ID} onClick={() => void pageWindow.goTo(snapshot.current)}>
+          <Button buttonRef={tryAgainRef} aria-describedby={PAGE_ERROR_ID} onClick={() => void pageQueue.goTo(snapshot.current)}>
             {t('tryAgain')}
           </Button>
         </ErrorBox>
@@ -100,7 +100,7 @@ export function ReaderView({ pdfId, title, pageWindow, onClose }: Props) {
       <PageArea
         snapshot={snapshot}
         areaRef={areaRef}
-        onImageFailed={pageWindow.imageFailed}
+        onImageFailed={pageQueue.imageFailed}
         claimFocus={claimPageFocus}
         focusNow={focusPage}
         darkPage={darkPage}

@@ -11,13 +11,14 @@ import { useFocusFollows } from '../ui/useFocusFollows';
 import { READER_COUNT_ID, READER_TITLE_ID } from './PageArea';
 import { PAGE_BOX_ATTRIBUTE } from './pageKeys';
 import { readPageInput } from './pageInput';
-import type { PageSnapshot, PageWindow } from './pageWindow';
+import type { PageQueue } from './pageQueue';
+import type { PageSnapshot } from './pageStore';
 import { ZOOM_LEVELS, zoomLabel } from './zoomLevels';
 
 interface Props {
   title: string;
   snapshot: PageSnapshot;
-  pageWindow: PageWindow;
+  pageQueue: PageQueue;
   onClose: () => void;
   fullScreen: boolean;
   onFullScreen: () => void;
@@ -51,7 +52,7 @@ const ICONS = {
  * text in the narrowest window) wraps rather than push a control out of the window.
  */
 export function Toolbar(props: Props) {
-  const { title, snapshot, pageWindow, onClose, fullScreen, onFullScreen, onHelp, onJump, darkPage, onDarkPage } = props;
+  const { title, snapshot, pageQueue, onClose, fullScreen, onFullScreen, onHelp, onJump, darkPage, onDarkPage } = props;
   const { t } = useLocale();
   const { current, pageCount, scale } = snapshot;
   const [pageText, setPageText] = useState(String(current));
@@ -91,7 +92,7 @@ export function Toolbar(props: Props) {
           {...prevFocus}
           aria-describedby={READER_COUNT_ID}
           disabled={current <= 1}
-          onClick={() => void pageWindow.prev()}
+          onClick={() => pageQueue.prev()}
         >
           <Icon d={ICONS.previous} flip />
         </IconButton>
@@ -124,7 +125,7 @@ export function Toolbar(props: Props) {
           {...nextFocus}
           aria-describedby={READER_COUNT_ID}
           disabled={current >= pageCount}
-          onClick={() => void pageWindow.next()}
+          onClick={() => pageQueue.next()}
         >
           <Icon d={ICONS.next} flip />
         </IconButton>
@@ -135,7 +136,7 @@ export function Toolbar(props: Props) {
           aria-label={t('zoom')}
           title={t('zoom')}
           value={String(scale)}
-          onChange={(e) => void pageWindow.setScale(Number(e.currentTarget.value))}
+          onChange={(e) => void pageQueue.setScale(Number(e.currentTarget.value))}
           class={`${field} appearance-none pe-7 ps-2.5 tabular-nums`}
         >
           {ZOOM_LEVELS.map((level) => (

@@ -2,7 +2,7 @@ import type { PageBytes } from '../bridge/types';
 import { flush } from '../test/deferred';
 import { createFakeCore, webpLabel, type FakeCore } from '../test/fakeCore';
 import { heldRadius } from './pageRange';
-import { createPageWindow, type PageWindow } from './pageWindow';
+import { createPageQueue, type PageQueue } from './pageQueue';
 
 /** What one call of the core answered: a page's bytes (by their label), null (a seek, a close), or a failure. */
 type Answer = { bytes: string } | { failure: string } | null;
@@ -60,22 +60,24 @@ function readerOnCore(pageCount: number, window: number, serverStartsAt = 1) {
     }
   }
 
-  const pw = createPageWindow({
+  const pw = createPageQueue({
     pageCount,
-    window,
-    fetchPage: (page, request) =>
-      record<PageBytes>('get_page', { page, focus: request.focus, scale: request.scale }, () =>
-        core.getPage(page, request),
-      ),
-    seek: (page) => record('seek', { page }, () => core.seek(page)),
+    grantedWindow: window,
+    bridge: {
+      getPage: (page, request) =>
+        record<PageBytes>('get_page', { page, focus: request.focus, scale: request.scale }, () =>
+          core.getPage(page, request),
+        ),
+      seek: (page) => record('seek', { page }, () => core.seek(page)),
+      closeSession: () => record('close_session', {}, () => core.close()),
+    },
     createUrl: () => 'blob:x',
     revokeUrl: () => undefined,
-    close: () => record('close_session', {}, () => core.close()),
   });
   const calls = (call: Step['call']) => steps.filter((s) => s.call === call).length;
   /** How many calls had started when the reader was disposed. */
   let startedBeforeDispose = 0;
-  const reader: PageWindow = {
+  const reader: PageQueue = {
     ...pw,
     dispose: () => {
       startedBeforeDispose = steps.length + inFlight;
@@ -92,7 +94,7 @@ function readerOnCore(pageCount: number, window: number, serverStartsAt = 1) {
   };
 }
 
-function expectSettled(pw: PageWindow, window: number, pageCount: number) {
+function expectSettled(pw: PageQueue, window: number, pageCount: number) {
   const { current, urls, error } = pw.getSnapshot();
   expect(error).toBeNull();
   const radius = heldRadius(window);
@@ -132,7 +134,7 @@ async function burst(n: number, press: () => Promise<void>, random: () => number
 
 interface Pattern {
   name: string;
-  run(pw: PageWindow, pageCount: number): Promise<void>;
+  run(pw: PageQueue, pageCount: number): Promise<void>;
   /** Where the server's session starts: elsewhere than page 1 for a server that resumes a reader's session. */
   serverStartsAt?: number;
   /** The pattern ends by closing the reader. */
@@ -141,38 +143,38 @@ interface Pattern {
 
 /** The reading patterns of the reading table, each run at every window of WINDOWS. */
 const patterns: Pattern[] = [
-  { name: 'forward to the end', run: (pw, n) => times(n - 1, () => pw.next()) },
+  { name: 'forward to the end', run: (pw, n) => times(n - 1, () => pw.next().done) },
   {
     name: 'backward from the end',
     run: async (pw, n) => {
       await pw.goTo(n);
-      await times(n - 1, () => pw.prev());
+      await times(n - 1, () => pw.prev().done);
     },
   },
   {
     name: 'alternating next and previous',
     run: async (pw) => {
       await pw.goTo(10);
-      for (let i = 0; i < 10; i++) await (i % 2 === 0 ? pw.next() : pw.prev());
-      for (let i = 0; i < 10; i++) await (i % 3 === 0 ? pw.prev() : pw.next());
+      for (let i = 0; i < 10; i++) await (i % 2 === 0 ? pw.next().done : pw.prev().done);
+      for (let i = 0; i < 10; i++) await (i % 3 === 0 ? pw.prev().done : pw.next().done);
     },
   },
   {
     name: 'bursts of key repeat both ways',
     run: async (pw) => {
       const random = randomFrom(11);
-      await burst(12, () => pw.next(), random);
-      await burst(7, () => pw.prev(), random);
-      await burst(15, () => pw.next(), random);
+      await burst(12, () => pw.next().done, random);
+      await burst(7, () => pw.prev().done, random);
+      await burst(15, () => pw.next().done, random);
     },
   },
   {
     name: 'far jumps both ways',
     run: async (pw) => {
       await pw.goTo(25);
-      await pw.next();
+      await pw.next().done;
       await pw.goTo(4);
-      await pw.prev();
+      await pw.prev().done;
       await pw.goTo(18);
     },
   },
@@ -180,9 +182,9 @@ const patterns: Pattern[] = [
     name: 'jumps to the first and the last page',
     run: async (pw, n) => {
       await pw.goTo(n);
-      await pw.prev();
+      await pw.prev().done;
       await pw.goTo(1);
-      await pw.next();
+      await pw.next().done;
       await pw.goTo(n);
     },
   },
@@ -192,7 +194,7 @@ const patterns: Pattern[] = [
       const random = randomFrom(5);
       let last: Promise<void> = Promise.resolve();
       for (let i = 0; i < 20; i++) {
-        last = i === 6 ? pw.setScale(2) : i === 13 ? pw.setScale(1.5) : pw.next();
+        last = i === 6 ? pw.setScale(2) : i === 13 ? pw.setScale(1.5) : pw.next().done;
         await flush(Math.floor(random() * 10));
       }
       await last;
@@ -204,7 +206,7 @@ const patterns: Pattern[] = [
     run: async (pw) => {
       // Try again repeats the navigation to the page shown.
       await pw.goTo(pw.getSnapshot().current);
-      await times(5, () => pw.next());
+      await times(5, () => pw.next().done);
     },
   },
   {
@@ -213,7 +215,7 @@ const patterns: Pattern[] = [
     run: async (pw) => {
       const random = randomFrom(3);
       for (let i = 0; i < 6; i++) {
-        void pw.next();
+        pw.next();
         await flush(Math.floor(random() * 6));
       }
       await pw.dispose();
@@ -324,9 +326,9 @@ describe('the reader keeps core and server in step', () => {
       return { seeks, pages };
     };
     await pw.open(1);
-    expect(await reading(100, () => pw.next())).toEqual(forward);
+    expect(await reading(100, () => pw.next().done)).toEqual(forward);
     await pw.goTo(pageCount);
-    expect(await reading(50, () => pw.prev())).toEqual(backward);
+    expect(await reading(50, () => pw.prev().done)).toEqual(backward);
     expectNothingRefused(core, window);
   });
 
@@ -335,7 +337,7 @@ describe('the reader keeps core and server in step', () => {
     async (window) => {
       const { core, pw } = readerOnCore(30, window);
       await pw.open(1);
-      await times(4, () => pw.next());
+      await times(4, () => pw.next().done);
       const before = core.server.requests.length;
       await pw.setScale(2);
       const since = core.server.requests.slice(before).map((r) => r.what);
@@ -358,7 +360,7 @@ describe('the reader keeps core and server in step', () => {
     await pw.goTo(pw.getSnapshot().current);
     expectSettled(pw, window, pageCount);
     expect(core.server.refusals).toHaveLength(1);
-    await times(5, () => pw.next());
+    await times(5, () => pw.next().done);
     expectSettled(pw, window, pageCount);
     expect(core.server.refusals).toHaveLength(1);
   });
@@ -369,9 +371,9 @@ describe('the reader keeps core and server in step', () => {
     const { core, pw } = readerOnCore(pageCount, window);
     const random = randomFrom(7);
     const presses: Array<() => Promise<void>> = [
-      () => pw.next(),
-      () => pw.next(),
-      () => pw.prev(),
+      () => pw.next().done,
+      () => pw.next().done,
+      () => pw.prev().done,
       () => pw.goTo(1 + Math.floor(random() * pageCount)),
       () => pw.goTo(pw.getSnapshot().current + 3),
       () => pw.setScale([1, 1.5, 2, 3][Math.floor(random() * 4)]!),

@@ -39,15 +39,16 @@ export function scrollStepFor(key: string, shift: boolean): ScrollStep | null {
   }
 }
 
-const LINE = 40;
+/** One line of scrolling in CSS pixels: an arrow key's, and a wheel's that counts in lines. */
+export const LINE_STEP = 40;
 
 export function scrollPageArea(area: HTMLElement, step: ScrollStep): void {
-  const screenful = Math.max(LINE, area.clientHeight - LINE);
+  const screenful = Math.max(LINE_STEP, area.clientHeight - LINE_STEP);
   switch (step) {
     case 'lineUp':
-      return area.scrollBy({ top: -LINE });
+      return area.scrollBy({ top: -LINE_STEP });
     case 'lineDown':
-      return area.scrollBy({ top: LINE });
+      return area.scrollBy({ top: LINE_STEP });
     case 'screenUp':
       return area.scrollBy({ top: -screenful });
     case 'screenDown':

@@ -64,3 +64,16 @@ describe('seekTarget', () => {
     for (const p of [m, ...pending]) expect(Math.abs(p - target)).toBeLessThanOrEqual(window);
   });
 });
+
+describe('seekTarget under the window a server granted', () => {
+  it.each<[string, number, number, number[], number]>([
+    ['reading forwards: as far ahead as keeps the shown page in reach', 3, 3, [4, 5], 6],
+    ['reading backwards: as far back', 3, 50, [49, 48], 47],
+    ['pages on both sides: the shown page itself', 3, 50, [49, 51], 50],
+    ['nothing pending: the shown page', 3, 50, [], 50],
+    ['near the end: no farther than the last page', 3, 99, [100], 100],
+    ['a huge window goes no farther than the held radius', 2 ** 32 - 1, 50, [51, 58], 58],
+  ])('%s', (_case, grantedWindow, shown, pending, target) => {
+    expect(seekTarget(shown, pending, heldRadius(grantedWindow), 100)).toBe(target);
+  });
+});

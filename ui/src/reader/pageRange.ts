@@ -5,14 +5,14 @@
  */
 export const MAX_HELD_RADIUS = 8;
 
-/** How many pages on each side of the shown page the reader holds under a server window of `window`. */
-export function heldRadius(window: number): number {
-  return Math.max(0, Math.min(window, MAX_HELD_RADIUS));
+/** How many pages on each side of the shown page the reader holds under the window the server granted. */
+export function heldRadius(grantedWindow: number): number {
+  return Math.max(0, Math.min(grantedWindow, MAX_HELD_RADIUS));
 }
 
-/** True when p is a page of the document no farther than `window` pages from m. */
-export function inWindow(p: number, m: number, window: number, pageCount: number): boolean {
-  return p >= 1 && p <= pageCount && Math.abs(p - m) <= window;
+/** True when p is a page of the document no farther than `reach` pages from m. */
+export function inWindow(p: number, m: number, reach: number, pageCount: number): boolean {
+  return p >= 1 && p <= pageCount && Math.abs(p - m) <= reach;
 }
 
 /**
@@ -30,12 +30,12 @@ export function missingPages(m: number, radius: number, pageCount: number, held:
 }
 
 /**
- * Where to seek so that the core and the server, both keeping `window` pages on each side of their position,
- * serve the shown page m and every page in `pending` (each within `window` of m). When all pending pages lie on
+ * Where to seek so that the core and the server, both serving `reach` pages on each side of their position,
+ * serve the shown page m and every page in `pending` (each within `reach` of m). When all pending pages lie on
  * one side of m, the position goes as far that way as keeps m and all of them within reach: a reading in that
- * direction then needs its next seek only after `window` more turns. Otherwise it is m itself.
+ * direction then needs its next seek only after `reach` more turns. Otherwise it is m itself.
  */
-export function seekTarget(m: number, pending: readonly number[], window: number, pageCount: number): number {
+export function seekTarget(m: number, pending: readonly number[], reach: number, pageCount: number): number {
   if (pending.length === 0) return m;
   let lowest = Infinity;
   let highest = -Infinity;
@@ -43,7 +43,7 @@ export function seekTarget(m: number, pending: readonly number[], window: number
     lowest = Math.min(lowest, p);
     highest = Math.max(highest, p);
   }
-  if (lowest > m) return Math.min(pageCount, m + window, lowest + window);
-  if (highest < m) return Math.max(1, m - window, highest - window);
+  if (lowest > m) return Math.min(pageCount, m + reach, lowest + reach);
+  if (highest < m) return Math.max(1, m - reach, highest - reach);
   return m;
 }

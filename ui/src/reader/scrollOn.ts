@@ -1,5 +1,6 @@
 import type { Dir } from '../i18n/language';
 import type { PageStep, ScrollStep } from './pageKeys';
+import { createWheelPush } from './wheelPush';
 
 /** How far (CSS pixels) the wheel must push on at an edge before the page turns. */
 export const TURN_PUSH = 120;
@@ -45,30 +46,22 @@ export type WheelOn = PageStep | 'hold' | null;
  * scrolls the new page away from where it starts.
  */
 export function createScrollOn(): (delta: number, edges: Edges, now: number) => WheelOn {
-  let push = 0;
-  let last = -Infinity;
-  let spent = false;
+  const push = createWheelPush({ threshold: TURN_PUSH, gap: MOVEMENT_GAP, memory: PUSH_MEMORY });
   let turned = false;
   return (delta, edges, now) => {
-    const idle = now - last;
-    last = now;
-    if (idle > MOVEMENT_GAP) spent = turned = false;
-    if (idle > PUSH_MEMORY) push = 0;
+    if (push.at(now)) turned = false;
     if (turned) return 'hold';
     if (delta === 0) return null;
     const atEdge = delta > 0 ? edges.atEnd : edges.atStart;
+    // A movement that scrolls the page does not push on past it.
     if (!atEdge) {
-      push = 0;
-      spent = true;
+      push.spend();
       return null;
     }
-    if (spent) return null;
-    if (push !== 0 && Math.sign(push) !== Math.sign(delta)) push = 0;
-    push += delta;
-    if (Math.abs(push) < TURN_PUSH) return null;
-    push = 0;
-    spent = turned = true;
-    return delta > 0 ? 'next' : 'prev';
+    const way = push.add(delta);
+    if (way === null) return null;
+    turned = true;
+    return way > 0 ? 'next' : 'prev';
   };
 }
 

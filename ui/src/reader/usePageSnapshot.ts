@@ -1,11 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { PageSnapshot, PageWindow } from './pageWindow';
+import type { PageQueue } from './pageQueue';
+import type { PageSnapshot } from './pageStore';
 
-export function usePageSnapshot(pageWindow: PageWindow): PageSnapshot {
-  const [snapshot, setSnapshot] = useState(pageWindow.getSnapshot);
+export function usePageSnapshot(pageQueue: PageQueue): PageSnapshot {
+  const [snapshot, setSnapshot] = useState(pageQueue.getSnapshot);
   useEffect(() => {
-    setSnapshot(pageWindow.getSnapshot());
-    return pageWindow.subscribe(() => setSnapshot(pageWindow.getSnapshot()));
-  }, [pageWindow]);
+    setSnapshot(pageQueue.getSnapshot());
+    return pageQueue.subscribe(() => setSnapshot(pageQueue.getSnapshot()));
+  }, [pageQueue]);
   return snapshot;
 }

@@ -2,14 +2,14 @@ import type { RefObject } from 'preact';
 import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import type { Dir } from '../i18n/language';
 import { isFullScreen, leaveFullScreen, toggleFullScreen } from './fullScreen';
-import { focusOwnerOf, readerKeyAction, scrollPageArea, type PageStep } from './pageKeys';
-import type { PageWindow } from './pageWindow';
+import { focusOwnerOf, LINE_STEP, readerKeyAction, scrollPageArea, type PageStep } from './pageKeys';
+import type { PageQueue } from './pageQueue';
 import { createWheelOn, horizontalEdges, keyScrollOn, verticalEdges } from './scrollOn';
 import { anchorAt, restoreAnchor, type ZoomAnchor } from './zoomAnchor';
 import { createWheelZoom, steppedLevel, type ZoomStep } from './zoomKeys';
 
 interface Options {
-  pageWindow: PageWindow;
+  pageQueue: PageQueue;
   dir: Dir;
   areaRef: RefObject<HTMLElement>;
   /** While the key list is open it has the keyboard to itself. */
@@ -29,10 +29,9 @@ const shownImage = (area: HTMLElement) => area.querySelector('img');
 const isReady = (image: HTMLImageElement | null): image is HTMLImageElement =>
   image !== null && image.complete && image.naturalWidth > 0;
 
-const lineHeight = 40;
 /** A wheel movement in CSS pixels, whatever unit the event counts in. */
 function pixels(delta: number, mode: number, area: HTMLElement): number {
-  if (mode === WheelEvent.DOM_DELTA_LINE) return delta * lineHeight;
+  if (mode === WheelEvent.DOM_DELTA_LINE) return delta * LINE_STEP;
   if (mode === WheelEvent.DOM_DELTA_PAGE) return delta * area.clientHeight;
   return delta;
 }
@@ -42,7 +41,7 @@ function pixels(delta: number, mode: number, area: HTMLElement): number {
  * the page's edges), zoom steps, full screen and the key list. Every turn goes through next/prev and every zoom
  * through setScale.
  */
-export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, toggleDarkPage }: Options): void {
+export function useReaderKeys({ pageQueue, dir, areaRef, helpOpen, openHelp, toggleDarkPage }: Options): void {
   const pending = useRef<PendingView | null>(null);
 
   // Applies a pending view once its page shows at its scale: now, when the image is already in, or at its load.
@@ -50,7 +49,7 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, to
     const area = areaRef.current;
     const want = pending.current;
     if (area === null || want === null) return;
-    const { current, scale, urls } = pageWindow.getSnapshot();
+    const { current, scale, urls } = pageQueue.getSnapshot();
     if (want.page !== current || want.scale !== scale) {
       pending.current = null;
       return;
@@ -74,13 +73,11 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, to
     if (helpOpen) return;
 
     const turn = (step: PageStep, fromBottom = false) => {
-      const before = pageWindow.getSnapshot();
-      void (step === 'next' ? pageWindow.next() : pageWindow.prev());
-      const after = pageWindow.getSnapshot();
-      if (fromBottom && after.current !== before.current) {
+      const { page } = step === 'next' ? pageQueue.next() : pageQueue.prev();
+      if (fromBottom && page !== null) {
         pending.current = {
-          page: after.current,
-          scale: after.scale,
+          page,
+          scale: pageQueue.getSnapshot().scale,
           apply: (a) => a.scrollTo({ top: a.scrollHeight }),
         };
         settle();
@@ -88,13 +85,13 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, to
     };
 
     const zoom = (step: ZoomStep, point?: { x: number; y: number }) => {
-      const { scale, current } = pageWindow.getSnapshot();
+      const { scale, current } = pageQueue.getSnapshot();
       const level = steppedLevel(scale, step);
       if (level === null) return;
       const area = areaRef.current;
       const image = area && shownImage(area);
       const anchor: ZoomAnchor | null = area && isReady(image) ? anchorAt(area, image, point) : null;
-      void pageWindow.setScale(level);
+      void pageQueue.setScale(level);
       pending.current = anchor && { page: current, scale: level, apply: (a, i) => restoreAnchor(a, i, anchor) };
     };
 
@@ -108,7 +105,7 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, to
         }
         return;
       }
-      const owner = focusOwnerOf(e.target, pageWindow.getSnapshot().current);
+      const owner = focusOwnerOf(e.target, pageQueue.getSnapshot().current);
       const action = readerKeyAction(e, owner, dir);
       if (action === null) return;
       e.preventDefault();
@@ -168,5 +165,5 @@ export function useReaderKeys({ pageWindow, dir, areaRef, helpOpen, openHelp, to
       window.removeEventListener('wheel', onWheel);
       area?.removeEventListener('wheel', onAreaWheel);
     };
-  }, [pageWindow, dir, areaRef, helpOpen, openHelp, toggleDarkPage]);
+  }, [pageQueue, dir, areaRef, helpOpen, openHelp, toggleDarkPage]);
 }

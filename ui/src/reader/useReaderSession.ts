@@ -4,12 +4,12 @@ import { failureMessage } from '../bridge/failure';
 import type { Bridge, PagesSession } from '../bridge/types';
 import { afterPaint } from '../ui/afterPaint';
 import { createPageUrl, revokePageUrl } from './objectUrls';
-import { createPageWindow, type PageWindow } from './pageWindow';
+import { createPageQueue, type PageQueue } from './pageQueue';
 import { previousAttemptsDone, registerAttempt } from './sessionOrder';
 
 interface Attempt {
   live: boolean;
-  pageWindow: PageWindow | null;
+  pageQueue: PageQueue | null;
   /** Set by the first close; later closes wait for the same work. */
   closing: Promise<void> | null;
   ended: (closing: Promise<void>) => void;
@@ -17,11 +17,11 @@ interface Attempt {
 
 export interface ReaderSession {
   answer: PagesSession | null;
-  pageWindow: PageWindow | null;
+  pageQueue: PageQueue | null;
   /** Message of a failed open, empty otherwise. */
   openError: string;
   retry: () => void;
-  /** Ends the document session; resolves once the page window is disposed and the session closed. */
+  /** Ends the document session; resolves once the page queue is disposed and the session closed. */
   close: () => Promise<void>;
 }
 
@@ -29,24 +29,22 @@ const ignore = () => undefined;
 
 function closeAttempt(bridge: Bridge, attempt: Attempt): Promise<void> {
   if (!attempt.closing) {
-    attempt.closing = attempt.pageWindow ? attempt.pageWindow.dispose() : bridge.closeSession().catch(ignore);
+    attempt.closing = attempt.pageQueue ? attempt.pageQueue.dispose() : bridge.closeSession().catch(ignore);
     attempt.ended(attempt.closing);
   }
   return attempt.closing;
 }
 
-function pageWindowFor(bridge: Bridge, opened: PagesSession): PageWindow {
-  return createPageWindow({
+function pageQueueFor(bridge: Bridge, opened: PagesSession): PageQueue {
+  return createPageQueue({
     pageCount: opened.pageCount,
-    window: opened.window,
-    fetchPage: (page, request) => bridge.getPage(page, request),
+    grantedWindow: opened.window,
+    bridge,
     // A neighbour's bytes that arrive during a turn would bring their copy, a render and a decode into the
     // frame that shows the turned page: a neighbour's fetch starts once that frame is painted.
     beforeNeighbour: afterPaint,
-    seek: (page) => bridge.seek(page),
     createUrl: createPageUrl,
     revokeUrl: revokePageUrl,
-    close: () => bridge.closeSession(),
   });
 }
 
@@ -58,17 +56,17 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
   const bridge = useBridge();
   const [retries, setRetries] = useState(0);
   const [answer, setAnswer] = useState<PagesSession | null>(null);
-  const [pageWindow, setPageWindow] = useState<PageWindow | null>(null);
+  const [pageQueue, setPageQueue] = useState<PageQueue | null>(null);
   const [openError, setOpenError] = useState('');
   const current = useRef<Attempt | null>(null);
 
   useEffect(() => {
     let ended!: (closing: Promise<void>) => void;
     const endedPromise = new Promise<void>((resolve) => (ended = resolve));
-    const attempt: Attempt = { live: true, pageWindow: null, closing: null, ended };
+    const attempt: Attempt = { live: true, pageQueue: null, closing: null, ended };
     current.current = attempt;
     setAnswer(null);
-    setPageWindow(null);
+    setPageQueue(null);
     setOpenError('');
 
     const opening = previousAttemptsDone(bridge).then(async () => {
@@ -85,9 +83,9 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
         await bridge.closeSession().catch(ignore);
         return;
       }
-      const created = pageWindowFor(bridge, opened);
-      attempt.pageWindow = created;
-      setPageWindow(created);
+      const created = pageQueueFor(bridge, opened);
+      attempt.pageQueue = created;
+      setPageQueue(created);
       setAnswer(opened);
       const first = retries === 0 && startPage <= opened.pageCount ? startPage : 1;
       void created.open(first);
@@ -107,5 +105,5 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
     [bridge],
   );
 
-  return { answer, pageWindow, openError, retry, close };
+  return { answer, pageQueue, openError, retry, close };
 }

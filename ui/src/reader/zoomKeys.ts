@@ -1,3 +1,4 @@
+import { createWheelPush } from './wheelPush';
 import { ZOOM_LEVELS } from './zoomLevels';
 
 export type ZoomStep = 'in' | 'out' | 'reset';
@@ -51,27 +52,16 @@ export const GESTURE_GAP = 200;
  * Returns 'in' for a movement up (away from the user), as desktop programs do.
  */
 export function createWheelZoom(): (deltaY: number, now: number) => ZoomStep | null {
-  let sum = 0;
-  let last = -Infinity;
-  let spent = false;
+  const push = createWheelPush({ threshold: WHEEL_NOTCH, gap: GESTURE_GAP });
   return (deltaY, now) => {
-    if (now - last > GESTURE_GAP) {
-      sum = 0;
-      spent = false;
-    }
-    last = now;
+    push.at(now);
     if (deltaY === 0) return null;
     const step: ZoomStep = deltaY < 0 ? 'in' : 'out';
+    // A notch is a step of its own, even within a gesture that has made one.
     if (Math.abs(deltaY) >= WHEEL_NOTCH) {
-      sum = 0;
+      push.drop();
       return step;
     }
-    if (spent) return null;
-    if (sum !== 0 && Math.sign(sum) !== Math.sign(deltaY)) sum = 0;
-    sum += deltaY;
-    if (Math.abs(sum) < WHEEL_NOTCH) return null;
-    sum = 0;
-    spent = true;
-    return step;
+    return push.add(deltaY) === null ? null : step;
   };
 }

@@ -1,5 +1,5 @@
 import type { PageBytes, PageRequest } from '../bridge/types';
-import type { PageWindowDeps } from '../reader/pageWindow';
+import type { PageQueueDeps } from '../reader/pageQueue';
 import { deferred, type Deferred } from './deferred';
 
 export interface CoreCall {
@@ -8,20 +8,20 @@ export interface CoreCall {
 }
 
 /**
- * Page-window dependencies that record every call as "seek 50", "get 50 focus" or "get 49", and either
+ * Page-queue dependencies that record every call as "seek 50", "get 50 focus" or "get 49", and either
  * answer at once (auto) or hold each answer until the test settles it. Image addresses are counted so
  * tests can check that every one made is released exactly once.
  */
 interface Options {
   pageCount?: number;
-  window?: number;
+  grantedWindow?: number;
   auto?: boolean;
   /** The byte size of each page's image. */
   pageSize?: (page: number) => number;
   heldBudget?: number;
 }
 
-export function scriptedPages({ pageCount = 100, window = 2, auto = true, pageSize = () => 1, heldBudget }: Options = {}) {
+export function scriptedPages({ pageCount = 100, grantedWindow = 2, auto = true, pageSize = () => 1, heldBudget }: Options = {}) {
   const calls: CoreCall[] = [];
   const inFlight: Array<{ label: string; answer: Deferred<unknown>; value: unknown }> = [];
   const created: string[] = [];
@@ -35,21 +35,27 @@ export function scriptedPages({ pageCount = 100, window = 2, auto = true, pageSi
     return answer.promise as Promise<T>;
   }
 
-  const deps: PageWindowDeps = {
+  const deps: PageQueueDeps = {
     pageCount,
-    window,
+    grantedWindow,
     heldBudget,
-    fetchPage(page: number, { focus, scale }: PageRequest): Promise<PageBytes> {
-      const label = `get ${page}${focus ? ' focus' : ''}`;
-      calls.push({ label, scale });
-      const bytes = new Uint8Array(pageSize(page));
-      bytes[0] = page % 256;
-      return answerOf(label, bytes);
-    },
-    seek(page: number) {
-      const label = `seek ${page}`;
-      calls.push({ label });
-      return answerOf(label, undefined);
+    bridge: {
+      getPage(page: number, { focus, scale }: PageRequest): Promise<PageBytes> {
+        const label = `get ${page}${focus ? ' focus' : ''}`;
+        calls.push({ label, scale });
+        const bytes = new Uint8Array(pageSize(page));
+        bytes[0] = page % 256;
+        return answerOf(label, bytes);
+      },
+      seek(page: number) {
+        const label = `seek ${page}`;
+        calls.push({ label });
+        return answerOf(label, undefined);
+      },
+      closeSession() {
+        calls.push({ label: 'close' });
+        return closeFails ? Promise.reject(new Error('No document is open')) : Promise.resolve();
+      },
     },
     createUrl() {
       const url = `blob:page-${created.length + 1}`;
@@ -58,10 +64,6 @@ export function scriptedPages({ pageCount = 100, window = 2, auto = true, pageSi
     },
     revokeUrl(url: string) {
       revoked.push(url);
-    },
-    close() {
-      calls.push({ label: 'close' });
-      return closeFails ? Promise.reject(new Error('No document is open')) : Promise.resolve();
     },
   };
 

@@ -1,18 +1,13 @@
-import { heldRadius, inWindow, seekTarget } from './pageRange';
+import { heldRadius, inWindow } from './pageRange';
 
 /**
  * What the reader knows of the core and the server, told of every call that succeeded or failed: where each
  * stands and which pages the core may be holding. The core keeps its own rules (its page cache and window); this
  * follows them from the outside, so that the reader seeks only before a fetch that either would refuse.
  */
-export interface CoreHold {
+export interface CoreModel {
   /** Whether both the core and the server would serve page p without a seek first. */
   reachable(p: number): boolean;
-  /**
-   * Where to seek so that the shown page m and every page in `pending` are served: as far in the reading
-   * direction as keeps them all within the held radius.
-   */
-  seekTarget(m: number, pending: readonly number[]): number;
   /** A fetch of p at `scale` succeeded; with `focus` the core has moved to p. */
   fetched(p: number, focus: boolean, scale: number): void;
   /** A seek to `target` succeeded: the core and the server both stand there. */
@@ -20,10 +15,10 @@ export interface CoreHold {
   /** A fetch or seek failed: the refusal may mean either stands elsewhere, so neither is known any more. */
   lost(): void;
   /** The positions as they stand, for tests. */
-  state(): CoreHoldState;
+  state(): CoreModelState;
 }
 
-export interface CoreHoldState {
+export interface CoreModelState {
   /** The core's current page, or null when unknown. */
   readonly anchor: number | null;
   /** The server's current page, or null when unknown. */
@@ -38,8 +33,8 @@ export interface CoreHoldState {
 const scaleChanged = (held: number, asked: number) => Math.abs(asked - held) > 2 ** -23;
 
 /** Both start on page 1 with nothing held at scale 1, as the core's session does after an open. */
-export function createCoreHold(window: number, pageCount: number): CoreHold {
-  const radius = heldRadius(window);
+export function createCoreModel(grantedWindow: number, pageCount: number): CoreModel {
+  const radius = heldRadius(grantedWindow);
   /**
    * The core's current page: moved by every seek and every focused fetch that succeeds; null once a call has
    * failed, since a refusal means it is not where the reader thought.
@@ -64,7 +59,7 @@ export function createCoreHold(window: number, pageCount: number): CoreHold {
   /** Whether the core, standing on m, keeps p. */
   const kept = (p: number, m: number) => inWindow(p, m, radius, pageCount);
   /** Whether the core and the server, standing on m, serve p. */
-  const near = (p: number, m: number) => inWindow(p, m, window, pageCount);
+  const near = (p: number, m: number) => inWindow(p, m, grantedWindow, pageCount);
 
   /** The core drops every held page beyond the radius of the page it moves to. */
   function coreMovedTo(m: number) {
@@ -74,7 +69,6 @@ export function createCoreHold(window: number, pageCount: number): CoreHold {
 
   return {
     reachable: (p) => anchor !== null && serverAt !== null && near(p, anchor) && near(p, serverAt),
-    seekTarget: (m, pending) => seekTarget(m, pending, radius, pageCount),
     fetched(p, focus, scale) {
       // A fetch at another scale empties the core's cache first.
       if (scaleChanged(coreScale, scale)) {

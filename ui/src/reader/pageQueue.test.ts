@@ -1,14 +1,14 @@
 import { flush } from '../test/deferred';
 import { scriptedPages } from '../test/scriptedPages';
-import { createPageWindow, NOT_AN_IMAGE, type PageWindow } from './pageWindow';
+import { createPageQueue, NOT_AN_IMAGE, type PageQueue, type Turn } from './pageQueue';
 
 function setup(options: Parameters<typeof scriptedPages>[0] = {}) {
   const core = scriptedPages(options);
-  const pw = createPageWindow(core.deps);
+  const pw = createPageQueue(core.deps);
   return { core, pw };
 }
 
-const heldPages = (pw: PageWindow) => [...pw.getSnapshot().urls.keys()].sort((a, b) => a - b);
+const heldPages = (pw: PageQueue) => [...pw.getSnapshot().urls.keys()].sort((a, b) => a - b);
 
 async function opened(options: Parameters<typeof scriptedPages>[0] = {}) {
   const { core, pw } = setup(options);
@@ -48,7 +48,7 @@ describe('fetch order', () => {
   });
 
   it('a near move keeps the images still in the window and fetches only what is missing', async () => {
-    const { core, pw } = await opened({ window: 3 });
+    const { core, pw } = await opened({ grantedWindow: 3 });
     const shown = pw.getSnapshot().urls.get(3);
     await pw.goTo(3);
     // 1 to 4 are held; core and server are still on 1, where 5 is too far, so both are moved first, by a
@@ -61,7 +61,7 @@ describe('fetch order', () => {
   it('moving onto a held page makes no call when nothing around it is missing', async () => {
     const { core, pw } = await opened({ pageCount: 3 });
     await pw.goTo(3);
-    await pw.prev();
+    await pw.prev().done;
     expect(core.since()).toEqual([]);
     expect(pw.getSnapshot().current).toBe(2);
   });
@@ -84,8 +84,8 @@ describe('fetch order', () => {
   });
 
   it.each([
-    ['prev on the first page', 1, (pw: PageWindow) => pw.prev()],
-    ['next on the last page', 100, (pw: PageWindow) => pw.next()],
+    ['prev on the first page', 1, (pw: PageQueue) => pw.prev().done],
+    ['next on the last page', 100, (pw: PageQueue) => pw.next().done],
   ])('%s changes nothing', async (_case, page, step) => {
     const { core, pw } = await opened();
     await pw.goTo(page);
@@ -95,13 +95,32 @@ describe('fetch order', () => {
     expect(pw.getSnapshot()).toBe(before);
     expect(core.since()).toEqual([]);
   });
+
+  it.each<[string, number, (pw: PageQueue) => Turn, number | null]>([
+    ['next', 5, (pw) => pw.next(), 6],
+    ['prev', 5, (pw) => pw.prev(), 4],
+    ['next on the last page', 100, (pw) => pw.next(), null],
+    ['prev on the first page', 1, (pw) => pw.prev(), null],
+  ])('%s from page %i says where it goes: %s', async (_case, page, step, expected) => {
+    const { pw } = await opened();
+    await pw.goTo(page);
+    const turn = step(pw);
+    expect([turn.page, pw.getSnapshot().current]).toEqual([expected, expected ?? page]);
+    await turn.done;
+  });
+
+  it('a turn after disposal goes nowhere', async () => {
+    const { pw } = await opened();
+    await pw.dispose();
+    expect(pw.next().page).toBeNull();
+  });
 });
 
 describe('superseded work', () => {
   it('a neighbour waits for beforeNeighbour, and a zoom change meanwhile stops the old run before its fetch', async () => {
     const core = scriptedPages();
     let painted = () => {};
-    const pw = createPageWindow({ ...core.deps, beforeNeighbour: () => new Promise<void>((r) => (painted = r)) });
+    const pw = createPageQueue({ ...core.deps, beforeNeighbour: () => new Promise<void>((r) => (painted = r)) });
     void pw.open();
     await flush();
     expect(core.since()).toEqual(['get 1 focus']);
@@ -119,20 +138,20 @@ describe('superseded work', () => {
 
   it('two quick Next presses before the first run starts: that run does nothing', async () => {
     const { core, pw } = await opened();
-    void pw.next();
-    await pw.next();
+    pw.next();
+    await pw.next().done;
     expect(pw.getSnapshot().current).toBe(3);
     expect(core.since()).toEqual(['seek 5', 'get 4', 'get 5']);
   });
 
   it('two quick Next presses while the first run fetches: its answer is dropped and it stops', async () => {
     const { core, pw } = await fetchingPage2();
-    void pw.next();
+    pw.next();
     core.succeed();
     await flush();
     // Page 2 arrived for the superseded opening run and was dropped; the run for page 2 now fetches it.
     expect(core.inFlight()).toEqual(['get 2 focus']);
-    const last = pw.next();
+    const last = pw.next().done;
     core.succeed();
     await flush();
     expect(core.created).toHaveLength(1);
@@ -198,7 +217,7 @@ describe('superseded work', () => {
   it.each([NOT_AN_IMAGE, 'The server sent a page larger than any page can be'])(
     'a neighbour the core refuses as "%s" ends the run without an error line; going to it says so there',
     async (refusal) => {
-      const { core, pw } = setup({ auto: false, window: 2 });
+      const { core, pw } = setup({ auto: false, grantedWindow: 2 });
       void pw.open(10);
       for (const _ of ['seek 10', 'get 10 focus', 'get 9']) {
         await flush();
@@ -321,7 +340,7 @@ describe('dispose', () => {
     await expect(pw.dispose()).resolves.toBeUndefined();
     await pw.dispose();
     await pw.goTo(5);
-    await pw.next();
+    await pw.next().done;
     await pw.setScale(2);
     expect(core.since()).toEqual(['close']);
     expect(pw.getSnapshot().urls.size).toBe(0);
@@ -330,13 +349,13 @@ describe('dispose', () => {
 
 describe('held images', () => {
   it('stay within 2 × window + 1, and every address made is released exactly once', async () => {
-    const { core, pw } = await opened({ pageCount: 60, window: 2 });
+    const { core, pw } = await opened({ pageCount: 60, grantedWindow: 2 });
     const live = () => core.created.filter((url) => !core.revoked.includes(url)).sort();
-    const steps: Array<(w: PageWindow) => Promise<void>> = [
-      ...Array.from({ length: 12 }, () => (w: PageWindow) => w.next()),
+    const steps: Array<(w: PageQueue) => Promise<void>> = [
+      ...Array.from({ length: 12 }, () => (w: PageQueue) => w.next().done),
       (w) => w.goTo(40),
       (w) => w.setScale(2),
-      ...Array.from({ length: 6 }, () => (w: PageWindow) => w.prev()),
+      ...Array.from({ length: 6 }, () => (w: PageQueue) => w.prev().done),
       (w) => w.goTo(60),
       (w) => w.setScale(1),
       (w) => w.goTo(1),
@@ -356,7 +375,7 @@ describe('held images', () => {
 describe('the held bytes budget', () => {
   it('lets go of the farthest page first, the one behind of two as far, and fetches nothing farther', async () => {
     // Pages of 40 bytes under a budget of 100: two fit, a third does not.
-    const { core, pw } = setup({ window: 2, pageSize: () => 40, heldBudget: 100 });
+    const { core, pw } = setup({ grantedWindow: 2, pageSize: () => 40, heldBudget: 100 });
     await pw.open(10);
     // 10, then 9 (80 bytes), then 11 would make 120: 9 goes (behind, as far as 11), and 8 and 12 are not asked.
     expect(core.labels()).toEqual(['seek 10', 'get 10 focus', 'get 9', 'get 11']);
@@ -365,7 +384,7 @@ describe('the held bytes budget', () => {
   });
 
   it('never lets go of the page shown, however large', async () => {
-    const { pw } = setup({ window: 2, pageSize: (page) => (page === 1 ? 500 : 10), heldBudget: 100 });
+    const { pw } = setup({ grantedWindow: 2, pageSize: (page) => (page === 1 ? 500 : 10), heldBudget: 100 });
     await pw.open();
     expect(heldPages(pw)).toEqual([1]);
     await pw.goTo(2);
@@ -374,7 +393,7 @@ describe('the held bytes budget', () => {
   });
 
   it('holds every page of the window when they fit', async () => {
-    const { pw } = setup({ window: 2, pageSize: () => 20, heldBudget: 100 });
+    const { pw } = setup({ grantedWindow: 2, pageSize: () => 20, heldBudget: 100 });
     await pw.open(10);
     expect(heldPages(pw)).toEqual([8, 9, 10, 11, 12]);
   });

@@ -1,23 +1,23 @@
-import { createCoreHold, type CoreHoldState } from './coreHold';
+import { createCoreModel, type CoreModelState } from './coreModel';
 
 type Step = ['fetch', number] | ['focus', number] | ['fetch', number, 'at', number] | ['seek', number] | ['fail'];
 
 function after(window: number, steps: readonly Step[], pageCount = 100) {
-  const hold = createCoreHold(window, pageCount);
+  const model = createCoreModel(window, pageCount);
   for (const step of steps) {
-    if (step[0] === 'fetch') hold.fetched(step[1], false, step.length === 4 ? step[3] : 1);
-    else if (step[0] === 'focus') hold.fetched(step[1], true, 1);
-    else if (step[0] === 'seek') hold.sought(step[1]);
-    else hold.lost();
+    if (step[0] === 'fetch') model.fetched(step[1], false, step.length === 4 ? step[3] : 1);
+    else if (step[0] === 'focus') model.fetched(step[1], true, 1);
+    else if (step[0] === 'seek') model.sought(step[1]);
+    else model.lost();
   }
-  return hold;
+  return model;
 }
 
 const state = (anchor: number | null, serverAt: number | null, coreMayHold: number[], coreScale = 1) =>
-  ({ anchor, serverAt, coreMayHold, coreScale }) satisfies CoreHoldState;
+  ({ anchor, serverAt, coreMayHold, coreScale }) satisfies CoreModelState;
 
 describe('what the core and the server hold', () => {
-  it.each<[string, number, Step[], CoreHoldState]>([
+  it.each<[string, number, Step[], CoreModelState]>([
     ['after an open both stand on page 1, holding nothing', 2, [], state(1, 1, [])],
     ['a focused fetch of a page the core lacks moves both', 2, [['focus', 1], ['focus', 3]], state(3, 3, [1, 3])],
     ['a page fetched ahead moves neither', 2, [['focus', 1], ['fetch', 3]], state(1, 1, [1, 3])],
@@ -80,16 +80,5 @@ describe('when a seek comes first', () => {
     ['a far page under a huge window', 2 ** 32 - 1, [], 90, true],
   ])('%s', (_case, window, steps, page, reachable) => {
     expect(after(window, steps).reachable(page)).toBe(reachable);
-  });
-
-  it.each<[string, number, number, number[], number]>([
-    ['reading forwards: as far ahead as keeps the shown page in reach', 3, 3, [4, 5], 6],
-    ['reading backwards: as far back', 3, 50, [49, 48], 47],
-    ['pages on both sides: the shown page itself', 3, 50, [49, 51], 50],
-    ['nothing pending: the shown page', 3, 50, [], 50],
-    ['near the end: no farther than the last page', 3, 99, [100], 100],
-    ['a huge window goes no farther than the held radius', 2 ** 32 - 1, 50, [51, 58], 58],
-  ])('%s', (_case, window, shown, pending, target) => {
-    expect(after(window, []).seekTarget(shown, pending)).toBe(target);
   });
 });
