@@ -29,9 +29,14 @@ type EventName = 'open-pdf' | 'signed-in' | 'sign-in-failed';
 
 /** The bridge's calls into the core, without its event subscriptions. */
 type Operations = Omit<Bridge, 'onOpenRequest' | 'onSignedIn' | 'onSignInFailed'>;
-type Defaults = { [K in keyof Operations]?: Operations[K] };
+type Answer<K extends keyof Operations> = Awaited<ReturnType<Operations[K]>>;
+/** The operations whose answer can be neither nothing nor null: each needs a default below. */
+type WithoutHarmlessAnswer = {
+  [K in keyof Operations]: undefined extends Answer<K> ? never : null extends Answer<K> ? never : K;
+}[keyof Operations];
+type Defaults = { [K in WithoutHarmlessAnswer]: Operations[K] } & { [K in keyof Operations]?: Operations[K] };
 
-/** Answers other than the table's own harmless one (nothing where the answer is null, else null). */
+/** Answers other than the harmless one: nothing where the answer is null, else null. */
 const defaults: Defaults = {
   getServer: async () => 'https://docs.example.org',
   library: async () => listing([]),
