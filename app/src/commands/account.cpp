@@ -3,6 +3,7 @@
 #include "commands/server_client.hpp"
 #include "commands/sign_in.hpp"
 #include "enrolment/ensure_device.hpp"
+#include "result/try.hpp"
 #include "state/app_state.hpp"
 
 namespace inkwarden::commands {
@@ -22,9 +23,8 @@ Result<std::optional<client::SessionUser>> me(Context& context) {
     // one the client carries, so a sign-out in between cannot mix the two.
     auto token = context.services.tokens.load();
     if (!token) return std::nullopt;
-    auto client = signed_in_client(context, std::move(token));
-    if (!client) return failure(client.error());
-    const auto user = client::get_me(*client, send_options(context));
+    const auto client = TRY(signed_in_client(context, std::move(token)));
+    const auto user = client::get_me(client, send_options(context));
     if (user) return *user;
     if (user.error().kind == client::ApiErrorKind::Server && user.error().status == 401) {
         context.services.tokens.clear(); // the stored token is stale
@@ -52,13 +52,13 @@ Result<client::SessionUser> login(Context& context, const LoginArguments& args) 
 
     const auto signed_in = client::post_login(*client, args.email, args.password, send_options(context));
     if (!signed_in) return failure(client::error_text(signed_in.error()));
-    if (auto stored = begin_enrolment(context, signed_in->token); !stored) return failure(stored.error());
+    TRY(begin_enrolment(context, signed_in->token));
 
     client::ApiClient with_token = *client;
     with_token.token = signed_in->token;
     const auto device = enrolment::ensure_device(context.services.device, with_token, *address, send_options(context));
     finish_enrolment(context, device.has_value());
-    if (!device) return failure(device.error());
+    TRY(device);
     return signed_in->user;
 }
 

@@ -1,30 +1,32 @@
-// Typed extraction of a command's named arguments from the page's JSON
-// object, done before any command body runs.
+// A command's named arguments read from the page's JSON object into the
+// body's argument record (by its member list), before any body runs.
 #pragma once
 
-#include <cstdint>
 #include <expected>
-#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
+#include <utility>
+
+#include "json/read_record.hpp"
+#include "json/value.hpp"
+#include "result/try.hpp"
 
 namespace inkwarden::commands {
 
-enum class ArgType { U32, F32, Bool, String };
+// The page's argument object; no text at all is an empty one.
+std::expected<json::Value, std::string> argument_object(std::string_view args_json);
 
-struct ArgSpec {
-    std::string_view name;
-    ArgType type;
-};
+// Why an argument was refused, naming it: "missing required argument page",
+// "argument page must be a boolean".
+std::string argument_refusal(const json::Error& error);
 
-using ArgValue = std::variant<std::uint32_t, float, bool, std::string>;
-
-// Values in the order of `specs`. Extra members are ignored; a missing or
-// ill-typed one refuses the call with a message naming command and argument.
-std::expected<std::vector<ArgValue>, std::string> extract_arguments(std::string_view command,
-                                                                    std::span<const ArgSpec> specs,
-                                                                    std::string_view args_json);
+// The record, or the refusal. Extra members are ignored.
+template <typename Arguments>
+std::expected<Arguments, std::string> read_arguments(std::string_view args_json) {
+    const json::Value object = TRY(argument_object(args_json));
+    auto record = json::record_from<Arguments>(object);
+    if (!record) return std::unexpected(argument_refusal(record.error()));
+    return std::move(*record);
+}
 
 } // namespace inkwarden::commands

@@ -1,18 +1,21 @@
 // The command bodies, one function per command: each takes the record of its
 // named arguments (none for most) and gives back its answer or the failure
-// text the page receives.
+// text the page receives. A command is its body, its argument record with
+// that record's member list, and its line in dispatcher.cpp's table.
 #pragma once
 
 #include "commands/dispatcher.hpp"
 
 #include "client/records.hpp"
 #include "ids/ids.hpp"
+#include "json/record.hpp"
 #include "wipe/wipe.hpp"
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace inkwarden::commands {
@@ -30,10 +33,8 @@ struct Never {};
 // A page image's bytes, handed over raw.
 using PageBytes = wipe::Bytes;
 
-// The records of named arguments. A field is named as the page names the
-// argument, in snake case ("pdf_id" for "pdfId"); `arguments_of` lists the
-// fields in the order of the contract. The table in dispatcher.cpp repeats
-// the names, and the compiler checks them against these fields.
+// The records of named arguments, each with its member list: the argument's
+// name as the page writes it, and its field.
 struct NoArguments {};
 struct LoginArguments {
     std::string email;
@@ -54,22 +55,47 @@ struct SeekArguments {
     std::uint32_t page = 0;
 };
 
-template <typename Arguments>
-inline constexpr auto arguments_of = nullptr; // every record above has its own
+} // namespace inkwarden::commands
+
+namespace inkwarden::json {
+
+// The contract's names of the answers that carry no record.
+template <>
+inline constexpr std::string_view name_of<commands::Null> = "null";
+template <>
+inline constexpr std::string_view name_of<commands::Never> = "never";
+template <>
+inline constexpr std::string_view name_of<commands::PageBytes> = "bytes";
 
 template <>
-inline constexpr auto arguments_of<NoArguments> = std::tuple{};
+inline constexpr auto members_of<commands::NoArguments> = std::tuple{};
 template <>
-inline constexpr auto arguments_of<LoginArguments> = std::tuple{&LoginArguments::email, &LoginArguments::password};
+inline constexpr auto members_of<commands::LoginArguments> = std::tuple{
+    member("email", &commands::LoginArguments::email),
+    member("password", &commands::LoginArguments::password),
+};
 template <>
-inline constexpr auto arguments_of<LibraryArguments> = std::tuple{&LibraryArguments::page};
+inline constexpr auto members_of<commands::LibraryArguments> = std::tuple{
+    member("page", &commands::LibraryArguments::page),
+};
 template <>
-inline constexpr auto arguments_of<OpenPdfArguments> = std::tuple{&OpenPdfArguments::pdf_id};
+inline constexpr auto members_of<commands::OpenPdfArguments> = std::tuple{
+    member("pdfId", &commands::OpenPdfArguments::pdf_id),
+};
 template <>
-inline constexpr auto arguments_of<GetPageArguments> =
-    std::tuple{&GetPageArguments::page, &GetPageArguments::focus, &GetPageArguments::scale};
+inline constexpr auto members_of<commands::GetPageArguments> = std::tuple{
+    member("page", &commands::GetPageArguments::page),
+    member("focus", &commands::GetPageArguments::focus),
+    member("scale", &commands::GetPageArguments::scale),
+};
 template <>
-inline constexpr auto arguments_of<SeekArguments> = std::tuple{&SeekArguments::page};
+inline constexpr auto members_of<commands::SeekArguments> = std::tuple{
+    member("page", &commands::SeekArguments::page),
+};
+
+} // namespace inkwarden::json
+
+namespace inkwarden::commands {
 
 // Shell commands (main thread).
 Result<std::optional<std::string>> get_server(Context& context);

@@ -5,6 +5,7 @@
 
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
+#include "result/try.hpp"
 #include "state/app_state.hpp"
 
 namespace inkwarden::commands {
@@ -12,9 +13,8 @@ namespace inkwarden::commands {
 // Takes no lock: the listing shares nothing with the open document, so it
 // answers even while a page request holds the session.
 Result<client::LibraryPage> library(Context& context, const LibraryArguments& args) {
-    const auto client = signed_in_client(context);
-    if (!client) return failure(client.error());
-    const auto listing = client::get_library(*client, args.page, send_options(context));
+    const auto client = TRY(signed_in_client(context));
+    const auto listing = client::get_library(client, args.page, send_options(context));
     if (!listing && listing.error().kind == client::ApiErrorKind::TooLarge)
         return failure(std::string(client::library_too_large_text));
     // A 403 here is an ordinary refusal: the document wording is not used.

@@ -6,6 +6,7 @@
 
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
+#include "result/try.hpp"
 #include "session/document_session.hpp"
 #include "state/app_state.hpp"
 
@@ -32,15 +33,15 @@ Result<client::PagesSession> open_pdf(Context& context, const OpenPdfArguments& 
     ids::DeviceId device_id{std::move(*stored_device)};
     // Read before the lock: reading the token may wait on the keyring's
     // unlock prompt, and nothing may wait on a prompt holding the lock.
-    const auto client = signed_in_client(context);
+    auto signed_in = signed_in_client(context);
 
     // Held across the request, so page fetches and a second open queue
     // behind this one and then see its outcome.
     auto inner = context.state.inner.lock();
     // The earlier document ends here whatever happens next.
     inner->session.reset();
-    if (!client) return failure(client.error());
-    auto opened = client::open_document(*client, pdf_id, device_id, send_options(context));
+    const auto client = TRY(std::move(signed_in));
+    auto opened = client::open_document(client, pdf_id, device_id, send_options(context));
     if (!opened) return failure(document_request_error(opened.error()));
     auto* pages = std::get_if<client::PagesSession>(&*opened);
     if (!pages) return failure(file_delivery_text);

@@ -4,6 +4,7 @@
 #include "commands/server_client.hpp"
 
 #include "client/endpoints.hpp"
+#include "result/try.hpp"
 #include "session/page_fetch.hpp"
 #include "session/page_image.hpp"
 #include "state/app_state.hpp"
@@ -43,8 +44,7 @@ Result<PageBytes> fetch_from_server(const Context& context, const client::ApiCli
 
 Result<PageBytes> get_page(Context& context, const GetPageArguments& args) {
     const auto [page, focus, scale] = args;
-    const auto client = signed_in_client(context);
-    if (!client) return failure(client.error());
+    const auto client = TRY(signed_in_client(context));
 
     auto inner = context.state.inner.lock();
     if (!inner->session) return failure(no_document_text);
@@ -61,7 +61,7 @@ Result<PageBytes> get_page(Context& context, const GetPageArguments& args) {
             } else if constexpr (std::is_same_v<Step, session::Cached>) {
                 return std::move(planned.bytes);
             } else {
-                return fetch_from_server(context, *client, open, page, focus, scale);
+                return fetch_from_server(context, client, open, page, focus, scale);
             }
         },
         step);
@@ -69,8 +69,7 @@ Result<PageBytes> get_page(Context& context, const GetPageArguments& args) {
 
 Result<Null> seek(Context& context, const SeekArguments& args) {
     const auto page = args.page;
-    const auto client = signed_in_client(context);
-    if (!client) return failure(client.error());
+    const auto client = TRY(signed_in_client(context));
 
     auto inner = context.state.inner.lock();
     if (!inner->session) return failure(no_document_text);
@@ -80,7 +79,7 @@ Result<Null> seek(Context& context, const SeekArguments& args) {
     // Any page may be sought, the current one included: the server's session
     // moves only when it is told.
     const auto sought =
-        client::seek_page(*client, open.document_id, open.device_id, page, open.session_id, send_options(context));
+        client::seek_page(client, open.document_id, open.device_id, page, open.session_id, send_options(context));
     if (!sought) return failure(document_request_error(sought.error()));
     session::finish_seek(open, page);
     return Null{};

@@ -6,6 +6,7 @@
 #include "commands/server_client.hpp"
 #include "enrolment/ensure_device.hpp"
 #include "json/writer.hpp"
+#include "result/try.hpp"
 #include "state/app_state.hpp"
 
 #include <openssl/crypto.h>
@@ -109,9 +110,7 @@ Result<Null> start_browser_login(Context& context) {
         auto inner = context.state.inner.lock();
         inner->sign_in_state = *state;
     }
-    if (auto opened = context.services.open_uri(*address + "/login?desktop=1&state=" + *state); !opened) {
-        return failure(opened.error());
-    }
+    TRY(context.services.open_uri(*address + "/login?desktop=1&state=" + *state));
     return Null{};
 }
 

@@ -43,6 +43,7 @@ struct ArgCase {
     const char* args;
     bool refused;               // by the shell, before the body runs
     const char* names_argument; // the argument the refusal must name
+    const char* text;           // the whole refusal, as the page shows it
 };
 
 class ArgumentTyping : public testing::TestWithParam<ArgCase> {};
@@ -56,28 +57,42 @@ TEST_P(ArgumentTyping, RefusesBeforeTheBodyRuns) {
     if (c.refused) {
         EXPECT_NE(answer->text.find(c.command), std::string::npos) << answer->text;
         EXPECT_NE(answer->text.find(c.names_argument), std::string::npos) << answer->text;
+        EXPECT_EQ(answer->text, c.text);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentTyping,
-    testing::Values(ArgCase{"u32_fraction", "seek", R"({"page":1.5})", true, "page"},
-                    ArgCase{"u32_negative", "seek", R"({"page":-1})", true, "page"},
-                    ArgCase{"u32_too_large", "seek", R"({"page":4294967296})", true, "page"},
-                    ArgCase{"u32_largest", "seek", R"({"page":4294967295})", false, ""},
-                    ArgCase{"u32_zero_reaches_body", "seek", R"({"page":0})", false, ""},
-                    ArgCase{"u32_string", "seek", R"({"page":"3"})", true, "page"},
-                    ArgCase{"u32_bool", "seek", R"({"page":true})", true, "page"},
-                    ArgCase{"u32_null", "seek", R"({"page":null})", true, "page"},
-                    ArgCase{"missing", "seek", R"({})", true, "page"},
-                    ArgCase{"no_object", "seek", R"([1])", true, "seek"},
-                    ArgCase{"extra_members_ignored", "seek", R"({"page":2,"other":"x"})", false, ""},
-                    ArgCase{"string_missing", "open_pdf", R"({})", true, "pdfId"},
-                    ArgCase{"string_as_number", "open_pdf", R"({"pdfId":5})", true, "pdfId"},
-                    ArgCase{"bool_as_number", "get_page", R"({"page":1,"focus":1,"scale":1})", true, "focus"},
-                    ArgCase{"float_as_string", "get_page", R"({"page":1,"focus":true,"scale":"1"})", true, "scale"},
-                    ArgCase{"float_any_number", "get_page", R"({"page":1,"focus":false,"scale":1.5})", false, ""},
-                    ArgCase{"second_string_missing", "login", R"({"email":"a"})", true, "password"}),
+    testing::Values(ArgCase{"u32_fraction", "seek", R"({"page":1.5})", true, "page",
+                            "invalid args for command seek: argument page must be an unsigned 32-bit integer"},
+                    ArgCase{"u32_negative", "seek", R"({"page":-1})", true, "page",
+                            "invalid args for command seek: argument page must be an unsigned 32-bit integer"},
+                    ArgCase{"u32_too_large", "seek", R"({"page":4294967296})", true, "page",
+                            "invalid args for command seek: argument page must be an unsigned 32-bit integer"},
+                    ArgCase{"u32_largest", "seek", R"({"page":4294967295})", false, "", ""},
+                    ArgCase{"u32_zero_reaches_body", "seek", R"({"page":0})", false, "", ""},
+                    ArgCase{"u32_string", "seek", R"({"page":"3"})", true, "page",
+                            "invalid args for command seek: argument page must be an unsigned 32-bit integer"},
+                    ArgCase{"u32_bool", "seek", R"({"page":true})", true, "page",
+                            "invalid args for command seek: argument page must be an unsigned 32-bit integer"},
+                    ArgCase{"u32_null", "seek", R"({"page":null})", true, "page",
+                            "invalid args for command seek: argument page must be an unsigned 32-bit integer"},
+                    ArgCase{"missing", "seek", R"({})", true, "page",
+                            "invalid args for command seek: missing required argument page"},
+                    ArgCase{"no_object", "seek", R"([1])", true, "seek",
+                            "invalid args for command seek: arguments must be an object"},
+                    ArgCase{"extra_members_ignored", "seek", R"({"page":2,"other":"x"})", false, "", ""},
+                    ArgCase{"string_missing", "open_pdf", R"({})", true, "pdfId",
+                            "invalid args for command open_pdf: missing required argument pdfId"},
+                    ArgCase{"string_as_number", "open_pdf", R"({"pdfId":5})", true, "pdfId",
+                            "invalid args for command open_pdf: argument pdfId must be a string"},
+                    ArgCase{"bool_as_number", "get_page", R"({"page":1,"focus":1,"scale":1})", true, "focus",
+                            "invalid args for command get_page: argument focus must be a boolean"},
+                    ArgCase{"float_as_string", "get_page", R"({"page":1,"focus":true,"scale":"1"})", true, "scale",
+                            "invalid args for command get_page: argument scale must be a number"},
+                    ArgCase{"float_any_number", "get_page", R"({"page":1,"focus":false,"scale":1.5})", false, "", ""},
+                    ArgCase{"second_string_missing", "login", R"({"email":"a"})", true, "password",
+                            "invalid args for command login: missing required argument password"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, NamesAreExactAndCaseSensitive) {

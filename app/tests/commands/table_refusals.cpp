@@ -6,28 +6,31 @@
 
 namespace inkwarden::commands {
 
-#if defined(FIELD_NOT_LISTED)
 struct TwoArguments {
     std::string first;
     std::string second;
 };
-template <>
-constexpr auto arguments_of<TwoArguments> = std::tuple{&TwoArguments::first};
 Result<Null> two(Context& context, const TwoArguments& args);
-const Command line = command<two>("two", Runs::Worker, "null", {"first"});
-#elif defined(SWAPPED_ARGUMENT_NAMES)
-const Command line = command<login>("login", Runs::Worker, "SessionUser", {"password", "email"});
-#elif defined(ARGUMENT_NAME_NOT_A_FIELD)
-const Command line = command<open_pdf>("open_pdf", Runs::Worker, "PagesSession", {"pdf_id"});
-#elif defined(ARGUMENT_NAME_MISSING)
-const Command line = command<get_page>("get_page", Runs::Worker, "bytes", {"page", "focus"});
-#elif defined(ANSWER_WITHOUT_ITS_NULL)
-const Command line = command<me>("me", Runs::Worker, "SessionUser");
-#elif defined(ANSWER_OF_ANOTHER_COMMAND)
-const Command line = command<library>("library", Runs::Worker, "PagesSession", {"page"});
+
+} // namespace inkwarden::commands
+
+namespace inkwarden::json {
+
+#if defined(FIELD_NOT_LISTED)
+template <>
+inline constexpr auto members_of<commands::TwoArguments> = std::tuple{member("first", &commands::TwoArguments::first)};
 #else
-const Command line = command<login>("login", Runs::Worker, "SessionUser", {"email", "password"});
-const Command other = command<me>("me", Runs::Worker, "SessionUser | null");
+template <>
+inline constexpr auto members_of<commands::TwoArguments> = std::tuple{
+    member("first", &commands::TwoArguments::first),
+    member("second", &commands::TwoArguments::second),
+};
 #endif
+
+} // namespace inkwarden::json
+
+namespace inkwarden::commands {
+
+const Command line = command<two>("two", Runs::Worker);
 
 } // namespace inkwarden::commands

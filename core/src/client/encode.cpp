@@ -24,7 +24,7 @@ OrderedValue value_of(const T& field) {
         return OrderedValue(field);
     } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
         return field ? OrderedValue(*field) : OrderedValue(nullptr);
-    } else if constexpr (IsVector<T>::value) {
+    } else if constexpr (json::IsVector<T>::value) {
         OrderedValue items = OrderedValue::array();
         for (const auto& item : field) items.push_back(to_value(item));
         return items;
@@ -37,7 +37,7 @@ template <typename Record>
 OrderedValue to_value(const Record& record) {
     OrderedValue v = OrderedValue::object();
     std::apply([&](const auto&... member) { ((v[std::string(member.name)] = value_of(record.*member.field)), ...); },
-               members_of<Record>);
+               json::members_of<Record>);
     return v;
 }
 

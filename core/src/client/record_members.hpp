@@ -1,93 +1,81 @@
-// Each record described once, as its members in the order of the server's
-// documentation: JSON name and field. The decoder, the encoder and the
-// contract's description all walk these lists, so a member cannot be spelt
-// two ways.
+// The server's records described once (json/record.hpp), as their members
+// in the order of the server's documentation: JSON name and field. The
+// decoder, the encoder and the contract's description all walk these lists.
 #pragma once
 
 #include <string_view>
 #include <tuple>
-#include <type_traits>
-#include <vector>
 
 #include "client/records.hpp"
+#include "json/record.hpp"
 
-namespace inkwarden::client {
-
-template <typename Record, typename T>
-struct Member {
-    std::string_view name;
-    T Record::*field;
-};
-
-template <typename Record, typename T>
-constexpr Member<Record, T> member(std::string_view name, T Record::*field) {
-    return {name, field};
-}
-
-template <typename Record>
-inline constexpr auto members_of = nullptr; // every record below has its own
+// Specialisations belong to the templates' own namespace.
+namespace inkwarden::json {
 
 template <>
-inline constexpr auto members_of<SessionUser> = std::tuple{
-    member("id", &SessionUser::id),
-    member("email", &SessionUser::email),
-    member("name", &SessionUser::name),
-    member("role", &SessionUser::role),
+inline constexpr auto members_of<client::SessionUser> = std::tuple{
+    member("id", &client::SessionUser::id),
+    member("email", &client::SessionUser::email),
+    member("name", &client::SessionUser::name),
+    member("role", &client::SessionUser::role),
 };
 template <>
-inline constexpr auto members_of<LoginResponse> = std::tuple{
-    member("token", &LoginResponse::token),
-    member("user", &LoginResponse::user),
+inline constexpr auto members_of<client::LoginResponse> = std::tuple{
+    member("token", &client::LoginResponse::token),
+    member("user", &client::LoginResponse::user),
 };
 template <>
-inline constexpr auto members_of<PageMeta> = std::tuple{
-    member("page", &PageMeta::page),
-    member("limit", &PageMeta::limit),
-    member("total", &PageMeta::total),
-    member("totalPages", &PageMeta::total_pages),
+inline constexpr auto members_of<client::PageMeta> = std::tuple{
+    member("page", &client::PageMeta::page),
+    member("limit", &client::PageMeta::limit),
+    member("total", &client::PageMeta::total),
+    member("totalPages", &client::PageMeta::total_pages),
 };
 template <>
-inline constexpr auto members_of<LibraryItem> = std::tuple{
-    member("id", &LibraryItem::id),
-    member("title", &LibraryItem::title),
-    member("description", &LibraryItem::description),
-    member("delivery", &LibraryItem::delivery),
-    member("allowOffline", &LibraryItem::allow_offline),
-    member("availability", &LibraryItem::availability),
-    member("expiresAt", &LibraryItem::expires_at),
+inline constexpr auto members_of<client::LibraryItem> = std::tuple{
+    member("id", &client::LibraryItem::id),
+    member("title", &client::LibraryItem::title),
+    member("description", &client::LibraryItem::description),
+    member("delivery", &client::LibraryItem::delivery),
+    member("allowOffline", &client::LibraryItem::allow_offline),
+    member("availability", &client::LibraryItem::availability),
+    member("expiresAt", &client::LibraryItem::expires_at),
 };
 template <>
-inline constexpr auto members_of<Row> = std::tuple{
-    member("id", &Row::id),
-    member("status", &Row::status),
+inline constexpr auto members_of<client::Row> = std::tuple{
+    member("id", &client::Row::id),
+    member("status", &client::Row::status),
 };
 template <>
-inline constexpr auto members_of<DeviceInfo> = std::tuple{
-    member("id", &DeviceInfo::id),
-    member("status", &DeviceInfo::status),
+inline constexpr auto members_of<client::DeviceInfo> = std::tuple{
+    member("id", &client::DeviceInfo::id),
+    member("status", &client::DeviceInfo::status),
 };
 template <typename T>
-inline constexpr auto members_of<Paginated<T>> = std::tuple{
-    member("items", &Paginated<T>::items),
-    member("meta", &Paginated<T>::meta),
+inline constexpr auto members_of<client::Paginated<T>> = std::tuple{
+    member("items", &client::Paginated<T>::items),
+    member("meta", &client::Paginated<T>::meta),
 };
 template <>
-inline constexpr auto members_of<PagesSession> = std::tuple{
-    member("id", &PagesSession::id),
-    member("title", &PagesSession::title),
-    member("sessionId", &PagesSession::session_id),
-    member("pageCount", &PagesSession::page_count),
-    member("window", &PagesSession::window),
-    member("watermark", &PagesSession::watermark),
+inline constexpr auto members_of<client::PagesSession> = std::tuple{
+    member("id", &client::PagesSession::id),
+    member("title", &client::PagesSession::title),
+    member("sessionId", &client::PagesSession::session_id),
+    member("pageCount", &client::PagesSession::page_count),
+    member("window", &client::PagesSession::window),
+    member("watermark", &client::PagesSession::watermark),
 };
 
-// The type of a member's field.
-template <typename Record, typename Member>
-using FieldOf = std::remove_cvref_t<decltype(std::declval<const Record&>().*std::declval<Member>().field)>;
+// The names of the records the interface is handed.
+template <>
+inline constexpr std::string_view name_of<client::SessionUser> = "SessionUser";
+template <>
+inline constexpr std::string_view name_of<client::PageMeta> = "PageMeta";
+template <>
+inline constexpr std::string_view name_of<client::LibraryItem> = "LibraryItem";
+template <>
+inline constexpr std::string_view name_of<client::LibraryPage> = "Paginated<LibraryItem>";
+template <>
+inline constexpr std::string_view name_of<client::PagesSession> = "PagesSession";
 
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
-
-} // namespace inkwarden::client
+} // namespace inkwarden::json

@@ -8,7 +8,7 @@ namespace inkwarden::json {
 namespace {
 
 std::unexpected<Error> wrong_type(const char* expected) {
-    return std::unexpected(Error{std::string("not ") + expected});
+    return std::unexpected(Error{std::string("not ") + expected, {}, expected});
 }
 
 // The member's value, or an error when `object` is no object or lacks it.
@@ -18,7 +18,7 @@ std::expected<const Value*, Error> member(const Value& object, std::string_view 
     }
     auto it = object.find(name);
     if (it == object.end()) {
-        return std::unexpected(Error{"member \"" + std::string(name) + "\": missing"});
+        return std::unexpected(Error{"member \"" + std::string(name) + "\": missing", std::string(name)});
     }
     return &*it;
 }
@@ -27,7 +27,9 @@ std::expected<const Value*, Error> member(const Value& object, std::string_view 
 template <typename T>
 std::expected<T, Error> named(std::string_view name, std::expected<T, Error> result) {
     if (!result) {
-        return std::unexpected(Error{"member \"" + std::string(name) + "\": " + result.error().message});
+        auto& error = result.error();
+        return std::unexpected(
+            Error{"member \"" + std::string(name) + "\": " + error.message, std::string(name), error.expected});
     }
     return result;
 }

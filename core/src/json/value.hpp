@@ -18,9 +18,14 @@ using Value = nlohmann::json;
 using OrderedValue = nlohmann::ordered_json;
 
 // A refused text or a value that does not fit a record. The message is for
-// tests and debugging; callers map it to their own wording.
+// tests and debugging; callers map it to their own wording, for which a
+// member that failed is named apart: `member`, and what its value should be
+// (`expected`, "a string"), empty when the member is missing. Where records
+// nest, these name the innermost member.
 struct Error {
     std::string message;
+    std::string member{};
+    std::string expected{};
 };
 
 // Objects and arrays may nest this deep and no deeper.

@@ -185,6 +185,25 @@ export const commands = {
 type Commands = typeof commands;
 
 /**
+ * The commands the bridge calls as the table has them, in its order. The others: the core restarts
+ * itself and signs in from the browser, and pages come as raw bytes over the page scheme (the bridge's
+ * own getPage).
+ */
+const notCalledAsTheyAre = ['restartApp', 'login', 'getPage'] as const;
+export type BridgeCommand = Exclude<keyof Commands, (typeof notCalledAsTheyAre)[number]>;
+export const bridgeCommands = (Object.keys(commands) as (keyof Commands)[]).filter(
+  (key): key is BridgeCommand => !(notCalledAsTheyAre as readonly string[]).includes(key),
+);
+
+/** An operation's positional parameters as the command's named arguments. */
+export function namedArguments<S extends CommandSpec<readonly ArgumentSpec[], unknown>>(
+  spec: S,
+  params: readonly unknown[],
+): ArgumentsOf<S> {
+  return Object.fromEntries(spec.args.map(([name], i) => [name, params[i]])) as ArgumentsOf<S>;
+}
+
+/**
  * One operation per command, typed from the table above: its arguments positionally, in the
  * contract's order, and its reply. The bridge's command operations are this type, so a command
  * whose table line and call site disagree does not compile.

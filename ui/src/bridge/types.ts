@@ -1,4 +1,12 @@
-import type { CommandOperations, LibraryItem, LibraryPage, PageMeta, PagesSession, SessionUser } from './contract';
+import type {
+  BridgeCommand,
+  CommandOperations,
+  LibraryItem,
+  LibraryPage,
+  PageMeta,
+  PagesSession,
+  SessionUser,
+} from './contract';
 
 /** Records the core hands to the interface, as the contract's readers read them. */
 export type { LibraryItem, LibraryPage, PageMeta, PagesSession, SessionUser };
@@ -18,14 +26,8 @@ export interface PageRequest {
 
 export type Unsubscribe = () => void;
 
-/**
- * Commands the interface does not call through the bridge: the core restarts itself and signs in
- * from the browser; pages come as raw bytes over the page scheme (getPage below).
- */
-type NotOffered = 'restartApp' | 'login' | 'getPage';
-
 /** Every way the interface reaches the core: one operation per command, one subscription per event. */
-export interface Bridge extends Omit<CommandOperations, NotOffered> {
+export interface Bridge extends Pick<CommandOperations, BridgeCommand> {
   getPage(page: number, request: PageRequest): Promise<PageBytes>;
   onOpenRequest(handler: (pdfId: string) => void): Unsubscribe;
   onSignedIn(handler: (user: SessionUser) => void): Unsubscribe;

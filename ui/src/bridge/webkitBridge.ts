@@ -1,4 +1,14 @@
-import { commands, type ArgumentSpec, type ArgumentsOf, type CommandSpec, type ReplyOf } from './contract';
+import {
+  bridgeCommands,
+  commands,
+  namedArguments,
+  type ArgumentSpec,
+  type ArgumentsOf,
+  type CommandOperations,
+  type CommandSpec,
+  type ReplyOf,
+  type BridgeCommand,
+} from './contract';
 import { onCoreEvent } from './events';
 import { FALLBACK_MESSAGE } from './failure';
 import { callCommand, fetchPageBytes, type BridgeHost } from './transport';
@@ -16,18 +26,16 @@ export function createWebkitBridge(host: BridgeHost = window): Bridge {
       if (value === undefined) throw new Error(FALLBACK_MESSAGE);
       return spec.answer === 'null' ? undefined : value;
     }) as ReplyOf<S>;
+  // One operation per command of the table, its parameters sent as the named arguments.
+  const operations = Object.fromEntries(
+    bridgeCommands.map((key) => {
+      const spec = commands[key];
+      return [key, (...params: unknown[]) => call(spec, namedArguments(spec, params))];
+    }),
+  ) as Pick<CommandOperations, BridgeCommand>;
   return {
-    getServer: () => call(commands.getServer, {}),
-    startBrowserLogin: () => call(commands.startBrowserLogin, {}),
-    logout: () => call(commands.logout, {}),
-    me: () => call(commands.me, {}),
-    library: (page) => call(commands.library, { page }),
-    openPdf: (pdfId) => call(commands.openPdf, { pdfId }),
+    ...operations,
     getPage: (page, request) => fetchPageBytes(host, page, request),
-    seek: (page) => call(commands.seek, { page }),
-    closeSession: () => call(commands.closeSession, {}),
-    takePendingLink: () => call(commands.takePendingLink, {}),
-    takePendingAuth: () => call(commands.takePendingAuth, {}),
     onOpenRequest: (handler) =>
       onCoreEvent(host, 'open-pdf', (payload) => {
         if (typeof payload === 'string') handler(payload);

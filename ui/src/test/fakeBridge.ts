@@ -1,4 +1,5 @@
 import { vi, type Mock } from 'vitest';
+import { bridgeCommands, commands } from '../bridge/contract';
 import type { Bridge, LibraryItem, Paginated, PagesSession, SessionUser } from '../bridge/types';
 
 export const alice: SessionUser = { id: 'u1', email: 'alice@example.org', name: 'Alice', role: 'USER' };
@@ -28,10 +29,25 @@ type EventName = 'open-pdf' | 'signed-in' | 'sign-in-failed';
 
 /** The bridge's calls into the core, without its event subscriptions. */
 type Operations = Omit<Bridge, 'onOpenRequest' | 'onSignedIn' | 'onSignInFailed'>;
+type Answer<K extends keyof Operations> = Awaited<ReturnType<Operations[K]>>;
+/** The operations whose answer can be neither nothing nor null: each needs a default below. */
+type WithoutHarmlessAnswer = {
+  [K in keyof Operations]: undefined extends Answer<K> ? never : null extends Answer<K> ? never : K;
+}[keyof Operations];
+type Defaults = { [K in WithoutHarmlessAnswer]: Operations[K] } & { [K in keyof Operations]?: Operations[K] };
+
+/** Answers other than the harmless one: nothing where the answer is null, else null. */
+const defaults: Defaults = {
+  getServer: async () => 'https://docs.example.org',
+  library: async () => listing([]),
+  openPdf: async (pdfId) => session({ id: pdfId }),
+  getPage: async (page) => new Uint8Array([page % 256]),
+};
 
 /**
- * A bridge that records every core call in order in `log` ("open_pdf <id>", "get_page <page>") and
- * answers through the mocks in `core`, whose defaults are harmless answers.
+ * A bridge that records every core call in order in `log` (the command's name and its first
+ * argument: "open_pdf <id>", "get_page <page>") and answers through the mocks in `core`, whose
+ * defaults are harmless answers.
  */
 export function createFakeBridge() {
   const handlers: Record<EventName, Set<(payload: never) => void>> = {
@@ -46,32 +62,27 @@ export function createFakeBridge() {
       handlers[name].add(handler);
       return () => handlers[name].delete(handler);
     };
-  const core: { [K in keyof Operations]: Mock<Operations[K]> } = {
-    getServer: vi.fn(async () => 'https://docs.example.org'),
-    startBrowserLogin: vi.fn(async () => undefined),
-    logout: vi.fn(async () => undefined),
-    me: vi.fn(async () => null),
-    library: vi.fn(async () => listing([])),
-    openPdf: vi.fn(async (pdfId) => session({ id: pdfId })),
-    getPage: vi.fn(async (page) => new Uint8Array([page % 256])),
-    seek: vi.fn(async () => undefined),
-    closeSession: vi.fn(async () => undefined),
-    takePendingLink: vi.fn(async () => null),
-    takePendingAuth: vi.fn(async () => null),
-  };
+  const names: (keyof Operations)[] = [...bridgeCommands, 'getPage'];
+  const core = Object.fromEntries(
+    names.map((key) => {
+      const answer = commands[key].answer === 'null' ? undefined : null;
+      return [key, vi.fn(defaults[key] ?? (async () => answer))];
+    }),
+  ) as unknown as { [K in keyof Operations]: Mock<Operations[K]> };
+  const operations = Object.fromEntries(
+    names.map((key) => {
+      const mock = core[key] as unknown as (...params: unknown[]) => Promise<unknown>;
+      const name = commands[key].name;
+      const logged = (...params: unknown[]) => {
+        log.push(params.length > 0 ? `${name} ${String(params[0])}` : name);
+        return mock(...params);
+      };
+      return [key, logged];
+    }),
+  ) as Operations;
 
   const bridge: Bridge = {
-    getServer: () => (log.push('get_server'), core.getServer()),
-    startBrowserLogin: () => (log.push('start_browser_login'), core.startBrowserLogin()),
-    logout: () => (log.push('logout'), core.logout()),
-    me: () => (log.push('me'), core.me()),
-    library: (page) => (log.push(`library ${page}`), core.library(page)),
-    openPdf: (pdfId) => (log.push(`open_pdf ${pdfId}`), core.openPdf(pdfId)),
-    getPage: (page, request) => (log.push(`get_page ${page}`), core.getPage(page, request)),
-    seek: (page) => (log.push(`seek ${page}`), core.seek(page)),
-    closeSession: () => (log.push('close_session'), core.closeSession()),
-    takePendingLink: () => (log.push('take_pending_link'), core.takePendingLink()),
-    takePendingAuth: () => (log.push('take_pending_auth'), core.takePendingAuth()),
+    ...operations,
     onOpenRequest: subscribe('open-pdf') as Bridge['onOpenRequest'],
     onSignedIn: subscribe('signed-in') as Bridge['onSignedIn'],
     onSignInFailed: subscribe('sign-in-failed') as Bridge['onSignInFailed'],
