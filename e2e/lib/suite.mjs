@@ -38,8 +38,9 @@ const signInLabel = 'ورود در مرورگر';
  *   ('screen'). env (added to the driver's environment, which the program inherits), prefix (a command the
  *   driver runs under), binary, args and window ({ width, height }, or null for the program's own) shape it.
  * - at: 'library' signs in through the stand-in browser, 'sign-in' waits for the sign-in card (neither).
- * - beforeProgram(suite): runs once the servers, relay and browser are there; ready(suite): at the end of
- *   the set-up. suite.defer(undo) hands the end something to undo before the servers and relay go.
+ * - beforeProgram(suite): runs once everything but the driver and the program is there; ready(suite): at
+ *   the end of the set-up. suite.defer(undo) hands the end something to undo after the program and before
+ *   the rest (last deferred, first undone).
  */
 export function e2eSuite(options = {}) {
   const {
