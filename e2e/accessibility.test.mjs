@@ -9,24 +9,31 @@
 // empty server instead.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
 import { axeViolations } from './lib/axe.mjs';
 import { SMALLEST_TARGET, smallTargets } from './lib/targets.mjs';
-import { fakeBrowserHold, fakeBrowserLog, signInHeldThenRefused, useFakeBrowser } from './lib/desktop.mjs';
+import { signInHeldThenRefused } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { buildDir, instancesOf, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
-import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
+import { freePort, Session, waitFor } from './lib/webdriver.mjs';
 
-let server;
 let emptyServer;
 let relay;
 let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
+// The driver alone at first: the first test runs a build without a server under it.
+const suite = e2eSuite({
+  servers: async () => ({ empty: await startDevServer(['--docs', tempDir('inkwarden-no-docs-')], { port: await freePort() }) }),
+  relay: true, browser: { hold: true }, program: 'driver',
+  ready: (started) => {
+    ({ relay, driver } = started);
+    emptyServer = started.servers.empty;
+  },
+});
+const { test } = suite;
 
 const texts = {
   fa: {
@@ -77,24 +84,6 @@ async function withServerAway(body) {
   }
 }
 
-before(async () => {
-  server = await startDevServer([], { port: await freePort() });
-  const emptyDocs = tempDir('inkwarden-no-docs-');
-  emptyServer = await startDevServer(['--docs', emptyDocs], { port: await freePort() });
-  relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  process.env.INKWARDEN_FAKE_BROWSER_HOLD = fakeBrowserHold;
-  useFakeBrowser({ log: fakeBrowserLog });
-  driver = await startDriver();
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await relay?.close();
-  await server?.stop();
-  await emptyServer?.stop();
-});
-
 // First, while no other instance runs: a later launch would hand over to it.
 test('the not-configured screen', async () => {
   const binary = path.join(buildDir, 'bin', 'inkwarden-test-noserver');
@@ -118,7 +107,7 @@ for (const lang of ['fa', 'en']) {
   const t = texts[lang];
 
   test(`every screen and state in ${lang === 'fa' ? 'Persian' : 'English'}`, async () => {
-    screen ??= await Screen.start(driver);
+    screen ??= await suite.startScreen();
     await useLanguage(screen.session, lang);
     const axe = (state) => check(screen.session, lang, state);
 

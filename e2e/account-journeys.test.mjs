@@ -5,21 +5,19 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
+import { fakeBrowserHold as browserHold, fakeBrowserLog as browserLog } from './lib/desktop.mjs';
 import { keyringSecret } from './lib/keyring.mjs';
 import { programPath, run } from './lib/program.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 let server;
-let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
-const browserLog = path.join(process.env.HOME, 'fake-browser.log');
-const browserHold = path.join(process.env.HOME, 'fake-browser.hold');
+const suite = e2eSuite({
+  server: ['--hold-devices'], browser: { hold: true }, at: 'sign-in', ready: (started) => ({ server, screen } = started),
+});
+const { test } = suite;
 const settingsPath = path.join(process.env.XDG_CONFIG_HOME, 'com.inkwarden.desktop', 'settings.json');
 const settings = () => JSON.parse(fs.readFileSync(settingsPath, 'utf8'));
 const token = async () => (await keyringSecret('token'))?.toString('utf8') ?? null;
@@ -33,21 +31,6 @@ async function signIn() {
   await screen.press(signInLabel);
   await screen.waitForText(libraryHeading, { what: 'the library after signing in' });
 }
-
-before(async () => {
-  server = await startDevServer(['--hold-devices']);
-  process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  useFakeBrowser({ log: browserLog });
-  driver = await startDriver();
-  screen = await Screen.start(driver);
-  await screen.waitForText(signInLabel, { what: 'the sign-in screen' });
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await server?.stop();
-});
 
 test('a sign-in link with the wrong state is refused, and so is a later link with the old state', async () => {
   await screen.recordEvents();
@@ -129,7 +112,7 @@ test('a token revoked on the server while the program is closed leads to the sig
   await screen.close();
   assert.equal((await server.call('POST', '/api/auth/logout', { token: stored })).status, 204);
 
-  screen = await Screen.start(driver);
+  screen = await suite.startScreen();
   await screen.waitForText(signInLabel, { what: 'the sign-in screen' });
   assert.equal(await token(), null);
   await screen.screenshot('journey-token-revoked');
@@ -140,7 +123,7 @@ test('a document link given at start opens the document once the user has signed
   const document = listing.items.find((item) => item.title === 'Field Notes on Bookbinding');
   await screen.close();
 
-  screen = await Screen.start(driver, [`inkwarden://open?pdf=${document.id.toUpperCase()}`]);
+  screen = await suite.startScreen({ args: [`inkwarden://open?pdf=${document.id.toUpperCase()}`] });
   await screen.waitForText(signInLabel, { what: 'the sign-in screen' });
   await screen.press(signInLabel);
   await screen.waitForPage('صفحه 1');

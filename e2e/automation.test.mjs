@@ -1,20 +1,18 @@
 // Automation is available only when the program is started with --automation.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { test } from 'node:test';
-import { programPath, serverPort } from './lib/program.mjs';
-import { stopChild } from './lib/stop.mjs';
-import { Session, freePort, startDriver, waitFor } from './lib/webdriver.mjs';
+import { startInspected } from './lib/attached.mjs';
+import { serverPort } from './lib/program.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
+
+// Each test starts the program itself, with its inspector server and with or without automation.
+const { test } = e2eSuite({ server: false, browser: false, program: false });
 
 async function startProgram(args) {
-  const port = await freePort();
-  const child = spawn(programPath, args, {
-    env: { ...process.env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` },
-    stdio: 'ignore',
-  });
+  const program = await startInspected({ args });
   // Give the window and its inspector server time to come up.
   await new Promise((resolve) => setTimeout(resolve, 3000));
-  return { port, stop: () => stopChild(child) };
+  return program;
 }
 
 test('without --automation a WebDriver session cannot attach', async () => {

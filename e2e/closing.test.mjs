@@ -2,11 +2,10 @@
 // and other work waits behind it: the process ends at once and cleanly. Run
 // in CI against the address-sanitizer build of the program as well.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { sanitizerReports, startAttached } from './lib/attached.mjs';
-import { startDevServer } from './lib/devserver.mjs';
 import { instancesOf, programPath, run } from './lib/program.mjs';
 import { stopPid } from './lib/stop.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
 // The demo server holds every request for this page until it stops.
@@ -16,13 +15,8 @@ const stalledPage = 2;
 // printed; the one-second goal is judged from it, not asserted here.
 const exitBound = 5000;
 
-let server;
-
-before(async () => {
-  server = await startDevServer(['--stall-page', String(stalledPage)]);
-});
-
-after(() => server?.stop());
+// Each test starts the program itself, to see it end.
+const { test } = e2eSuite({ server: ['--stall-page', String(stalledPage)], browser: false, program: false });
 
 // Signs in, opens a document of several pages and asks for the stalled page
 // without waiting for it: the fetch holds the state lock from then on.

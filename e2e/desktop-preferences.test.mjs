@@ -4,14 +4,14 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { after } from 'node:test';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
-let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
+const suite = e2eSuite({ server: false, browser: false, program: 'driver' });
+const { test } = suite;
 const gtkSettings = path.join(process.env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini');
 
 const features = ['(prefers-reduced-motion: reduce)', '(prefers-contrast: more)', '(prefers-contrast: less)',
@@ -23,7 +23,7 @@ async function startWith(settings) {
   await screen?.close();
   fs.mkdirSync(path.dirname(gtkSettings), { recursive: true });
   fs.writeFileSync(gtkSettings, `[Settings]\n${Object.entries(settings).map(([k, v]) => `${k}=${v}`).join('\n')}\n`);
-  screen = await Screen.start(driver);
+  screen = await suite.startScreen();
   await screen.waitForText('ورود در مرورگر', { what: 'the sign-in card' });
   return waitFor(() => screen.find(`const button = byRole('button')[0];
     const help = byRole('paragraph')[0];
@@ -34,15 +34,7 @@ async function startWith(settings) {
   { what: 'the page' });
 }
 
-before(async () => {
-  driver = await startDriver();
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  fs.rmSync(gtkSettings, { force: true });
-});
+after(() => fs.rmSync(gtkSettings, { force: true }));
 
 test('with animations turned off on the desktop, nothing moves', async () => {
   const moving = await startWith({});

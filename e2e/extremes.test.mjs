@@ -5,7 +5,7 @@
 // documents. Nothing may widen the window's content, a card stays a few lines
 // tall, the pagination pages on, and the last document of the page opens.
 import assert from 'node:assert/strict';
-import { signedInSuite } from './lib/signed-in.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
 const U32_MAX = 4294967295;
@@ -13,8 +13,8 @@ const pageSize = 2000;
 const longTitle = `${'W'.repeat(300)}…`; // as the card shows it
 
 let screen;
-const { test } = signedInSuite(['--extreme-library', '--big-library', String(pageSize)], {
-  ready: (started) => ({ screen } = started),
+const { test } = e2eSuite({
+  server: ['--extreme-library', '--big-library', String(pageSize)], at: 'library', ready: (started) => ({ screen } = started),
 });
 
 // How the page is laid out: whether anything is wider than the window, and

@@ -21,15 +21,13 @@
 // INKWARDEN_HOSTILE_ANSWERS sets the number of wrong answers (default 100),
 // INKWARDEN_HOSTILE_SEED the seed (default 1).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { sanitizerReports, startAttached } from './lib/attached.mjs';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
 import { startHostileRelay } from './lib/hostile-relay.mjs';
 import { programPath, run, serverPort } from './lib/program.mjs';
 import { memoryBound, memoryOf, mib } from './lib/memory.mjs';
 import { screenshot } from './lib/screenshot.mjs';
 import { seeded } from './lib/seeded.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
 const wrongAnswers = Number(process.env.INKWARDEN_HOSTILE_ANSWERS || 100);
@@ -116,22 +114,18 @@ return {
 };`;
 
 
-let server;
 let relay;
 let documents;
 
-before(async () => {
-  server = await startDevServer([], { port: serverPort + 1 });
-  relay = await startHostileRelay({ port: serverPort, target: serverPort + 1, seed, wrongAnswers, trace });
-  useFakeBrowser();
-  const token = await server.login();
-  const listing = [...(await server.library(token, 1)).items, ...(await server.library(token, 2)).items];
-  documents = listing.filter((item) => item.delivery === 'PAGES' && item.availability === 'AVAILABLE').map((item) => item.id);
-});
-
-after(async () => {
-  await relay?.close();
-  await server?.stop();
+// The test starts the program again and again itself.
+const { test } = e2eSuite({
+  relay: (target) => startHostileRelay({ port: serverPort, target, seed, wrongAnswers, trace }), program: false,
+  ready: async ({ server, relay: started }) => {
+    relay = started;
+    const token = await server.login();
+    const listing = [...(await server.library(token, 1)).items, ...(await server.library(token, 2)).items];
+    documents = listing.filter((item) => item.delivery === 'PAGES' && item.availability === 'AVAILABLE').map((item) => item.id);
+  },
 });
 
 test(`the program stays whole through ${wrongAnswers} wrong answers of a server (seed ${seed})`, async () => {

@@ -3,13 +3,12 @@
 // a bounded few, so the window keeps answering right after Open, and every
 // page it asks for is served.
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { signedInSuite } from './lib/signed-in.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 
 const hugeWindow = 4294967295;
 let server;
 let screen;
-const { test } = signedInSuite(['--window', String(hugeWindow)], { ready: (started) => ({ server, screen } = started) });
+const { test } = e2eSuite({ server: ['--window', String(hugeWindow)], at: 'library', ready: (started) => ({ server, screen } = started) });
 
 const readingRequests = () => server.requests.filter((r) => /^\/api\/pdf\/.*\/(pages\/\d+|seek)$/.test(r.path));
 

@@ -4,32 +4,14 @@
 // pixels wide that stands out 3:1 from the colours next to it; the page that
 // an open or a turn gave the keyboard is not framed.
 import assert from 'node:assert/strict';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
 import { focusRing } from './lib/focus-ring.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
-let server;
-let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
+const { test } = e2eSuite({ ready: (started) => ({ screen } = started) });
 const title = 'Field Notes on Bookbinding';
-
-before(async () => {
-  server = await startDevServer();
-  useFakeBrowser();
-  driver = await startDriver();
-  screen = await Screen.start(driver);
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await server?.stop();
-});
 
 // Where the focus stopped, after it has settled there, and that its indicator can be seen: drawn on
 // every side, at least two pixels wide, and 3:1 against the colours next to it on screen.

@@ -10,30 +10,20 @@
 // natural size on the screen while the text grows; screenshots of both go to
 // e2e/output/large-text-*.png.
 import assert from 'node:assert/strict';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { startDriver } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 
-let server;
-let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
 const narrowest = 720;
 // The reader's title in device pixels at each scale.
 const titleSize = {};
 
-// Starts the program at this text scale (through the driver, whose environment it inherits).
-async function startAt(scale) {
-  await screen?.close();
-  await driver?.stop();
-  screen = null;
-  driver = await startDriver({ env: { ...process.env, GDK_DPI_SCALE: String(scale) } });
-  screen = await Screen.start(driver);
-  await screen.session.setWindowRect(narrowest, 800);
-}
+// The program at this text scale (through the driver, whose environment it inherits).
+const scaled = (scale) => ({ env: { GDK_DPI_SCALE: String(scale) }, window: { width: narrowest, height: 800 } });
+// Signed in once: the later starts find the sign-in in the keyring.
+const suite = e2eSuite({ ...scaled(1), at: 'library', ready: (started) => ({ screen } = started) });
+const { test } = suite;
+const startAt = async (scale) => { screen = await suite.startProgram(scaled(scale)); };
 
 // The controls inside `selector`, and what is wrong with how they lie: outside the window, cut, or over one
 // another; with the height of the first and whether the document scrolls across.
@@ -58,20 +48,6 @@ const layoutOf = (selector) => screen.execute(`const region = document.querySele
   const distinct = (values) => [...new Set(values.map((v) => Math.round(v)))];
   return { problems, height: boxes[0]?.box.height ?? 0, scrolls: document.documentElement.scrollWidth > innerWidth,
     rows: distinct(boxes.map(({ box }) => (box.top + box.bottom) / 2)).length, heights: distinct(boxes.map(({ box }) => box.height)) };`, [selector]);
-
-before(async () => {
-  server = await startDevServer();
-  useFakeBrowser();
-  // Signed in once: the later starts find the sign-in in the keyring.
-  await startAt(1);
-  await screen.signInWithBrowser();
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await server?.stop();
-});
 
 for (const scale of [1, 1.5, 2]) {
   test(`text at ${scale}×: the library and the reader's toolbar fit a window ${narrowest} pixels wide`, async () => {

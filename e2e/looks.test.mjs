@@ -16,21 +16,21 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { fakeBrowserHold, fakeBrowserLog, signInHeldThenRefused, useFakeBrowser } from './lib/desktop.mjs';
+import { after } from 'node:test';
+import { signInHeldThenRefused } from './lib/desktop.mjs';
 import { startDevServer } from './lib/devserver.mjs';
 import { compareWithBaseline, pageDrawn, settledCapture, staleBaselines, steadyPage } from './lib/looks.mjs';
 import { buildDir, instancesOf, run as runCommand, serverPort } from './lib/program.mjs';
 import { startRelay } from './lib/proxy.mjs';
 import { stopChild } from './lib/stop.mjs';
-import { Screen } from './lib/screen.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
-import { freePort, Session, startDriver, waitFor } from './lib/webdriver.mjs';
+import { freePort, Session, waitFor } from './lib/webdriver.mjs';
+import { startWindowManager } from './lib/window-manager.mjs';
 
 const gtkSettings = path.join(process.env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini');
 // The long library's page.
 const manyCards = 40;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const texts = {
   fa: {
@@ -72,7 +72,6 @@ const runs = [
 
 let servers;
 let relay;
-let driver;
 let screen;
 // The X display the program is on, its size and device scale.
 let display;
@@ -84,10 +83,38 @@ const inBothLanguages = (state) => ['fa', 'en'].map((lang) => caseName(state, { 
 const allCases = [...inBothLanguages('not-configured'), ...runs.flatMap((run) => run.states.map((state) => caseName(state, run))),
   ...inBothLanguages('reader-full-screen')];
 
+// The demo server behind a relay on the program's port, beside servers of one document, of none and of a
+// long library; each run starts the program itself.
+const data = tempDir('inkwarden-looks-data-');
+const suite = e2eSuite({
+  serverOptions: { data },
+  servers: async () => {
+    // One of the demo library's documents alone in a folder.
+    const oneDoc = tempDir('inkwarden-looks-one-');
+    fs.copyFileSync(path.join(data, 'demo-library', 'bookbinding.pdf'), path.join(oneDoc, 'Field Notes on Bookbinding.pdf'));
+    return {
+      one: await startDevServer(['--docs', oneDoc], { port: await freePort() }),
+      empty: await startDevServer(['--docs', tempDir('inkwarden-looks-none-')], { port: await freePort() }),
+      many: await startDevServer(['--big-library', String(manyCards)], { port: await freePort(), data }),
+    };
+  },
+  relay: true, browser: { hold: true }, program: false,
+  beforeProgram: () => {
+    // No animation and no blinking caret, from GTK's own settings.
+    fs.mkdirSync(path.dirname(gtkSettings), { recursive: true });
+    fs.writeFileSync(gtkSettings, '[Settings]\ngtk-enable-animations=false\ngtk-cursor-blink=false\n');
+  },
+  ready: (started) => {
+    relay = started.relay;
+    servers = { main: started.server, ...started.servers };
+  },
+});
+const { test } = suite;
+
 // Points the relay on the program's port at this server.
 async function pointAt(server) {
   await relay?.close();
-  relay = await startRelay(serverPort, Number(new URL(server.url).port));
+  relay = suite.relay = await startRelay(serverPort, Number(new URL(server.url).port));
 }
 
 async function withServerAway(body) {
@@ -269,24 +296,16 @@ async function startDisplay({ width, height }) {
   return { name: `:${number}`, width, height, stop: () => stopChild(child) };
 }
 
-let windowManager;
-
 // Starts the program on its display (the suite's, or one of its own), under a window manager when asked.
 async function startProgram({ text = 1, scale = 1, display: own, managed = false } = {}) {
-  await screen?.close();
-  await driver?.stop();
+  await suite.stopProgram();
   screen = null;
-  await stopChild(windowManager);
+  await suite.windowManager?.stop();
   await display?.stop?.();
-  windowManager = null;
+  suite.windowManager = null;
   display = own ? { ...(await startDisplay(own)), scale } : suiteDisplay;
-  if (managed) {
-    // Xvfb has only its built-in font; no borders, so that the window's size is its own.
-    windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore', env: { ...process.env, DISPLAY: display.name } });
-    await sleep(1000);
-  }
-  driver = await startDriver({ env: { ...process.env, DISPLAY: display.name, GDK_DPI_SCALE: String(text), GDK_SCALE: String(scale) } });
-  screen = await Screen.start(driver);
+  if (managed) suite.windowManager = await startWindowManager({ display: display.name });
+  screen = await suite.startProgram({ env: { DISPLAY: display.name, GDK_DPI_SCALE: String(text), GDK_SCALE: String(scale) } });
   // A run that failed half-way may have left the program signed in, and the relay elsewhere.
   await pointAt(servers.main);
   const signedIn = await waitFor(async () => {
@@ -297,39 +316,13 @@ async function startProgram({ text = 1, scale = 1, display: own, managed = false
   if (signedIn.yes) await signOut(signedIn.t);
 }
 
-before(async () => {
-  // No animation and no blinking caret, from GTK's own settings.
-  fs.mkdirSync(path.dirname(gtkSettings), { recursive: true });
-  fs.writeFileSync(gtkSettings, '[Settings]\ngtk-enable-animations=false\ngtk-cursor-blink=false\n');
-  const data = tempDir('inkwarden-looks-data-');
-  const main = await startDevServer([], { port: await freePort(), data });
-  // One of the demo library's documents alone in a folder.
-  const oneDoc = tempDir('inkwarden-looks-one-');
-  fs.copyFileSync(path.join(data, 'demo-library', 'bookbinding.pdf'), path.join(oneDoc, 'Field Notes on Bookbinding.pdf'));
-  servers = {
-    main,
-    one: await startDevServer(['--docs', oneDoc], { port: await freePort() }),
-    empty: await startDevServer(['--docs', tempDir('inkwarden-looks-none-')], { port: await freePort() }),
-    many: await startDevServer(['--big-library', String(manyCards)], { port: await freePort(), data }),
-  };
-  await pointAt(servers.main);
-  process.env.INKWARDEN_FAKE_BROWSER_HOLD = fakeBrowserHold;
-  useFakeBrowser({ log: fakeBrowserLog });
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await stopChild(windowManager);
-  await display?.stop?.();
-  await relay?.close();
-  for (const server of Object.values(servers ?? {})) await server.stop();
-});
+// The program, its window manager, the relay and the servers go first.
+after(() => display?.stop?.());
 
 // First, while no other instance runs: a later launch would hand over to it.
 test('the not-configured screen looks as it did', async () => {
   display = suiteDisplay;
-  driver = await startDriver();
+  const driver = await suite.startDriver();
   const binary = path.join(buildDir, 'bin', 'inkwarden-test-noserver');
   const session = await Session.create(driver.url, { binary, args: ['--automation'] });
   const problems = [];
@@ -346,8 +339,7 @@ test('the not-configured screen looks as it did', async () => {
   } finally {
     await session.delete();
     await waitFor(() => instancesOf(binary).length === 0, { what: 'the program without a server to end', timeout: 20000 });
-    await driver.stop();
-    driver = null;
+    await suite.stopProgram();
   }
   assert.deepEqual(problems, []);
 });

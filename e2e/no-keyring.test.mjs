@@ -4,20 +4,13 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
-import { installFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
-import { programPath } from './lib/program.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { tempDir } from './lib/temp-dir.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 let server;
-let driver;
 let screen;
 const configHome = tempDir('inkwarden-config-');
-
-const test = screenshotOnFailure(nodeTest, () => screen);
 
 function busWithoutServices() {
   const dir = tempDir('inkwarden-bus-');
@@ -41,25 +34,11 @@ function busWithoutServices() {
   return config;
 }
 
-before(async () => {
-  server = await startDevServer();
-  installFakeBrowser({ configHome });
-  driver = await startDriver({
-    prefix: ['dbus-run-session', `--config-file=${busWithoutServices()}`, '--'],
-    env: {
-      ...process.env,
-      XDG_CONFIG_HOME: configHome,
-      INKWARDEN_PROGRAM: programPath,
-      INKWARDEN_FAKE_BROWSER_LOG: path.join(process.env.HOME, 'fake-browser.log'),
-    },
-  });
-  screen = await Screen.start(driver);
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await server?.stop();
+const { test } = e2eSuite({
+  browser: { configHome },
+  prefix: ['dbus-run-session', `--config-file=${busWithoutServices()}`, '--'],
+  env: { XDG_CONFIG_HOME: configHome },
+  ready: (started) => ({ server, screen } = started),
 });
 
 test('a browser sign-in without a keyring shows the keyring failure and stores nothing', async () => {

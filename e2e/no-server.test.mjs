@@ -1,22 +1,16 @@
 // A build without a server address: the page says so, and get_server is null.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
 import { buildDir } from './lib/program.mjs';
 import { screenshot } from './lib/screenshot.mjs';
-import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
-let driver;
 let session;
 
-before(async () => {
-  driver = await startDriver();
-  session = await Session.create(driver.url, { binary: path.join(buildDir, 'bin', 'inkwarden-test-noserver'), args: ['--automation'] });
-});
-
-after(async () => {
-  await session?.delete();
-  await driver?.stop();
+const { test } = e2eSuite({
+  server: false, browser: false, binary: path.join(buildDir, 'bin', 'inkwarden-test-noserver'), window: null,
+  ready: (started) => { session = started.screen.session; },
 });
 
 test('get_server answers null and the not-configured screen names INKWARDEN_SERVER', async () => {

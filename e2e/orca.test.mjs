@@ -17,22 +17,15 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
 import { promisify } from 'node:util';
-import { accessibleEnv } from './lib/accessibility-bus.mjs';
-import { startAttached } from './lib/attached.mjs';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
+import { fakeBrowserHold as browserHold, fakeBrowserLog as browserLog } from './lib/desktop.mjs';
 import { focusWindow, press, startDesktop, startOrca, words } from './lib/orca.mjs';
-import { programPath, serverPort } from './lib/program.mjs';
-import { startRelay } from './lib/proxy.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
+import { programPath } from './lib/program.mjs';
+import { Screen } from './lib/screen.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 const run = promisify(execFile);
-const browserLog = path.join(process.env.HOME, 'fake-browser.log');
-const browserHold = path.join(process.env.HOME, 'fake-browser.hold');
 // Every document's page 11 is answered with bytes that are no picture.
 const garbagePage = 11;
 
@@ -59,16 +52,29 @@ const title = 'Field Notes on Bookbinding';
 const notStartedHere = 'That sign-in link was not started from this app';
 const unreachable = 'could not reach the server';
 
-let server;
 let relay;
-let driver;
 let desktop;
 let orca;
 let attached;
 let screen;
 let library;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
+// The program on the accessibility bus of a desktop with Orca listening, the server behind a relay.
+const suite = e2eSuite({
+  server: ['--garbage-page', String(garbagePage)], relay: true, browser: { hold: true }, accessible: true, at: 'sign-in',
+  beforeProgram: async (started) => {
+    library = await started.server.library(await started.server.login(), 1);
+    desktop = await startDesktop();
+    started.defer(() => desktop.stop());
+    orca = await startOrca(desktop);
+    started.defer(() => orca?.stop());
+  },
+  ready: async (started) => {
+    ({ relay, screen } = started);
+    await focusWindow('Inkwarden');
+  },
+});
+const { test } = suite;
 
 /** Does `act`, then waits until Orca has said something that `heard` accepts and has fallen quiet; returns what it said. */
 async function hear(act, heard, what) {
@@ -90,30 +96,6 @@ const focusCard = (title) => waitFor(() => screen.find(`const b = byRole('button
   if (!b) return false;
   b.focus();
   return document.activeElement === b;`, [title]), { what: `the card "${title}"` });
-
-before(async () => {
-  server = await startDevServer(['--garbage-page', String(garbagePage)], { port: await freePort() });
-  relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  library = await server.library(await server.login(), 1);
-  useFakeBrowser();
-  process.env.INKWARDEN_FAKE_BROWSER_HOLD = browserHold;
-  desktop = await startDesktop();
-  orca = await startOrca(desktop);
-  driver = await startDriver({ env: accessibleEnv() });
-  screen = await Screen.start(driver);
-  await screen.waitForText(texts.fa.signInBrowser, { what: 'the sign-in card' });
-  await focusWindow('Inkwarden');
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await attached?.stop();
-  await orca?.stop();
-  await desktop?.stop();
-  await relay?.close();
-  await server?.stop();
-});
 
 const count = (said, text) => said.filter((line) => line.includes(text)).length;
 const has = (said, text) => count(said, text) > 0;
@@ -273,13 +255,12 @@ test('English: Orca started while the program is open finds the reader where it 
   // The program so far started with Orca listening. This one starts with nobody listening, as on a desktop
   // where the user turns the screen reader on later, in the middle of a document. It is the test's own child,
   // so that a session can be attached to its page again once the page's web process has been replaced.
-  await screen.close();
+  await suite.stopProgram();
   screen = null;
-  await driver.stop();
   await orca.stop();
   await waitFor(async () => (await desktop.registeredEvents()).length === 0, { what: "Orca's listeners to leave the registry" });
-  attached = await startAttached({ env: accessibleEnv() });
-  screen = new Screen(attached.session);
+  attached = await suite.attach();
+  screen = suite.screen = new Screen(attached.session);
   await screen.waitForText(t.library, { what: 'the library' });
   await screen.openCard(title);
   await screen.waitForPage(t.page(1));
@@ -293,7 +274,7 @@ test('English: Orca started while the program is open finds the reader where it 
   // session of a page whose web process ended; a page kept on is read on, and what Orca says of it decides.
   const replaced = await waitFor(() => screen.execute('return false').catch(() => true),
     { what: 'the interface to start again', timeout: 30000 }).catch(() => false);
-  if (replaced) screen = new Screen(await attached.attach());
+  if (replaced) screen = suite.screen = new Screen(await attached.attach());
   await screen.waitForPage(t.page(3));
   assert.equal(await screen.pageCounter(), '3 / 12', 'the reader where it was');
   await orca.settle();

@@ -9,14 +9,12 @@
 //
 // INKWARDEN_PADDINGS_MIB sets the paddings, in MiB, comma-separated (default 8,48,64,256).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { startAttached } from './lib/attached.mjs';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
 import { memoryBound, memoryOf, mib, pageAnswerCap } from './lib/memory.mjs';
 import { startPaddingRelay } from './lib/padding-relay.mjs';
 import { serverPort } from './lib/program.mjs';
 import { Screen } from './lib/screen.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
 const MiB = 1024 * 1024;
@@ -26,18 +24,12 @@ const jumpTo = 30;
 const tooLarge = 'The server sent a page larger than any page can be';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let server;
 let relay;
 
-before(async () => {
-  server = await startDevServer(['--window', '8'], { port: serverPort + 1 });
-  relay = await startPaddingRelay({ port: serverPort, target: serverPort + 1 });
-  useFakeBrowser();
-});
-
-after(async () => {
-  await relay?.close();
-  await server?.stop();
+// Each test starts the program itself, to measure its processes.
+const { test } = e2eSuite({
+  server: ['--window', '8'], relay: (target) => startPaddingRelay({ port: serverPort, target }), program: false,
+  ready: (started) => ({ relay } = started),
 });
 
 // The page shown or the error line, once either is on the screen.

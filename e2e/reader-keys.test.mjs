@@ -6,24 +6,26 @@
 // across with the wheel's buttons for left and right; the key list; F11, the
 // toolbar button and Escape.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test as nodeTest } from 'node:test';
-import { useFakeBrowser } from './lib/desktop.mjs';
 import { decodePng } from './lib/png.mjs';
-import { startDevServer } from './lib/devserver.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { stopChild } from './lib/stop.mjs';
-import { startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 let server;
-let windowManager;
-let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
+// Under a window manager, which gives the program full screen and the keyboard.
+const { test } = e2eSuite({
+  windowManager: true, at: 'library',
+  ready: async (started) => {
+    ({ server, screen } = started);
+    await screen.openCard('The Long Archive · بایگانی بلند');
+    await screen.waitForPage('صفحه 1');
+  },
+});
 const output = path.join(path.dirname(fileURLToPath(import.meta.url)), 'output');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -85,26 +87,6 @@ const zoomValue = () => screen.execute(`return document.querySelector('select').
 const windowRect = () => screen.session.send('GET', '/window/rect');
 const screenSize = () => screen.execute('return { width: screen.width, height: screen.height }');
 const pageRequests = (from) => server.requests.slice(from).filter((r) => /\/api\/pdf\/[^/]+\/pages\//.test(r.path));
-
-before(async () => {
-  server = await startDevServer();
-  useFakeBrowser();
-  // Xvfb has only its built-in font; no borders, so that the window's size is its own.
-  windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore' });
-  await sleep(1000);
-  driver = await startDriver();
-  screen = await Screen.start(driver);
-  await screen.signInWithBrowser();
-  await screen.openCard('The Long Archive · بایگانی بلند');
-  await screen.waitForPage('صفحه 1');
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await stopChild(windowManager);
-  await server?.stop();
-});
 
 test('a zoom level chosen with the pointer keeps the list focused, and PageDown, ArrowLeft and ArrowDown still act on the page', async () => {
   // The driver's clicks: on the list, which takes the focus, then on its second level.

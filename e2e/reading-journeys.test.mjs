@@ -6,10 +6,8 @@
 // engine itself, which the interface tests' fake decoding follows.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { serverPort } from './lib/program.mjs';
-import { startRelay } from './lib/proxy.mjs';
-import { signedInSuite } from './lib/signed-in.mjs';
-import { freePort, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 let server;
 let relay;
@@ -19,14 +17,12 @@ let token;
 const garbagePage = 11;
 
 // The program reaches the server through a relay, which can drop it and bring it back.
-const { test } = signedInSuite(['--garbage-page', String(garbagePage)], {
-  serverOptions: async () => ({ port: await freePort() }),
+const { test } = e2eSuite({
+  server: ['--garbage-page', String(garbagePage)], relay: true, at: 'library',
   beforeProgram: async (started) => {
-    relay = await startRelay(serverPort, Number(new URL(started.url).port));
-    token = await started.login();
-    return () => relay.close();
+    token = await started.server.login();
   },
-  ready: (started) => ({ server, screen } = started),
+  ready: (started) => ({ server, relay, screen } = started),
 });
 
 // The Persian pagination line: numbers in Persian digits.

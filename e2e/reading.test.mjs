@@ -2,17 +2,14 @@
 // browser, see the library, open the long document, read, jump, zoom, switch
 // language and sign out. Screenshots of each screen go to e2e/output/.
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { startDevServer } from './lib/devserver.mjs';
-import { useFakeBrowser } from './lib/desktop.mjs';
 import { screenshot } from './lib/screenshot.mjs';
-import { programPath } from './lib/program.mjs';
-import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 let server;
-let driver;
 let session;
+
+const { test } = e2eSuite({ ready: (started) => { ({ server } = started); session = started.screen.session; } });
 
 const shoot = (name) => screenshot(session, name);
 
@@ -47,20 +44,6 @@ const openLongDocument = () => waitFor(() => session.execute(`const cards = [...
 
 const shownPage = () => session.execute(`const img = document.querySelector('main img, img[alt]');
   return img && img.complete && img.naturalWidth > 0 ? img.alt : null;`);
-
-before(async () => {
-  server = await startDevServer();
-  useFakeBrowser();
-  driver = await startDriver();
-  session = await Session.create(driver.url, { binary: programPath, args: ['--automation'] });
-  await session.setWindowRect(1100, 800);
-});
-
-after(async () => {
-  await session?.delete();
-  await driver?.stop();
-  await server?.stop();
-});
 
 test('signing in through the browser shows the library', async () => {
   await waitForText('ورود در مرورگر', 'the sign-in screen');

@@ -8,25 +8,16 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test as nodeTest } from 'node:test';
-import { accessibleEnv, startAccessibilityBus } from './lib/accessibility-bus.mjs';
-import { useFakeBrowser } from './lib/desktop.mjs';
-import { startDevServer } from './lib/devserver.mjs';
-import { serverPort } from './lib/program.mjs';
-import { startRelay } from './lib/proxy.mjs';
-import { Screen, screenshotOnFailure } from './lib/screen.mjs';
-import { freePort, startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // Debian's own Python, which has the AT-SPI bindings the setup installs.
 
-let server;
 let relay;
-let bus;
-let driver;
 let screen;
 
-const test = screenshotOnFailure(nodeTest, () => screen);
+const { test } = e2eSuite({ relay: true, accessibilityBus: true, at: 'library', ready: (started) => ({ relay, screen } = started) });
 
 const output = (command, args) => new Promise((resolve, reject) => {
   execFile(command, args, { maxBuffer: 64 * 1024 * 1024, timeout: 60000 }, (error, stdout, stderr) =>
@@ -48,25 +39,6 @@ function descendants(nodes, i) {
 }
 
 const named = (nodes, role, name) => nodes.filter((n) => n.role === role && n.name === name);
-
-before(async () => {
-  server = await startDevServer([], { port: await freePort() });
-  relay = await startRelay(serverPort, Number(new URL(server.url).port));
-  bus = await startAccessibilityBus();
-  useFakeBrowser();
-  driver = await startDriver({ env: accessibleEnv() });
-  screen = await Screen.start(driver);
-  await screen.press('ورود در مرورگر');
-  await screen.waitForText('کتابخانه من', { what: 'the library' });
-});
-
-after(async () => {
-  await screen?.close().catch(() => {});
-  await driver?.stop();
-  await bus?.stop();
-  await relay?.close();
-  await server?.stop();
-});
 
 test('a library card is named by its title, and its button says which document it opens and whether it does', async () => {
   const nodes = await waitFor(async () => {

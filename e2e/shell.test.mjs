@@ -3,29 +3,23 @@
 // second launch.
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { after, before, test } from 'node:test';
 import { lonelyCopy, instancesOf, programPath, run, serverPort } from './lib/program.mjs';
-import { Session, startDriver, waitFor } from './lib/webdriver.mjs';
+import { e2eSuite } from './lib/suite.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 
-let driver;
 let session;
-let binary;
+const binary = lonelyCopy(programPath);
 
-before(async () => {
-  driver = await startDriver();
-  binary = lonelyCopy(programPath);
-  session = await Session.create(driver.url, { binary, args: ['--automation'] });
-  await waitFor(() => session.execute('return document.readyState === "complete" && document.getElementById("root")?.childElementCount > 0'), {
-    what: 'the page to render',
-  });
-  // Record every event the core sends from now on.
-  await session.execute(`window.__events = [];
-    window.addEventListener('inkwarden-event', (e) => window.__events.push(e.detail));`);
-});
-
-after(async () => {
-  await session?.delete();
-  await driver?.stop();
+const { test } = e2eSuite({
+  server: false, browser: false, binary, window: null,
+  ready: async ({ screen }) => {
+    session = screen.session;
+    await waitFor(() => session.execute('return document.readyState === "complete" && document.getElementById("root")?.childElementCount > 0'), {
+      what: 'the page to render',
+    });
+    // Record every event the core sends from now on.
+    await screen.recordEvents();
+  },
 });
 
 test('the page comes from inside the executable, in Persian and right to left', async () => {

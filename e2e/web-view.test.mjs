@@ -2,23 +2,16 @@
 // the system allows them, and one that dies is replaced by a fresh interface.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
 import { startAttached } from './lib/attached.mjs';
-import { startDevServer } from './lib/devserver.mjs';
 import { namespacesOf, webProcessesOf } from './lib/processes.mjs';
+import { e2eSuite } from './lib/suite.mjs';
 import { waitFor } from './lib/webdriver.mjs';
 
-let server;
 let program;
 
-before(async () => {
-  server = await startDevServer();
-});
-
-after(async () => {
-  await program?.stop();
-  await server?.stop();
-});
+// The program is the test's own child, whose processes it looks into.
+const suite = e2eSuite({ browser: false, program: false });
+const { test } = suite;
 
 const session = () => program.session;
 
@@ -53,7 +46,7 @@ test('where namespaces cannot be made the program starts without the sandbox and
 });
 
 test('the web process runs in namespaces of its own', async () => {
-  program = await startAttached();
+  program = await suite.attach();
   const web = await waitFor(() => webProcessesOf(program.child.pid)[0], { what: 'the web process' });
   if (!namespacesAvailable()) {
     // A machine without them: the program runs and says the sandbox is off.

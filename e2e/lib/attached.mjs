@@ -6,10 +6,11 @@ import { programPath } from './program.mjs';
 import { stopChild } from './stop.mjs';
 import { Session, freePort, startDriver, waitFor } from './webdriver.mjs';
 
+// The program with its inspector server on a free port, exactly with `args` (no --automation of its own).
 // `wrapper` runs the program through another command (e.g. bwrap); `env` is its environment.
-export async function startAttached({ binary = programPath, args = [], wrapper = [], env = process.env } = {}) {
+export async function startInspected({ binary = programPath, args = [], wrapper = [], env = process.env } = {}) {
   const port = await freePort();
-  const command = [...wrapper, binary, '--automation', ...args];
+  const command = [...wrapper, binary, ...args];
   const child = spawn(command[0], command.slice(1), {
     env: { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` },
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -19,6 +20,12 @@ export async function startAttached({ binary = programPath, args = [], wrapper =
   const exited = new Promise((resolve) => {
     child.on('exit', (code, signal) => resolve({ code, signal, at: Date.now() }));
   });
+  return { child, port, exited, stderr: () => stderr, stop: () => stopChild(child) };
+}
+
+// The program with automation on and a WebDriver session attached to its page.
+export async function startAttached({ args = [], ...options } = {}) {
+  const { child, port, exited, stderr } = await startInspected({ ...options, args: ['--automation', ...args] });
   const driver = await startDriver({ target: `127.0.0.1:${port}` });
   const attach = async () => {
     // The inspector server comes up with the window; retry until it answers.
@@ -35,7 +42,7 @@ export async function startAttached({ binary = programPath, args = [], wrapper =
     // A new session, for when the page's web process has been replaced.
     attach,
     exited,
-    stderr: () => stderr,
+    stderr,
     async stop() {
       await driver.stop();
       // A test that wants the program's own ending closes it first.

@@ -22,16 +22,21 @@ export function installFakeBrowser({ configHome = process.env.XDG_CONFIG_HOME } 
     existing.replace('[Default Applications]\n', ''));
 }
 
-/** The program under test signs in through the stand-in browser, which logs every address it is given. */
-export function useFakeBrowser({ log = path.join(process.env.HOME, 'fake-browser.log') } = {}) {
-  process.env.INKWARDEN_PROGRAM = programPath;
-  process.env.INKWARDEN_FAKE_BROWSER_LOG = log;
-  installFakeBrowser();
-}
-
 /** Where the stand-in browser logs what it is given, and the file that, while it exists, makes it hold a link. */
 export const fakeBrowserLog = path.join(process.env.HOME, 'fake-browser.log');
 export const fakeBrowserHold = path.join(process.env.HOME, 'fake-browser.hold');
+
+/**
+ * The program under test signs in through the stand-in browser, which logs every address it is given to
+ * `log`; with `hold`, it holds the link while fakeBrowserHold exists. `configHome` is where it is made the
+ * default browser.
+ */
+export function useFakeBrowser({ log = fakeBrowserLog, hold = false, configHome } = {}) {
+  process.env.INKWARDEN_PROGRAM = programPath;
+  process.env.INKWARDEN_FAKE_BROWSER_LOG = log;
+  if (hold) process.env.INKWARDEN_FAKE_BROWSER_HOLD = fakeBrowserHold;
+  installFakeBrowser(configHome ? { configHome } : undefined);
+}
 
 /** The last sign-in link the stand-in browser was given, with its state value changed: a link this program did not start. */
 export function wrongStateLink() {

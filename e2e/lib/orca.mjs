@@ -18,6 +18,7 @@ import { promisify } from 'node:util';
 import { startAccessibilityBus } from './accessibility-bus.mjs';
 import { stopChild } from './stop.mjs';
 import { waitFor } from './webdriver.mjs';
+import { startWindowManager } from './window-manager.mjs';
 
 const run = promisify(execFile);
 // The log of each Orca started, in order: the first one's is orca-debug.log.
@@ -63,8 +64,7 @@ export async function press(...keys) {
  */
 export async function startDesktop() {
   const bus = await startAccessibilityBus();
-  // Xvfb has only its built-in font; no borders, so that the window's size is its own.
-  const windowManager = spawn('evilwm', ['-fn', 'fixed', '-bw', '0'], { stdio: 'ignore', detached: true });
+  const windowManager = await startWindowManager();
   return {
     /** The events that listeners have registered with the accessibility registry ("Object:StateChanged:Focused"). */
     async registeredEvents() {
@@ -75,7 +75,7 @@ export async function startDesktop() {
       return [...stdout.matchAll(/\('[^']*', '([^']*)'\)/g)].map((m) => m[1]);
     },
     async stop() {
-      await stopChild(windowManager, { group: true });
+      await windowManager.stop();
       await bus.stop();
     },
   };

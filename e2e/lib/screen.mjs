@@ -12,15 +12,18 @@ const keyCodes = {
 };
 
 export class Screen {
-  constructor(session) {
+  // `binary` is the executable the session runs, whose end close() waits for.
+  constructor(session, binary = programPath) {
     this.session = session;
+    this.binary = binary;
   }
 
-  // Starts the program under the driver with the given arguments.
-  static async start(driver, args = []) {
-    const session = await Session.create(driver.url, { binary: programPath, args: ['--automation', ...args] });
-    await session.setWindowRect(1100, 800);
-    return new Screen(session);
+  // Starts the program (or another `binary`) under the driver with the given arguments, in a window of
+  // `window`'s size (null leaves the size the program chose).
+  static async start(driver, args = [], { binary = programPath, window = { width: 1100, height: 800 } } = {}) {
+    const session = await Session.create(driver.url, { binary, args: ['--automation', ...args] });
+    if (window) await session.setWindowRect(window.width, window.height);
+    return new Screen(session, binary);
   }
 
   /** Signs in with the card's browser button, which the stand-in browser completes, and waits for the library. */
@@ -33,7 +36,7 @@ export class Screen {
   // start is a first instance again.
   async close() {
     await this.session.delete();
-    await waitFor(() => instancesOf(programPath).length === 0, { what: 'the program to end', timeout: 20000 });
+    await waitFor(() => instancesOf(this.binary).length === 0, { what: 'the program to end', timeout: 20000 });
   }
 
   execute(script, args) {

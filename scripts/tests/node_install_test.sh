@@ -2,16 +2,36 @@
 # scripts/node.sh against a registry in a local folder (curl reads file://
 # addresses): a supported Node on the PATH needs no download, and a tarball
 # that does not match its pinned integrity is refused and nothing is installed.
+# First, node-env.sh's reading of the range in ui/package.json and its check
+# of versions against it.
 set -euo pipefail
 source_root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A project root of its own, so that .tools lands in the scratch folder.
-mkdir -p "$work/project/scripts" "$work/bin" "$work/registry"
+# A project root of its own, so that .tools lands in the scratch folder; its ui/package.json holds the range.
+mkdir -p "$work/project/scripts" "$work/project/ui" "$work/bin" "$work/registry"
 mkdir -p "$work/project/scripts/lib"
 cp "$source_root/scripts/node.sh" "$source_root/scripts/node-env.sh" "$work/project/scripts/"
 cp "$source_root/scripts/lib/on-error.sh" "$work/project/scripts/lib/"
+cp "$source_root/ui/package.json" "$work/project/ui/"
+
+# The range node-env.sh reads, and versions in and out of it (or of another range): version | range | in it
+in_range() { bash -c '. "$1/scripts/node-env.sh"; if inkwarden_node_in_range "$2" "${3:-$inkwarden_node_range}"; then echo yes; else echo no; fi' \
+  _ "$work/project" "$@"; }
+read_range="$(bash -c '. "$1/scripts/node-env.sh"; echo "$inkwarden_node_range"' _ "$work/project")"
+[ "$read_range" = "^20.19.0 || ^22.13.0 || >=24" ] || { echo "FAIL: node-env.sh read the range as \"$read_range\""; exit 1; }
+range_cases=(
+  "18.20.4||no" "v20.18.3||no" "20.19.0||yes" "v20.20.2||yes" "21.7.3||no" "22.12.0||no" "22.13.0||yes"
+  "22.24.0||yes" "23.11.0||no" "24.0.0||yes" "26.10.0||yes" "not a version||no"
+  "24.1.0|>=24|yes" "23.99.0|>=24|no" "v24|>=24|yes" "20.19.0|~20.19.0|no"
+)
+for case in "${range_cases[@]}"; do
+  IFS='|' read -r version range expected <<<"$case"
+  got="$(in_range "$version" "$range")"
+  [ "$got" = "$expected" ] || { echo "FAIL: $version in ${range:-$read_range}: expected $expected, got $got"; exit 1; }
+done
+
 # The fake npm answers `npm config get registry` from the environment, as npm does.
 fake_node() {
   printf '#!/bin/sh\necho v%s\n' "$1" >"$work/bin/node"

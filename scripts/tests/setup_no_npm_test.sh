@@ -11,9 +11,11 @@ source_root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A project root of its own with the set-up scripts only (no ui/package.json, so no npm ci).
-mkdir -p "$work/project/scripts/lib" "$work/home" "$work/system" "$work/fake" "$work/debian" "$work/default-registry"
+# A project root of its own with the set-up scripts and ui/package.json, which holds the Node range (every
+# case stops before npm ci).
+mkdir -p "$work/project/scripts/lib" "$work/project/ui" "$work/home" "$work/system" "$work/fake" "$work/debian" "$work/default-registry"
 cp "$source_root/scripts/setup.sh" "$source_root/scripts/node.sh" "$source_root/scripts/node-env.sh" "$work/project/scripts/"
+cp "$source_root/ui/package.json" "$work/project/ui/"
 cp "$source_root/scripts/lib/on-error.sh" "$work/project/scripts/lib/"
 
 # This machine's programs without its Node.js and npm.

@@ -1,5 +1,7 @@
 // @vitest-environment node
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { satisfiesRange, unsupportedNodeMessage } from './node-engines';
 
 const range = '^20.19.0 || ^22.13.0 || >=24';
@@ -37,8 +39,10 @@ describe('the interface package', () => {
     const script = readFileSync(new URL('../../scripts/node.sh', import.meta.url), 'utf8');
     const pinned = /^node_version=(\S+)$/m.exec(script)?.[1];
     expect(pinned && satisfiesRange(pinned, manifest.engines.node)).toBe(true);
-    const env = readFileSync(new URL('../../scripts/node-env.sh', import.meta.url), 'utf8');
-    expect(env).toContain(`inkwarden_node_range="${manifest.engines.node}"`);
+    // The scripts read the same range from the package.
+    const env = fileURLToPath(new URL('../../scripts/node-env.sh', import.meta.url));
+    expect(execFileSync('bash', ['-c', '. "$1"; printf %s "$inkwarden_node_range"', '_', env], { encoding: 'utf8' }))
+      .toBe(manifest.engines.node);
   });
 
   it('names the setup script when the Node is too old', () => {
