@@ -5,9 +5,9 @@
 
 #include "commands/dispatcher.hpp"
 
+#include "base/ids.hpp"
+#include "base/wipe.hpp"
 #include "client/records.hpp"
-#include "ids/ids.hpp"
-#include "wipe/wipe.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -5,7 +5,7 @@
 
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
-#include "state/app_state.hpp"
+#include "commands/app_state.hpp"
 
 namespace inkwarden::commands {
 

@@ -6,8 +6,8 @@
 
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
+#include "commands/app_state.hpp"
 #include "session/document_session.hpp"
-#include "state/app_state.hpp"
 
 #include <string_view>
 #include <utility>

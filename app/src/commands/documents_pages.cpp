@@ -4,9 +4,9 @@
 #include "commands/server_client.hpp"
 
 #include "client/endpoints.hpp"
+#include "commands/app_state.hpp"
 #include "session/page_fetch.hpp"
 #include "session/page_image.hpp"
-#include "state/app_state.hpp"
 
 #include <type_traits>
 #include <variant>

@@ -2,11 +2,11 @@
 
 #include "client/encode.hpp"
 #include "client/endpoints.hpp"
+#include "commands/app_state.hpp"
 #include "commands/bodies.hpp"
+#include "commands/ensure_device.hpp"
 #include "commands/server_client.hpp"
-#include "enrolment/ensure_device.hpp"
 #include "json/writer.hpp"
-#include "state/app_state.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/try.hpp"
 #include "client/record_members.hpp"
 #include "json/members.hpp"
 #include "json/reader.hpp"
-#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {

@@ -1,7 +1,7 @@
 // The URL Standard's domain parser ("domain to ASCII") on top of ICU's
 // UTS #46 implementation.
 #include "host.hpp"
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 #include "url.hpp"
 
 #include <unicode/uidna.h>
