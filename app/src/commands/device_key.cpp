@@ -1,5 +1,7 @@
 #include "commands/device_key.hpp"
 
+#include "base/owned.hpp"
+
 #include <openssl/bio.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -20,24 +22,11 @@
 namespace inkwarden::enrolment {
 namespace {
 
-struct FreePkeyContext {
-    void operator()(EVP_PKEY_CTX* context) const noexcept { EVP_PKEY_CTX_free(context); }
-};
-struct FreePkey {
-    // Clears the private numbers before freeing them.
-    void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
-};
-struct FreeEncoderContext {
-    void operator()(OSSL_ENCODER_CTX* context) const noexcept { OSSL_ENCODER_CTX_free(context); }
-};
-struct FreeBio {
-    void operator()(BIO* bio) const noexcept { BIO_free(bio); }
-};
-
-using PkeyContextPtr = std::unique_ptr<EVP_PKEY_CTX, FreePkeyContext>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, FreePkey>;
-using EncoderContextPtr = std::unique_ptr<OSSL_ENCODER_CTX, FreeEncoderContext>;
-using BioPtr = std::unique_ptr<BIO, FreeBio>;
+using PkeyContextPtr = Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+// EVP_PKEY_free clears the private numbers before freeing them.
+using PkeyPtr = Owned<EVP_PKEY, EVP_PKEY_free>;
+using EncoderContextPtr = Owned<OSSL_ENCODER_CTX, OSSL_ENCODER_CTX_free>;
+using BioPtr = Owned<BIO, BIO_free>;
 
 // A buffer OpenSSL allocated for private key bytes: zeroed, then freed.
 class OpensslSecret {

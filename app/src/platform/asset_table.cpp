@@ -1,5 +1,7 @@
 #include "platform/asset_table.hpp"
 
+#include "base/owned.hpp"
+
 #include <brotli/decode.h>
 #include <array>
 #include <memory>
@@ -9,12 +11,9 @@ namespace inkwarden::assets {
 
 namespace {
 
-struct DecoderDeleter {
-    void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-};
-
 std::optional<std::vector<unsigned char>> decompress(const unsigned char* data, std::size_t size) {
-    std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+    const Owned<BrotliDecoderState, BrotliDecoderDestroyInstance> state(
+        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!state) return std::nullopt;
     std::vector<unsigned char> out;
     std::array<unsigned char, 64 * 1024> chunk{};

@@ -1,30 +1,20 @@
 // Owning handles for GLib-family values, shared by every module that talks to
-// GLib, GIO, libsecret, GTK or WebKit. Three shapes, and nothing else frees a
-// GLib value by hand:
-//   Owned<T, free>  a pointer released by one free function (g_free, ...)
+// GLib, GIO, libsecret, GTK or WebKit: the base's Owned<T, free> and out()
+// (base/owned.hpp) with the GLib free functions, and
 //   Object<T>       a reference to a GObject: adopt() takes over a reference
 //                   the caller owns, ref() adds one to a borrowed pointer
-//   out(handle)     the T** out-parameter of a call (GError**, ...), whose
-//                   result the handle takes over at the end of the statement
 #pragma once
+
+#include "base/owned.hpp"
 
 #include <glib-object.h>
 
-#include <memory>
 #include <utility>
 
 namespace inkwarden::glib {
 
-template <auto Free>
-struct FreeWith {
-    template <typename T>
-    void operator()(T* value) const noexcept {
-        if (value) Free(value);
-    }
-};
-
-template <typename T, auto Free>
-using Owned = std::unique_ptr<T, FreeWith<Free>>;
+using inkwarden::out;
+using inkwarden::Owned;
 
 using GCharPtr = Owned<char, g_free>;
 using GErrorPtr = Owned<GError, g_error_free>;
@@ -76,27 +66,5 @@ private:
     explicit Object(T* object) noexcept : object_(object) {}
     T* object_ = nullptr;
 };
-
-// The T** out-parameter of one call: `call(..., glib::out(error))`. What the
-// call stores is handed to the handle when the statement ends.
-template <typename Handle>
-class OutParameter {
-public:
-    using Pointer = typename Handle::pointer;
-    explicit OutParameter(Handle& handle) noexcept : handle_(handle) {}
-    OutParameter(const OutParameter&) = delete;
-    OutParameter& operator=(const OutParameter&) = delete;
-    ~OutParameter() { handle_.reset(value_); }
-    operator Pointer*() noexcept { return &value_; }
-
-private:
-    Handle& handle_;
-    Pointer value_ = nullptr;
-};
-
-template <typename T, typename Deleter>
-[[nodiscard]] OutParameter<std::unique_ptr<T, Deleter>> out(std::unique_ptr<T, Deleter>& handle) noexcept {
-    return OutParameter<std::unique_ptr<T, Deleter>>(handle);
-}
 
 } // namespace inkwarden::glib
