@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an #include crosses one of the lines that
-# ARCHITECTURE.md draws between modules (the rules are scripts/layering.txt).
-# Reads the files git knows (tracked, or new and not ignored); prints one line
-# per crossing.
+# ARCHITECTURE.md draws between modules (the rules are scripts/layering.txt),
+# or when a module's CMakeLists links another module by hand. Reads the files
+# git knows (tracked, or new and not ignored); prints one line per crossing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +32,21 @@ if ! diff -u <(table) <(sed -n '/^| module | does | may include |$/,/^$/p' ARCHI
   echo "ARCHITECTURE.md's module table differs from $rules_file: paste in the output of scripts/check-layering.sh --table" >&2
   doc_failed=1
 fi
+
+# The build links each module to the ones it may include (cmake/Layering.cmake):
+# a module's own CMakeLists names no other module's library.
+cmake_failed=0
+modules="$(awk '{ n = split($1, p, "/"); print p[n] }' <<<"$rules")"
+while read -r home _; do
+  own="${home##*/}"
+  for other in $modules; do
+    [ "$other" = "$own" ] && continue
+    if grep -nE "\binkwarden_${other}\b" "$home/CMakeLists.txt" >&2; then
+      echo "$home/CMakeLists.txt links inkwarden_$other by hand: the links come from $rules_file" >&2
+      cmake_failed=1
+    fi
+  done
+done <<<"$rules"
 
 cpp_failed=0
 git ls-files --cached --others --exclude-standard -- 'core/*' 'app/*' 'server/*' |
@@ -78,7 +93,7 @@ FNR == 1 {
     # only in the modules that wrap a GLib service.
     if (header ~ /^(glib|gio|gobject|libsecret)[\/.-]/) {
         if (layer == "core") crossing("GLib header in core")
-        else if (layer == "app" && kind == "src" && module !~ /^(glib|keyring|desktop|shell)$/)
+        else if (layer == "app" && kind == "src" && module !~ /^(platform|shell)$/)
             crossing("GLib header in an app module that wraps no GLib service")
         next
     }
@@ -110,7 +125,7 @@ END { exit failed }
 # The interface's import lines are ESLint rules (ui/eslint.config.js), run by
 # the lint stage of scripts/test.sh.
 
-if [ "$cpp_failed" -ne 0 ] || [ "$doc_failed" -ne 0 ]; then
+if [ "$cpp_failed" -ne 0 ] || [ "$doc_failed" -ne 0 ] || [ "$cmake_failed" -ne 0 ]; then
   exit 1
 fi
 echo "layering: ok"

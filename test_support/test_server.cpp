@@ -1,5 +1,7 @@
 #include "test_server.hpp"
 
+#include "base/owned.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -20,16 +22,9 @@
 
 namespace inkwarden::testing {
 
-struct SslCtxFree {
-    void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
-};
-struct SslFree {
-    void operator()(SSL* ssl) const { SSL_free(ssl); }
-};
-
 struct TestServer::State {
     Handler handler;
-    std::unique_ptr<SSL_CTX, SslCtxFree> ssl_ctx;
+    Owned<SSL_CTX, SSL_CTX_free> ssl_ctx;
     int listen_fd = -1;
     int stop_fd = -1; // eventfd, readable once the server stops
     std::atomic<bool> stopping{false};
@@ -44,7 +39,7 @@ struct TestServer::State {
 struct Connection::Impl {
     TestServer::State& state;
     int fd;
-    std::unique_ptr<SSL, SslFree> ssl;
+    Owned<SSL, SSL_free> ssl;
     std::string buffer;
 
     // Waits for `fd` to become readable; false when the server stops first.

@@ -3,8 +3,8 @@
 // reads were made before the process kept its connection) and a bare D-Bus
 // round trip to the same daemon. Runs only in a private keyring session:
 //   test_support/run_with_keyring.sh build/test/app/bench/inkwarden-bench-keyring
-#include "keyring/keyring.hpp"
-#include "keyring/keyring_entry.hpp"
+#include "platform/keyring.hpp"
+#include "platform/keyring_entry.hpp"
 #include "private_session.hpp"
 
 #include <benchmark/benchmark.h>

@@ -4,13 +4,13 @@
 // end to end and reports what the open session holds.
 //   inkwarden-bench-pages [rounds] [window] [pages read, at most 1000]
 #include "client/send.hpp"
+#include "commands/app_state.hpp"
 #include "commands/bodies.hpp"
 #include "commands/command_table.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/server_client.hpp"
 #include "interleaved_medians.hpp"
-#include "settings/settings.hpp"
-#include "state/app_state.hpp"
+#include "platform/settings.hpp"
 #include "test_server.hpp"
 
 #include <unistd.h>

@@ -16,8 +16,8 @@
 // processes WebKit's memory-pressure handler with that limit, polled every
 // second. --net makes bare://app/net a way to the document server through one
 // reused libcurl handle: the protocol's floor (see net_floor.cpp).
-#include "desktop/identity.hpp"
 #include "net_floor.hpp"
+#include "platform/identity.hpp"
 
 #include <webkit2/webkit2.h>
 

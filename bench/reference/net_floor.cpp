@@ -6,7 +6,7 @@
 // requests are served one at a time, as a single connection would.
 #include "net_floor.hpp"
 
-#include "glib/owned.hpp"
+#include "platform/owned.hpp"
 
 #include <curl/curl.h>
 

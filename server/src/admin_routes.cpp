@@ -10,17 +10,15 @@ namespace {
 using Change = std::expected<Device, Refusal> (Registry::*)(std::string_view);
 
 httplib::Server::Handler admin_change(ServerContext& context, Change change, const char* verb) {
-    return [&context, change, verb](const httplib::Request& req, httplib::Response& res) {
+    return answered(context, [change, verb](ServerContext& context, const httplib::Request& req) -> Outcome {
         if (!is_loopback_address(req.remote_addr)) {
-            return send_refusal(res, Refusal{403, "Admin requests are accepted from this machine only"});
+            return std::unexpected(Refusal{403, "Admin requests are accepted from this machine only"});
         }
-        const auto id = uuid_param(req.matches[1].str(), "The device id");
-        if (!id) return send_refusal(res, id.error());
-        const auto device = (context.registry.*change)(*id);
-        if (!device) return send_refusal(res, device.error());
-        if (context.log) context.log(std::string("device ") + device->id + " " + verb);
-        send_json(res, 200, Json{{"id", device->id}, {"status", device_status_name(device->status)}});
-    };
+        const std::string id = TRY(uuid_param(req.matches[1].str(), "The device id"));
+        const Device device = TRY((context.registry.*change)(id));
+        if (context.log) context.log(std::string("device ") + device.id + " " + verb);
+        return json_answer(200, Json{{"id", device.id}, {"status", device_status_name(device.status)}});
+    });
 }
 
 } // namespace

@@ -192,7 +192,7 @@ void DevServer::install_routes() {
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         if (req.path.starts_with("/api/") || req.path.starts_with("/admin/")) {
-            send_json(res, res.status, Json{{"message", reason_text(res.status)}});
+            send_refusal(res, Refusal{res.status, reason_text(res.status)});
         } else {
             res.set_content(reason_text(res.status) + "\n", "text/plain; charset=utf-8");
         }

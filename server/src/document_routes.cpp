@@ -66,103 +66,79 @@ std::expected<std::string, Refusal> required_uuid(const std::optional<std::strin
     return uuid_param(*text, what);
 }
 
+// What opening and seeking begin with: the document in the path, the JSON
+// body and its device id as given.
+struct SessionRequest {
+    const Document* document;
+    Json body;
+    std::string device_text;
+};
+
+std::expected<SessionRequest, Refusal> session_request(const ServerContext& context, const httplib::Request& req) {
+    const Document* document = TRY(document_param(context, req.matches[1].str()));
+    Json body = TRY(json_object_body(req));
+    std::string device_text = TRY(string_member(body, "deviceId"));
+    return SessionRequest{document, std::move(body), std::move(device_text)};
+}
+
+Outcome open_document(ServerContext& context, const httplib::Request& req, const User& user) {
+    const SessionRequest request = TRY(session_request(context, req));
+    const std::string device = TRY(uuid_param(request.device_text, "The device id"));
+    TRY(context.registry.check_device(user, device));
+    const Document& doc = *request.document;
+    if (doc.expired) return std::unexpected(Refusal{403, "Your access to this document has ended"});
+    if (doc.delivery == Delivery::File) return json_answer(200, Json{{"delivery", "FILE"}});
+
+    const unsigned page_count = TRY(context.renderer.page_count(doc));
+    const auto session = TRY(context.registry.open_session(user, device, doc, page_count));
+    return json_answer(200, Json{{"delivery", "PAGES"},
+                                 {"id", doc.id},
+                                 {"title", doc.title},
+                                 {"sessionId", session.id},
+                                 {"pageCount", session.page_count},
+                                 {"window", context.registry.window()},
+                                 {"watermark", user.email + " · " + session.device_id.substr(0, 8)}});
+}
+
+Outcome page_image(ServerContext& context, const httplib::Request& req, const User& user) {
+    const Document* document = TRY(document_param(context, req.matches[1].str()));
+    const unsigned page = TRY(page_number(req.matches[2].str()));
+
+    const auto device_text = TRY(query_param(req, "deviceId"));
+    const auto session_text = TRY(query_param(req, "sessionId"));
+    const auto scale_text = TRY(query_param(req, "scale"));
+    const auto focus_text = TRY(query_param(req, "focus"));
+
+    const std::string device = TRY(required_uuid(device_text, "deviceId", "The device id"));
+    const std::string session = TRY(required_uuid(session_text, "sessionId", "The session id"));
+    const double scale = TRY(scale_param(scale_text));
+    const bool focus = TRY(focus_param(focus_text));
+
+    const SessionRef ref{device, session, document->id};
+    TRY(context.registry.admit_page(user, ref, page, focus));
+    if (context.options.garbage_page == page) return no_store(Answer{200, garbage_page_bytes(), "image/webp", {}});
+    const auto bytes = TRY(context.renderer.page(*document, page, scale));
+    return no_store(Answer{200, *bytes, "image/webp", {}});
+}
+
+Outcome seek(ServerContext& context, const httplib::Request& req, const User& user) {
+    const SessionRequest request = TRY(session_request(context, req));
+    const std::string session_text = TRY(string_member(request.body, "sessionId"));
+    const unsigned page = TRY(unsigned_member(request.body, "page"));
+    const std::string device = TRY(uuid_param(request.device_text, "The device id"));
+    const std::string session = TRY(uuid_param(session_text, "The session id"));
+
+    const SessionRef ref{device, session, request.document->id};
+    TRY(context.registry.seek(user, ref, page));
+    return json_answer(200, Json{{"page", page}});
+}
+
 } // namespace
 
 void add_document_routes(httplib::Server& server, ServerContext& context) {
-    server.Post(R"(/api/pdf/([^/]+)/open)",
-                with_user(context, [&context](const httplib::Request& req, httplib::Response& res, const User& user) {
-                    const auto document = document_param(context, req.matches[1].str());
-                    if (!document) return send_refusal(res, document.error());
-                    const auto body = json_object_body(req);
-                    if (!body) return send_refusal(res, body.error());
-                    const auto device_text = string_member(*body, "deviceId");
-                    if (!device_text) return send_refusal(res, device_text.error());
-                    const auto device = uuid_param(*device_text, "The device id");
-                    if (!device) return send_refusal(res, device.error());
-
-                    if (auto usable = context.registry.check_device(user, *device); !usable) {
-                        return send_refusal(res, usable.error());
-                    }
-                    const Document& doc = **document;
-                    if (doc.expired) return send_refusal(res, Refusal{403, "Your access to this document has ended"});
-                    if (doc.delivery == Delivery::File) return send_json(res, 200, Json{{"delivery", "FILE"}});
-
-                    const auto page_count = context.renderer.page_count(doc);
-                    if (!page_count) return send_refusal(res, page_count.error());
-                    const auto session = context.registry.open_session(user, *device, doc, *page_count);
-                    if (!session) return send_refusal(res, session.error());
-                    send_json(res, 200,
-                              Json{{"delivery", "PAGES"},
-                                   {"id", doc.id},
-                                   {"title", doc.title},
-                                   {"sessionId", session->id},
-                                   {"pageCount", session->page_count},
-                                   {"window", context.registry.window()},
-                                   {"watermark", user.email + " · " + session->device_id.substr(0, 8)}});
-                }));
-
-    server.Get(R"(/api/pdf/([^/]+)/pages/([^/]+))",
-               with_user(context, [&context](const httplib::Request& req, httplib::Response& res, const User& user) {
-                   const auto document = document_param(context, req.matches[1].str());
-                   if (!document) return send_refusal(res, document.error());
-                   const auto page = page_number(req.matches[2].str());
-                   if (!page) return send_refusal(res, page.error());
-
-                   const auto device_text = query_param(req, "deviceId");
-                   if (!device_text) return send_refusal(res, device_text.error());
-                   const auto session_text = query_param(req, "sessionId");
-                   if (!session_text) return send_refusal(res, session_text.error());
-                   const auto scale_text = query_param(req, "scale");
-                   if (!scale_text) return send_refusal(res, scale_text.error());
-                   const auto focus_text = query_param(req, "focus");
-                   if (!focus_text) return send_refusal(res, focus_text.error());
-
-                   const auto device = required_uuid(*device_text, "deviceId", "The device id");
-                   if (!device) return send_refusal(res, device.error());
-                   const auto session = required_uuid(*session_text, "sessionId", "The session id");
-                   if (!session) return send_refusal(res, session.error());
-                   const auto scale = scale_param(*scale_text);
-                   if (!scale) return send_refusal(res, scale.error());
-                   const auto focus = focus_param(*focus_text);
-                   if (!focus) return send_refusal(res, focus.error());
-
-                   const SessionRef ref{*device, *session, (*document)->id};
-                   if (auto admitted = context.registry.admit_page(user, ref, *page, *focus); !admitted) {
-                       return send_refusal(res, admitted.error());
-                   }
-                   if (context.options.garbage_page == *page) {
-                       res.set_header("Cache-Control", "no-store");
-                       return res.set_content(garbage_page_bytes(), "image/webp");
-                   }
-                   const auto bytes = context.renderer.page(**document, *page, *scale);
-                   if (!bytes) return send_refusal(res, bytes.error());
-                   res.set_header("Cache-Control", "no-store");
-                   res.set_content(**bytes, "image/webp");
-               }));
-
-    server.Post(R"(/api/pdf/([^/]+)/seek)",
-                with_user(context, [&context](const httplib::Request& req, httplib::Response& res, const User& user) {
-                    const auto document = document_param(context, req.matches[1].str());
-                    if (!document) return send_refusal(res, document.error());
-                    const auto body = json_object_body(req);
-                    if (!body) return send_refusal(res, body.error());
-                    const auto device_text = string_member(*body, "deviceId");
-                    if (!device_text) return send_refusal(res, device_text.error());
-                    const auto session_text = string_member(*body, "sessionId");
-                    if (!session_text) return send_refusal(res, session_text.error());
-                    const auto page = unsigned_member(*body, "page");
-                    if (!page) return send_refusal(res, page.error());
-                    const auto device = uuid_param(*device_text, "The device id");
-                    if (!device) return send_refusal(res, device.error());
-                    const auto session = uuid_param(*session_text, "The session id");
-                    if (!session) return send_refusal(res, session.error());
-
-                    const SessionRef ref{*device, *session, (*document)->id};
-                    if (auto moved = context.registry.seek(user, ref, *page); !moved) {
-                        return send_refusal(res, moved.error());
-                    }
-                    send_json(res, 200, Json{{"page", *page}});
-                }));
+    server.Post(R"(/api/pdf/([^/]+)/open)", with_user(context, open_document));
+    server.Get(R"(/api/pdf/([^/]+)/pages/([^/]+))", with_user(context, page_image));
+    server.Post(R"(/api/pdf/([^/]+)/seek)", with_user(context, seek));
 }
 
 } // namespace devserver

@@ -20,15 +20,28 @@ std::string type_error(const char* name, const char* wanted) {
 
 } // namespace
 
-void send_json(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    // Texts from file names need not be UTF-8; replace rather than throw.
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+Answer json_answer(int status, const Json& body) {
+    return Answer{status, body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json", {}};
 }
 
-void send_refusal(httplib::Response& res, const Refusal& refusal) {
-    send_json(res, refusal.status, Json{{"message", refusal.message}});
+Answer no_store(Answer answer) {
+    answer.headers.emplace("Cache-Control", "no-store");
+    return answer;
 }
+
+void send(httplib::Response& res, Outcome outcome) {
+    Answer answer =
+        outcome ? std::move(*outcome) : json_answer(outcome.error().status, Json{{"message", outcome.error().message}});
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    if (answer.content_type.empty()) return;
+    // What set_content does, without copying a page's bytes once more.
+    res.body = std::move(answer.content);
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", answer.content_type);
+}
+
+void send_refusal(httplib::Response& res, const Refusal& refusal) { send(res, std::unexpected(refusal)); }
 
 std::optional<std::string> bearer_token(const httplib::Request& req) {
     if (req.get_header_value_count("Authorization") != 1) return std::nullopt;
@@ -101,8 +114,14 @@ std::expected<std::string, Refusal> uuid_param(std::string_view text, const char
     return *id;
 }
 
-httplib::Server::Handler with_user(ServerContext& context, UserHandler handler) {
-    return [&context, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+httplib::Server::Handler answered(ServerContext& context, Route route) {
+    return [&context, route = std::move(route)](const httplib::Request& req, httplib::Response& res) {
+        send(res, route(context, req));
+    };
+}
+
+httplib::Server::Handler with_user(ServerContext& context, UserRoute route) {
+    return [&context, route = std::move(route)](const httplib::Request& req, httplib::Response& res) {
         const auto token = bearer_token(req);
         const auto user = token ? context.registry.user_for_token(*token) : std::nullopt;
         const std::string key = user ? "token " + *token : "address " + req.remote_addr;
@@ -111,14 +130,14 @@ httplib::Server::Handler with_user(ServerContext& context, UserHandler handler) 
             send_refusal(res, Refusal{401, "Unauthorized"});
             return;
         }
-        handler(req, res, *user);
+        send(res, route(context, req, *user));
     };
 }
 
-httplib::Server::Handler rate_limited(ServerContext& context, httplib::Server::Handler handler) {
-    return [&context, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+httplib::Server::Handler rate_limited(ServerContext& context, Route route) {
+    return [&context, route = std::move(route)](const httplib::Request& req, httplib::Response& res) {
         if (refuse_if_limited(context, "address " + req.remote_addr, res)) return;
-        handler(req, res);
+        send(res, route(context, req));
     };
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Helpers shared by the route handlers: JSON answers and refusals, reading
-// request bodies and query parameters, authorisation and the rate limit.
+// Helpers shared by the routes: what a route answers and the one place that
+// sends it, reading request bodies and query parameters, authorisation and
+// the rate limit.
 
 #include "refusal.hpp"
 #include "server_context.hpp"
+#include "try.hpp"
 #include "users.hpp"
 
 #include <httplib.h>
@@ -21,7 +23,21 @@ using Json = nlohmann::ordered_json;
 
 inline constexpr std::string_view too_many_requests = "Too many requests, please slow down";
 
-void send_json(httplib::Response& res, int status, const Json& body);
+// What a route answers when it does not refuse.
+struct Answer {
+    int status = 200;
+    std::string content;
+    std::string content_type; // empty: no body
+    httplib::Headers headers;
+};
+// Texts from file names need not be UTF-8: they are replaced, not thrown on.
+Answer json_answer(int status, const Json& body);
+// The answer with "Cache-Control: no-store".
+Answer no_store(Answer answer);
+
+// What a route gives: its answer, or the refusal sent as {"message": …}.
+using Outcome = std::expected<Answer, Refusal>;
+void send(httplib::Response& res, Outcome outcome);
 void send_refusal(httplib::Response& res, const Refusal& refusal);
 
 // The token of an "Authorization: Bearer <token>" header.
@@ -43,12 +59,15 @@ std::optional<unsigned> parse_positive(std::string_view text);
 
 std::expected<std::string, Refusal> uuid_param(std::string_view text, const char* what);
 
-using UserHandler = std::function<void(const httplib::Request&, httplib::Response&, const User& user)>;
+using Route = std::function<Outcome(ServerContext& context, const httplib::Request& req)>;
+using UserRoute = std::function<Outcome(ServerContext& context, const httplib::Request& req, const User& user)>;
 
+// The handler that sends what `route` gives.
+httplib::Server::Handler answered(ServerContext& context, Route route);
 // Applies the rate limit (per token, or per address for callers without a
 // valid one) and requires a valid bearer token.
-httplib::Server::Handler with_user(ServerContext& context, UserHandler handler);
+httplib::Server::Handler with_user(ServerContext& context, UserRoute route);
 // Applies the rate limit per address only.
-httplib::Server::Handler rate_limited(ServerContext& context, httplib::Server::Handler handler);
+httplib::Server::Handler rate_limited(ServerContext& context, Route route);
 
 } // namespace devserver

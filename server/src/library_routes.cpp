@@ -7,11 +7,10 @@ namespace devserver {
 
 void add_library_routes(httplib::Server& server, ServerContext& context) {
     server.Get("/api/library",
-               with_user(context, [&context](const httplib::Request& req, httplib::Response& res, const User&) {
-                   const auto page_text = query_param(req, "page");
-                   if (!page_text) return send_refusal(res, page_text.error());
-                   const auto page = *page_text ? parse_positive(**page_text) : std::optional<unsigned>(1);
-                   if (!page) return send_refusal(res, Refusal{400, "\"page\" must be a whole number from 1"});
+               with_user(context, [](ServerContext& context, const httplib::Request& req, const User&) -> Outcome {
+                   const auto page_text = TRY(query_param(req, "page"));
+                   const auto page = page_text ? parse_positive(*page_text) : std::optional<unsigned>(1);
+                   if (!page) return std::unexpected(Refusal{400, "\"page\" must be a whole number from 1"});
 
                    const std::size_t page_size = context.options.big_library.value_or(library_page_size);
                    const std::size_t total = context.library.size();
@@ -23,8 +22,8 @@ void add_library_routes(httplib::Server& server, ServerContext& context) {
                    // The largest counts the API can carry.
                    constexpr std::size_t claimed = 4294967295;
                    const bool extreme = context.options.extreme_library;
-                   send_json(
-                       res, 200,
+                   return json_answer(
+                       200,
                        Json{{"items", std::move(items)},
                             {"meta", Json{{"page", *page},
                                           {"limit", page_size},

@@ -22,28 +22,28 @@ constexpr std::string_view page_style =
     ".error{background:#fde8e8;color:#8a1c1c;padding:10px;border-radius:6px}"
     ".hint{color:#666;font-size:.85rem;margin-top:18px}";
 
-void send_html(httplib::Response& res, int status, const std::string& title, const std::string& body) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
-    res.set_content(
-        "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>" +
-            html_escape(title) + "</title><style>" + std::string(page_style) + "</style></head><body><main>" + body +
-            "</main></body></html>\n",
-        "text/html; charset=utf-8");
+Answer html_answer(int status, const std::string& title, const std::string& body) {
+    Answer answer{status,
+                  "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                  "<title>" +
+                      html_escape(title) + "</title><style>" + std::string(page_style) + "</style></head><body><main>" +
+                      body + "</main></body></html>\n",
+                  "text/html; charset=utf-8",
+                  {}};
+    answer.headers.emplace("Referrer-Policy", "no-referrer");
+    answer.headers.emplace("Content-Security-Policy",
+                           "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
+    return no_store(std::move(answer));
 }
 
-void send_bad_link(httplib::Response& res) {
-    send_html(res, 400, "Sign-in link not valid",
-              "<h1>This sign-in link is not valid</h1><p>Start signing in from the Inkwarden app.</p>"
-              "<p lang=\"fa\" dir=\"rtl\">ورود را از برنامه\u200cی اینک\u200cواردن آغاز کنید.</p>");
+Answer bad_link() {
+    return html_answer(400, "Sign-in link not valid",
+                       "<h1>This sign-in link is not valid</h1><p>Start signing in from the Inkwarden app.</p>"
+                       "<p lang=\"fa\" dir=\"rtl\">ورود را از برنامه\u200cی اینک\u200cواردن آغاز کنید.</p>");
 }
 
-void send_form(httplib::Response& res, int status, const ServerContext& context, const std::string& state,
-               const std::string& email, bool failed) {
+Answer form(int status, const ServerContext& context, const std::string& state, const std::string& email, bool failed) {
     std::string body = "<h1>Sign in to Inkwarden · <span lang=\"fa\" dir=\"rtl\">ورود به اینک\u200cواردن</span></h1>";
     if (failed) {
         body +=
@@ -69,44 +69,45 @@ void send_form(httplib::Response& res, int status, const ServerContext& context,
         body += "<p class=\"hint\">Demo account: " + html_escape(std::string(demo_email)) + " / " +
                 html_escape(std::string(demo_password)) + "</p>";
     }
-    send_html(res, status, "Sign in · Inkwarden", body);
+    return html_answer(status, "Sign in · Inkwarden", body);
 }
 
 } // namespace
 
 void add_login_page_routes(httplib::Server& server, ServerContext& context) {
-    server.Get("/login", rate_limited(context, [&context](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/login", rate_limited(context, [](ServerContext& context, const httplib::Request& req) {
                    const auto desktop = query_param(req, "desktop");
                    const auto state = query_param(req, "state");
                    if (!desktop || !state || *desktop != "1" || !*state || !is_base64url_43(**state)) {
-                       return send_bad_link(res);
+                       return Outcome(bad_link());
                    }
-                   send_form(res, 200, context, **state, "", false);
+                   return Outcome(form(200, context, **state, "", false));
                }));
 
-    server.Post("/login", rate_limited(context, [&context](const httplib::Request& req, httplib::Response& res) {
-                    const auto form = parse_form(req.body);
-                    if (!form) return send_bad_link(res);
+    server.Post("/login", rate_limited(context, [](ServerContext& context, const httplib::Request& req) -> Outcome {
+                    const auto fields = parse_form(req.body);
+                    if (!fields) return bad_link();
                     const auto field = [&](const char* name) -> std::string {
-                        const auto it = form->find(name);
-                        return it == form->end() ? std::string() : it->second;
+                        const auto it = fields->find(name);
+                        return it == fields->end() ? std::string() : it->second;
                     };
                     const std::string state = field("state");
-                    if (field("desktop") != "1" || !is_base64url_43(state)) return send_bad_link(res);
+                    if (field("desktop") != "1" || !is_base64url_43(state)) return bad_link();
 
                     const std::string email = field("email");
                     const auto user = check_password(context.registry.users(), email, field("password"));
-                    if (!user) return send_form(res, 401, context, state, email, true);
+                    if (!user) return form(401, context, state, email, true);
                     const auto token = context.registry.issue_token(*user);
-                    if (!token) return send_refusal(res, Refusal{500, "The server cannot make a token"});
+                    if (!token) return std::unexpected(Refusal{500, "The server cannot make a token"});
 
                     // Token and state are Base64url, so the link needs no further encoding.
                     const std::string link = "inkwarden://auth?token=" + *token + "&state=" + state;
-                    send_html(res, 302, "Signed in",
-                              "<h1>Signed in</h1><p>Returning to Inkwarden… If nothing happens, "
-                              "<a href=\"" +
-                                  html_escape(link) + "\">open Inkwarden</a>.</p>");
-                    res.set_header("Location", link);
+                    Answer answer = html_answer(302, "Signed in",
+                                                "<h1>Signed in</h1><p>Returning to Inkwarden… If nothing happens, "
+                                                "<a href=\"" +
+                                                    html_escape(link) + "\">open Inkwarden</a>.</p>");
+                    answer.headers.emplace("Location", link);
+                    return answer;
                 }));
 }
 

@@ -16,13 +16,6 @@ constexpr double base_dpi = 96.0;
 constexpr double max_side = 16383.0;
 constexpr double max_pixels = 40.0e6;
 
-struct SurfaceFree {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoFree {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-
 std::string take_error(GError* error, const char* fallback) {
     std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
     if (error != nullptr) g_error_free(error);
@@ -31,9 +24,7 @@ std::string take_error(GError* error, const char* fallback) {
 
 } // namespace
 
-void GObjectUnref::operator()(void* object) const {
-    if (object != nullptr) g_object_unref(object);
-}
+void unref_object(void* object) noexcept { g_object_unref(object); }
 
 std::expected<PdfHandle, std::string> open_pdf(const std::filesystem::path& file) {
     GError* error = nullptr;
@@ -55,8 +46,7 @@ unsigned pdf_page_count(PopplerDocument* document) {
 
 std::expected<Bitmap, std::string> render_pdf_page(PopplerDocument* document, unsigned page, double scale) {
     if (page == 0 || page > pdf_page_count(document)) return std::unexpected("no such page");
-    std::unique_ptr<PopplerPage, GObjectUnref> pdf_page(
-        poppler_document_get_page(document, static_cast<int>(page - 1)));
+    Owned<PopplerPage, unref_object> pdf_page(poppler_document_get_page(document, static_cast<int>(page - 1)));
     if (!pdf_page) return std::unexpected("cannot load the page");
 
     double width_pt = 0;
@@ -73,13 +63,13 @@ std::expected<Bitmap, std::string> render_pdf_page(PopplerDocument* document, un
     const int width = std::max(1, static_cast<int>(std::ceil(width_pt * factor - 1e-6)));
     const int height = std::max(1, static_cast<int>(std::ceil(height_pt * factor - 1e-6)));
 
-    std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+    Owned<cairo_surface_t, cairo_surface_destroy> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return std::unexpected("cannot allocate the page image");
     }
     {
-        std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
+        Owned<cairo_t, cairo_destroy> cr(cairo_create(surface.get()));
         cairo_set_source_rgb(cr.get(), 1, 1, 1);
         cairo_paint(cr.get());
         cairo_scale(cr.get(), factor, factor);

@@ -1,9 +1,10 @@
 #pragma once
 // Opening PDF files with poppler-glib and rendering one page into pixels.
 
+#include "owned.hpp"
+
 #include <expected>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,9 @@ using PopplerDocument = struct _PopplerDocument;
 
 namespace devserver {
 
-struct GObjectUnref {
-    void operator()(void* object) const;
-};
-using PdfHandle = std::unique_ptr<PopplerDocument, GObjectUnref>;
+// g_object_unref, without GLib's headers here.
+void unref_object(void* object) noexcept;
+using PdfHandle = Owned<PopplerDocument, unref_object>;
 
 // Pixels in memory order B, G, R, unused (cairo's RGB24 on little-endian).
 struct Bitmap {

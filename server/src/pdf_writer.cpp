@@ -1,10 +1,11 @@
 #include "pdf_writer.hpp"
 
+#include "owned.hpp"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <memory>
 #include <system_error>
 
 namespace devserver {
@@ -22,19 +23,7 @@ constexpr const char* heading_font = "Noto Sans, Noto Naskh Arabic, DejaVu Sans 
 constexpr const char* corner_font = "Noto Sans, Noto Naskh Arabic, DejaVu Sans Bold 30";
 constexpr const char* footer_font = "Noto Sans, Noto Naskh Arabic, DejaVu Sans 10";
 
-struct SurfaceFree {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoFree {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct GObjectFree {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-struct FontDescriptionFree {
-    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-};
-using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionFree>;
+using FontDescription = Owned<PangoFontDescription, pango_font_description_free>;
 
 struct Fonts {
     FontDescription body{pango_font_description_from_string(body_font)};
@@ -88,7 +77,7 @@ void draw_diagram(cairo_t* cr, double top, unsigned seed) {
 std::expected<void, std::string> write_pdf(const std::filesystem::path& file, const PdfContent& content) {
     const std::filesystem::path partial = file.string() + ".partial";
     {
-        std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+        Owned<cairo_surface_t, cairo_surface_destroy> surface(
             cairo_pdf_surface_create(partial.c_str(), page_width, page_height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             return std::unexpected("cannot create " + partial.string() + ": " +
@@ -96,8 +85,8 @@ std::expected<void, std::string> write_pdf(const std::filesystem::path& file, co
         }
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, content.title.c_str());
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "inkwarden-devserver");
-        std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
-        std::unique_ptr<PangoLayout, GObjectFree> layout(pango_cairo_create_layout(cr.get()));
+        Owned<cairo_t, cairo_destroy> cr(cairo_create(surface.get()));
+        Owned<PangoLayout, g_object_unref> layout(pango_cairo_create_layout(cr.get()));
         const Fonts fonts;
 
         for (unsigned n = 1; n <= content.pages; ++n) {

@@ -1,6 +1,7 @@
 #include "server_fixtures.hpp"
 
 #include "ids.hpp"
+#include "owned.hpp"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -29,19 +30,18 @@ TempDir::~TempDir() {
 }
 
 void write_test_pdf(const std::filesystem::path& file, unsigned pages, double width, double height) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), width, height);
-    cairo_t* cr = cairo_create(surface);
+    const Owned<cairo_surface_t, cairo_surface_destroy> surface(cairo_pdf_surface_create(file.c_str(), width, height));
+    Owned<cairo_t, cairo_destroy> cr(cairo_create(surface.get()));
     for (unsigned n = 1; n <= pages; ++n) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_font_size(cr, 24);
-        cairo_move_to(cr, 20, 60);
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_set_font_size(cr.get(), 24);
+        cairo_move_to(cr.get(), 20, 60);
         const std::string text = "Page " + std::to_string(n);
-        cairo_show_text(cr, text.c_str());
-        cairo_show_page(cr);
+        cairo_show_text(cr.get(), text.c_str());
+        cairo_show_page(cr.get());
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    cr.reset();
+    cairo_surface_finish(surface.get());
 }
 
 // A fixed key of another type, which registration refuses.
@@ -55,25 +55,20 @@ const std::string& ec_public_key_pem() {
 }
 
 void write_self_signed_certificate(const std::filesystem::path& cert_file, const std::filesystem::path& key_file) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
+    const Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_EC_gen("P-256"));
+    const Owned<X509, X509_free> cert(X509_new());
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
                                0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
-    FILE* out = std::fopen(cert_file.c_str(), "w");
-    PEM_write_X509(out, cert);
-    std::fclose(out);
-    out = std::fopen(key_file.c_str(), "w");
-    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(out);
-    X509_free(cert);
-    EVP_PKEY_free(key);
+    X509_set_issuer_name(cert.get(), name);
+    X509_sign(cert.get(), key.get(), EVP_sha256());
+    PEM_write_X509(Owned<FILE, std::fclose>(std::fopen(cert_file.c_str(), "w")).get(), cert.get());
+    PEM_write_PrivateKey(Owned<FILE, std::fclose>(std::fopen(key_file.c_str(), "w")).get(), key.get(), nullptr, nullptr,
+                         0, nullptr, nullptr);
 }
 
 std::pair<int, int> webp_size(const std::string& bytes) {

@@ -1,10 +1,10 @@
+#include "base/try.hpp"
 #include "client/endpoints.hpp"
+#include "commands/app_state.hpp"
 #include "commands/bodies.hpp"
+#include "commands/ensure_device.hpp"
 #include "commands/server_client.hpp"
 #include "commands/sign_in.hpp"
-#include "enrolment/ensure_device.hpp"
-#include "result/try.hpp"
-#include "state/app_state.hpp"
 
 namespace inkwarden::commands {
 

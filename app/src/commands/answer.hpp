@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wipe/wipe.hpp"
+#include "base/wipe.hpp"
 
 namespace inkwarden::commands {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/try.hpp"
 #include "json/read_record.hpp"
 #include "json/value.hpp"
-#include "result/try.hpp"
 
 namespace inkwarden::commands {
 

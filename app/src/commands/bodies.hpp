@@ -6,10 +6,10 @@
 
 #include "commands/dispatcher.hpp"
 
+#include "base/ids.hpp"
+#include "base/wipe.hpp"
 #include "client/records.hpp"
-#include "ids/ids.hpp"
 #include "json/record.hpp"
-#include "wipe/wipe.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -9,11 +9,11 @@
 #include "commands/bodies.hpp"
 #include "commands/dispatcher.hpp"
 
+#include "base/try.hpp"
 #include "client/encode.hpp"
 #include "client/record_members.hpp"
 #include "json/record.hpp"
 #include "json/writer.hpp"
-#include "result/try.hpp"
 
 #include <cstddef>
 #include <expected>

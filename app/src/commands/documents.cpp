@@ -3,10 +3,10 @@
 #include "commands/bodies.hpp"
 #include "commands/server_client.hpp"
 
+#include "base/try.hpp"
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
-#include "result/try.hpp"
-#include "state/app_state.hpp"
+#include "commands/app_state.hpp"
 
 namespace inkwarden::commands {
 

@@ -4,11 +4,11 @@
 #include "commands/document_id.hpp"
 #include "commands/server_client.hpp"
 
+#include "base/try.hpp"
 #include "client/endpoints.hpp"
 #include "client/records.hpp"
-#include "result/try.hpp"
+#include "commands/app_state.hpp"
 #include "session/document_session.hpp"
-#include "state/app_state.hpp"
 
 #include <string_view>
 #include <utility>

@@ -3,11 +3,11 @@
 #include "commands/bodies.hpp"
 #include "commands/server_client.hpp"
 
+#include "base/try.hpp"
 #include "client/endpoints.hpp"
-#include "result/try.hpp"
+#include "commands/app_state.hpp"
 #include "session/page_fetch.hpp"
 #include "session/page_image.hpp"
-#include "state/app_state.hpp"
 
 #include <type_traits>
 #include <variant>

@@ -1,9 +1,9 @@
 #include "commands/links.hpp"
 
+#include "commands/app_state.hpp"
 #include "commands/link_forms.hpp"
 #include "commands/sign_in.hpp"
 #include "json/writer.hpp"
-#include "state/app_state.hpp"
 #include "url/url.hpp"
 
 namespace inkwarden::commands {

@@ -2,7 +2,7 @@
 // window, the browser and the stores. Tests supply their own.
 #pragma once
 
-#include "enrolment/device_store.hpp"
+#include "commands/device_store.hpp"
 
 #include <chrono>
 #include <expected>

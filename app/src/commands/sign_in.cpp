@@ -1,13 +1,13 @@
 #include "commands/sign_in.hpp"
 
+#include "base/try.hpp"
 #include "client/encode.hpp"
 #include "client/endpoints.hpp"
+#include "commands/app_state.hpp"
 #include "commands/bodies.hpp"
+#include "commands/ensure_device.hpp"
 #include "commands/server_client.hpp"
-#include "enrolment/ensure_device.hpp"
 #include "json/writer.hpp"
-#include "result/try.hpp"
-#include "state/app_state.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

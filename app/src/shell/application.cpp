@@ -2,14 +2,14 @@
 #include "shell/application.hpp"
 
 #include "commands/links.hpp"
-#include "desktop/config_dir.hpp"
-#include "desktop/identity.hpp"
-#include "desktop/scheme_registration.hpp"
-#include "glib/owned.hpp"
+#include "commands/system_stores.hpp"
+#include "platform/config_dir.hpp"
+#include "platform/identity.hpp"
+#include "platform/owned.hpp"
+#include "platform/scheme_registration.hpp"
 #include "shell/build_info.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
-#include "stores/system_stores.hpp"
 
 #include <unistd.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Command calls through the script message handler "inkwarden": the page
 // posts {command, args} and awaits the reply.
-#include "glib/owned.hpp"
 #include "json/writer.hpp"
+#include "platform/owned.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 

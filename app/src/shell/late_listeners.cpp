@@ -15,7 +15,7 @@
 // waits for the listener's burst of registrations to end, so that the new web
 // process sees all of them; a tool that registers nothing new, such as a
 // screen reader coming back, costs nothing.
-#include "glib/owned.hpp"
+#include "platform/owned.hpp"
 #include "shell/listener_events.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"

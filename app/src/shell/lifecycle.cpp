@@ -5,8 +5,8 @@
 #include "client/send.hpp"
 #include "commands/bodies.hpp"
 #include "commands/sign_in.hpp"
-#include "desktop/identity.hpp"
-#include "glib/owned.hpp"
+#include "platform/identity.hpp"
+#include "platform/owned.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 

@@ -1,6 +1,6 @@
 #include "shell/main_thread.hpp"
 
-#include "glib/owned.hpp"
+#include "platform/owned.hpp"
 
 #include <glib.h>
 #include <atomic>

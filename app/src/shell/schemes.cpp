@@ -1,8 +1,8 @@
 // The two custom schemes of the web view: "app" serves the embedded
 // interface, "ipc" carries command calls whose answer is raw bytes.
-#include "assets/asset_table.hpp"
-#include "glib/owned.hpp"
 #include "json/writer.hpp"
+#include "platform/asset_table.hpp"
+#include "platform/owned.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
 

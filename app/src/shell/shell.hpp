@@ -2,10 +2,10 @@
 // borrow from them. Lives for the whole process.
 #pragma once
 
+#include "base/wipe.hpp"
+#include "commands/app_state.hpp"
 #include "commands/dispatcher.hpp"
-#include "glib/owned.hpp"
-#include "state/app_state.hpp"
-#include "wipe/wipe.hpp"
+#include "platform/owned.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

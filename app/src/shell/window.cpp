@@ -1,5 +1,5 @@
-#include "desktop/identity.hpp"
-#include "glib/owned.hpp"
+#include "platform/identity.hpp"
+#include "platform/owned.hpp"
 #include "shell/shell.hpp"
 
 namespace inkwarden::shell {

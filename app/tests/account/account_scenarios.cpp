@@ -1,15 +1,15 @@
 // The account commands and the browser sign-in against a loopback server and
 // the program's own stores: a real keyring and a settings file (run inside
 // run_with_keyring.sh).
+#include "commands/app_state.hpp"
 #include "commands/bodies.hpp"
 #include "commands/command_table.hpp"
 #include "commands/links.hpp"
+#include "commands/system_stores.hpp"
 #include "direct_secrets.hpp"
-#include "keyring/keyring.hpp"
+#include "platform/keyring.hpp"
 #include "private_session.hpp"
 #include "session/document_session.hpp"
-#include "state/app_state.hpp"
-#include "stores/system_stores.hpp"
 #include "temp_dir.hpp"
 #include "test_server.hpp"
 

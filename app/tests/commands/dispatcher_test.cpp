@@ -1,6 +1,6 @@
 #include "commands/dispatcher.hpp"
+#include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
-#include "state/app_state.hpp"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

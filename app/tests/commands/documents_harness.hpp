@@ -4,13 +4,13 @@
 // scripts per request.
 #pragma once
 
+#include "base/wipe.hpp"
+#include "commands/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "memory_stores.hpp"
-#include "state/app_state.hpp"
 #include "temp_dir.hpp"
 #include "test_server.hpp"
 #include "webp_samples.hpp"
-#include "wipe/wipe.hpp"
 
 #include <gtest/gtest.h>
 

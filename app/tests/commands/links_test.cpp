@@ -1,8 +1,8 @@
 #include "commands/links.hpp"
+#include "commands/app_state.hpp"
 #include "commands/bodies.hpp"
 #include "commands/command_table.hpp"
 #include "commands/link_forms.hpp"
-#include "state/app_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commands/services.hpp"
-#include "settings/settings.hpp"
+#include "platform/settings.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The key pair as OpenSSL reads it back.
-#include "enrolment/device_key.hpp"
+#include "commands/device_key.hpp"
 
 #include "rsa_facts.hpp"
 

@@ -1,5 +1,5 @@
 // The device name from a stand-in "hostname" program and host name file.
-#include "enrolment/device_name.hpp"
+#include "commands/device_name.hpp"
 
 #include "temp_dir.hpp"
 

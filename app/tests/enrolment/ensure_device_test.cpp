@@ -1,18 +1,18 @@
 // Enrolment against a scripted device server on loopback, a real settings
 // file and a real keyring. Each suite needs the D-Bus session its wrapper
-// script makes (see app/tests/keyring); scenario_main.cpp runs one suite per
+// script makes (see app/tests/platform); scenario_main.cpp runs one suite per
 // process.
-#include "enrolment/ensure_device.hpp"
+#include "commands/ensure_device.hpp"
 
+#include "commands/system_stores.hpp"
 #include "device_server.hpp"
 #include "direct_secrets.hpp"
 #include "rsa_facts.hpp"
-#include "stores/system_stores.hpp"
 #include "temp_dir.hpp"
 #include "test_server.hpp"
 
 #include "client/api_client.hpp"
-#include "keyring/keyring.hpp"
+#include "platform/keyring.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // How long making a device key pair takes: each run's time in milliseconds
 // and the median. Not a test; run by hand:
 //   inkwarden_enrolment_keygen_bench [runs]
-#include "enrolment/device_key.hpp"
+#include "commands/device_key.hpp"
 
 #include <algorithm>
 #include <chrono>

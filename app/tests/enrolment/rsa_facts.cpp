@@ -1,5 +1,7 @@
 #include "rsa_facts.hpp"
 
+#include "base/owned.hpp"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -15,22 +17,14 @@
 namespace inkwarden::enrolment::testing {
 namespace {
 
-struct Free {
-    void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
-    void operator()(EVP_PKEY_CTX* context) const noexcept { EVP_PKEY_CTX_free(context); }
-    void operator()(PKCS8_PRIV_KEY_INFO* info) const noexcept { PKCS8_PRIV_KEY_INFO_free(info); }
-    void operator()(BIO* bio) const noexcept { BIO_free(bio); }
-    void operator()(BIGNUM* number) const noexcept { BN_free(number); }
-    void operator()(char* text) const noexcept { OPENSSL_free(text); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Free>;
+// OPENSSL_free is a macro.
+void free_openssl_text(char* text) noexcept { OPENSSL_free(text); }
 
 std::optional<std::string> bn_param(const EVP_PKEY* key, const char* name, bool hex) {
     BIGNUM* raw = nullptr;
     if (EVP_PKEY_get_bn_param(key, name, &raw) != 1) return std::nullopt;
-    const Owned<BIGNUM> number(raw);
-    const Owned<char> text(hex ? BN_bn2hex(number.get()) : BN_bn2dec(number.get()));
+    const Owned<BIGNUM, BN_free> number(raw);
+    const Owned<char, free_openssl_text> text(hex ? BN_bn2hex(number.get()) : BN_bn2dec(number.get()));
     return std::string(text.get());
 }
 
@@ -46,24 +40,25 @@ std::optional<RsaFacts> facts_of(const EVP_PKEY* key) {
 
 std::optional<RsaFacts> private_key_facts(std::span<const std::uint8_t> der) {
     const unsigned char* cursor = der.data();
-    const Owned<PKCS8_PRIV_KEY_INFO> info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(der.size())));
+    const Owned<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free> info(
+        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(der.size())));
     if (!info || cursor != der.data() + der.size()) return std::nullopt;
     const ASN1_OBJECT* algorithm = nullptr;
     if (PKCS8_pkey_get0(&algorithm, nullptr, nullptr, nullptr, info.get()) != 1 ||
         OBJ_obj2nid(algorithm) != NID_rsaEncryption)
         return std::nullopt;
-    const Owned<EVP_PKEY> key(EVP_PKCS82PKEY(info.get()));
+    const Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_PKCS82PKEY(info.get()));
     if (!key || bn_param(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, true) == std::nullopt ||
         bn_param(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR3, true) != std::nullopt)
         return std::nullopt;
-    const Owned<EVP_PKEY_CTX> check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    const Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free> check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
     if (!check || EVP_PKEY_pairwise_check(check.get()) != 1) return std::nullopt;
     return facts_of(key.get());
 }
 
 std::optional<RsaFacts> public_key_facts(std::string_view pem) {
-    const Owned<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    const Owned<EVP_PKEY> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    const Owned<BIO, BIO_free> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    const Owned<EVP_PKEY, EVP_PKEY_free> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (!key) return std::nullopt;
     return facts_of(key.get());
 }

@@ -1,6 +1,6 @@
 // The web view's context menu, trimmed to what the program offers, on the
 // engine's own menu objects.
-#include "glib/owned.hpp"
+#include "platform/owned.hpp"
 #include "shell/shell.hpp"
 
 #include <gtest/gtest.h>

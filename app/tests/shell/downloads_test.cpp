@@ -1,6 +1,6 @@
 // Downloads in the program's web context never write a file, on the real
 // engine with its network process.
-#include "glib/owned.hpp"
+#include "platform/owned.hpp"
 #include "shell/shell.hpp"
 
 #include <gtest/gtest.h>

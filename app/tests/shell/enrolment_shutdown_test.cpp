@@ -5,10 +5,10 @@
 // process per case: the end has no way back.
 #include "commands/bodies.hpp"
 #include "commands/links.hpp"
-#include "keyring/keyring.hpp"
+#include "commands/system_stores.hpp"
+#include "platform/keyring.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell.hpp"
-#include "stores/system_stores.hpp"
 
 #include "direct_secrets.hpp"
 #include "private_session.hpp"

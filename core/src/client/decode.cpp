@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "base/try.hpp"
 #include "client/record_members.hpp"
 #include "json/members.hpp"
 #include "json/read_record.hpp"
 #include "json/reader.hpp"
-#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {

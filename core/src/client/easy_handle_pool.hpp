@@ -7,17 +7,12 @@
 
 #include <curl/curl.h>
 
+#include "base/owned.hpp"
+
 namespace inkwarden::client {
 
-struct EasyHandleCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
-
-struct MultiHandleCleanup {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-using MultiHandle = std::unique_ptr<CURLM, MultiHandleCleanup>;
+using EasyHandle = Owned<CURL, curl_easy_cleanup>;
+using MultiHandle = Owned<CURLM, curl_multi_cleanup>;
 
 // What every request of the process shares: TLS sessions, so that a
 // request on a new connection to the server resumes an earlier session

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/try.hpp"
 #include "client/read_json.hpp"
 #include "client/request.hpp"
 #include "client/request_bodies.hpp"
 #include "client/scale_text.hpp"
-#include "result/try.hpp"
 
 namespace inkwarden::client {
 namespace {

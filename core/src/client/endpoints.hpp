@@ -8,11 +8,11 @@
 #include <expected>
 #include <string_view>
 
+#include "base/ids.hpp"
 #include "client/api_client.hpp"
 #include "client/api_error.hpp"
 #include "client/records.hpp"
 #include "client/send.hpp"
-#include "ids/ids.hpp"
 
 namespace inkwarden::client {
 

@@ -7,7 +7,7 @@
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 
-#include "wipe/wiping_blocks.hpp"
+#include "base/wiping_blocks.hpp"
 
 namespace inkwarden::client {
 namespace {

@@ -1,7 +1,7 @@
 #include "client/refusal_message.hpp"
 
+#include "base/utf8.hpp"
 #include "json/reader.hpp"
-#include "text/utf8.hpp"
 
 namespace inkwarden::client {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ids/ids.hpp"
+#include "base/ids.hpp"
 #include "json/value.hpp"
 
 namespace inkwarden::client {

@@ -11,6 +11,7 @@
 #include <curl/header.h>
 #include <openssl/ssl.h>
 
+#include "base/owned.hpp"
 #include "client/easy_handle_pool.hpp"
 #include "client/library_init.hpp"
 #include "client/proxy_environment.hpp"
@@ -22,10 +23,7 @@
 namespace inkwarden::client {
 namespace {
 
-struct SlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistFree>;
+using Slist = Owned<curl_slist, curl_slist_free_all>;
 
 // What the body callback collects during one transfer.
 struct Received {

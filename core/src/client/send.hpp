@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/wipe.hpp"
 #include "client/api_error.hpp"
 #include "client/request.hpp"
-#include "wipe/wipe.hpp"
 
 namespace inkwarden::client {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace inkwarden::client {
 namespace {

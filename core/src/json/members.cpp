@@ -1,6 +1,6 @@
 #include "json/members.hpp"
 
-#include "result/try.hpp"
+#include "base/try.hpp"
 
 #include <limits>
 

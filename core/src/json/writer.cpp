@@ -1,6 +1,6 @@
 #include "json/writer.hpp"
 
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace inkwarden::json {
 namespace {

@@ -2,7 +2,7 @@
 // reader is, and the page cache around it.
 #pragma once
 
-#include "ids/ids.hpp"
+#include "base/ids.hpp"
 #include "session/page_cache.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The cache of page bytes around the current page of a document session.
 #pragma once
 
-#include "wipe/wipe.hpp"
+#include "base/wipe.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "wipe/wipe.hpp"
+#include "base/wipe.hpp"
 
 namespace inkwarden::session {
 

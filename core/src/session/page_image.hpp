@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "wipe/wipe.hpp"
+#include "base/wipe.hpp"
 
 namespace inkwarden::session {
 

@@ -1,6 +1,6 @@
 // The application/x-www-form-urlencoded parser and serialiser (UTF-8 only).
+#include "base/utf8.hpp"
 #include "percent_encode.hpp"
-#include "text/utf8.hpp"
 #include "url.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "host.hpp"
 
+#include "base/utf8.hpp"
 #include "percent_encode.hpp"
-#include "text/utf8.hpp"
 #include "url.hpp"
 
 #include <vector>

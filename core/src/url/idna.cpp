@@ -1,7 +1,8 @@
 // The URL Standard's domain parser ("domain to ASCII") on top of ICU's
 // UTS #46 implementation.
+#include "base/owned.hpp"
+#include "base/utf8.hpp"
 #include "host.hpp"
-#include "text/utf8.hpp"
 #include "url.hpp"
 
 #include <unicode/uidna.h>
@@ -12,10 +13,7 @@
 namespace inkwarden::url {
 namespace {
 
-struct UidnaClose {
-    void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
-using UidnaPtr = std::unique_ptr<UIDNA, UidnaClose>;
+using UidnaPtr = Owned<UIDNA, uidna_close>;
 
 UidnaPtr open_uts46(bool be_strict) {
     // CheckBidi and CheckJoiners always; nontransitional processing always.

@@ -1,8 +1,8 @@
 // The basic URL parser: the URL Standard's state machine, one member
 // function per state, named as the standard names them.
+#include "base/utf8.hpp"
 #include "host.hpp"
 #include "percent_encode.hpp"
-#include "text/utf8.hpp"
 #include "url.hpp"
 
 namespace inkwarden::url {

@@ -1,6 +1,6 @@
 #include "percent_encode.hpp"
 
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <array>
 

@@ -21,10 +21,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "base/wipe.hpp"
 #include "client/library_init.hpp"
 #include "client/send.hpp"
 #include "test_server.hpp"
-#include "wipe/wipe.hpp"
 
 namespace inkwarden::client {
 namespace {

@@ -14,23 +14,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include "base/owned.hpp"
 #include "client/root_certificates.hpp"
 
 namespace inkwarden::client {
 namespace {
 
-struct BioFree {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Free {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-
 // The DER encoding of every certificate in a PEM text.
 std::multiset<std::string> certificates_in(std::string_view pem) {
     std::multiset<std::string> found;
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    while (std::unique_ptr<X509, X509Free> certificate{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
+    const Owned<BIO, BIO_free> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    while (const Owned<X509, X509_free> certificate{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
         unsigned char* der = nullptr;
         const int size = i2d_X509(certificate.get(), &der);
         if (size > 0) found.emplace(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size));

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
 #include "client/decode.hpp"
 #include "client/encode.hpp"
 #include "client/scale_text.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
-#include "text/utf8.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "json/writer.hpp"
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 

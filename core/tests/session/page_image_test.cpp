@@ -1,5 +1,6 @@
 #include "session/page_image.hpp"
 
+#include "base/owned.hpp"
 #include "release_log.hpp"
 #include "webp_samples.hpp"
 
@@ -26,7 +27,7 @@ std::string extended_webp() {
     const std::array<std::uint8_t, 16> pixels = {255, 0, 0, 128, 0, 255, 0, 255, 0, 0, 255, 0, 9, 9, 9, 200};
     std::uint8_t* out = nullptr;
     const std::size_t size = WebPEncodeRGBA(pixels.data(), 2, 2, 8, 80, &out);
-    const std::unique_ptr<std::uint8_t, decltype(&WebPFree)> owned(out, &WebPFree);
+    const Owned<std::uint8_t, WebPFree> owned(out);
     return std::string(reinterpret_cast<const char*>(out), size);
 }
 

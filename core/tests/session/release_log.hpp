@@ -3,7 +3,7 @@
 // had been zeroed by then.
 #pragma once
 
-#include "wipe/wipe.hpp"
+#include "base/wipe.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "wpt_data.hpp"
 
-#include "text/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
