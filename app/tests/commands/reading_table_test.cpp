@@ -4,7 +4,10 @@
 // answer what the table says, send the server exactly the requests it lists,
 // and leave the core on the page and holding the pages it lists. The
 // interface's tests check that the reader makes these calls and that their
-// fake core behaves the same (ui/src/reader/coreSync.test.ts writes the table).
+// fake core behaves the same (ui/src/reader/coreSync.test.ts writes the table),
+// so the fake cannot drift from the real core in these patterns unnoticed;
+// where the two differ, the fake is wrong. Failures and the other commands
+// are left to each side's own tests.
 #include "documents_harness.hpp"
 
 #include "json/members.hpp"

@@ -47,7 +47,14 @@ struct Allocator {
 // way from the server to the web view and in the page cache, key material.
 // A vector keeps every byte in allocated storage (a string would keep a short
 // text in its inline buffer, which no allocator wipes), and moving it hands
-// that storage over without a copy.
+// that storage over without a copy. A page goes from the transport to the web
+// view in the buffer it arrived in: the answer's body is moved into the
+// command's answer and from there into the GBytes the page scheme hands the
+// engine (shell::page_bytes), wiped when the engine lets go of it; the page
+// cache keeps the one copy (session::finish_fetch). libcurl's and OpenSSL's
+// own buffers are wiped through wiping_blocks.hpp. Out of reach: the kernel's
+// socket buffers, the engine's copies in the web process, and vector
+// registers that the dynamic linker or a signal saves on a thread's stack.
 using Bytes = std::vector<std::uint8_t, Allocator<std::uint8_t>>;
 
 // The bytes read as text, for an answer body that is JSON.

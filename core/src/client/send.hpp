@@ -71,8 +71,9 @@ struct Answer {
     // False when the status line arrived but the body did not arrive in full
     // (time limit, connection cut, over the size limit); the body is then empty.
     bool complete = true;
-    // The body went past the size limit (and so is not complete): the
-    // server sent more than the request is read to, rather than too little.
+    // The body went past the size limit, or its announced length did (then
+    // none of it is read): the server sent more than the request is read to,
+    // rather than too little. read_json gives ApiErrorKind::TooLarge.
     bool over_limit = false;
 };
 

@@ -9,8 +9,10 @@ namespace inkwarden::json {
 namespace {
 
 // Builds the value tree from nlohmann's SAX events, refusing what the plain
-// nlohmann parser lets through: duplicate members (it keeps the last one) and
-// unbounded nesting. Returning false stops the parse.
+// nlohmann parser lets through: duplicate members (it keeps the last one, so
+// two readers of one answer could see different values) and unbounded
+// nesting. Only this thin layer is written here; the parsing is nlohmann's.
+// Returning false stops the parse.
 class StrictBuilder {
 public:
     using number_integer_t = Value::number_integer_t;

@@ -1,5 +1,9 @@
 // WHATWG URL Standard parsing and serialisation, and the
-// application/x-www-form-urlencoded format.
+// application/x-www-form-urlencoded format. The server address, the request
+// addresses and the inkwarden: links are read by it, as the interface's own
+// URL reads them. Written here because libcurl's URL API parses by RFC 3986
+// with additions of its own, and Debian has no such parser for C++; the Web
+// Platform Tests' URL tables in core/tests/url hold it to the standard.
 #pragma once
 
 #include <cstdint>
