@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
         table += "    {\"" + path + "\", " + name + ", sizeof(" + name + ")},\n";
         std::cout << path << ": " << compressed.size() << " bytes stored\n";
     }
-    code += "const EmbeddedFile kFiles[] = {\n" + table + "};\n} // namespace\n\n";
-    code += "std::span<const EmbeddedFile> embedded_files() { return kFiles; }\n\n} // namespace inkwarden::assets\n";
+    code += "const EmbeddedFile embedded_file_table[] = {\n" + table + "};\n} // namespace\n\n";
+    code += "std::span<const EmbeddedFile> embedded_files() { return embedded_file_table; }\n\n} // namespace inkwarden::assets\n";
 
     const fs::path temporary = output.string() + ".tmp";
     {

@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     g_object_unref(content);
 
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), inkwarden::desktop::kWindowWidth,
-                                inkwarden::desktop::kWindowHeight);
+    gtk_window_set_default_size(GTK_WINDOW(window), inkwarden::desktop::window_width,
+                                inkwarden::desktop::window_height);
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ("bare://app/" + page).c_str());

@@ -13,7 +13,7 @@ namespace {
 // A sign-out that leaves the token behind (a locked keyring whose unlock
 // was refused) must not pass for one that worked: at the next start, with
 // the keyring unlocked, the user would be signed in again.
-constexpr const char* kTokenKept =
+constexpr const char* token_kept =
     "Your sign-in could not be removed from the system keyring. Unlock the keyring and sign out again.";
 
 } // namespace
@@ -40,7 +40,7 @@ Result<Null> logout(Context& context) {
     }
     // The server is told while the token still exists; its answer does not matter.
     if (auto client = signed_in_client(context)) (void)client::post_logout(*client, send_options(context));
-    if (auto removed = context.services.tokens.remove(); !removed) return failure(kTokenKept);
+    if (auto removed = context.services.tokens.remove(); !removed) return failure(token_kept);
     return Null{};
 }
 

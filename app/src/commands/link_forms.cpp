@@ -9,8 +9,8 @@ namespace inkwarden::commands {
 
 namespace {
 
-constexpr std::size_t kMaxLinkBytes = 200;
-constexpr std::size_t kStateLength = 43;
+constexpr std::size_t max_link_bytes = 200;
+constexpr std::size_t state_length = 43;
 
 // ASCII classes, not <cctype>'s: those follow the locale, which GTK sets
 // from the user's environment.
@@ -20,7 +20,7 @@ bool is_base64url(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; });
 }
 
-bool is_sign_in_value(std::string_view text) { return text.size() == kStateLength && is_base64url(text); }
+bool is_sign_in_value(std::string_view text) { return text.size() == state_length && is_base64url(text); }
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -31,7 +31,7 @@ std::string lower(std::string text) {
 } // namespace
 
 std::optional<Link> read_link(std::string_view text) {
-    if (text.empty() || text.size() > kMaxLinkBytes) return std::nullopt;
+    if (text.empty() || text.size() > max_link_bytes) return std::nullopt;
     const auto parsed = url::parse(text);
     if (!parsed || parsed->scheme != "inkwarden" || !parsed->host) return std::nullopt;
     if (parsed->port || !parsed->username.empty() || !parsed->password.empty() || parsed->fragment) return std::nullopt;

@@ -10,7 +10,7 @@ namespace inkwarden::commands {
 
 namespace {
 
-constexpr const char* kUnknownSignIn =
+constexpr const char* unknown_sign_in =
     "That sign-in link was not started from this app. Press the sign-in button here and try again.";
 
 void open_document(Context& context, const std::string& document_id) {
@@ -34,7 +34,7 @@ void sign_in(Context& context, const SignInLink& link) {
         expected = std::exchange(inner->sign_in_state, std::nullopt);
     }
     if (!expected || *expected != link.state) {
-        context.services.emit("sign-in-failed", json::string_literal(kUnknownSignIn));
+        context.services.emit("sign-in-failed", json::string_literal(unknown_sign_in));
         return;
     }
     context.services.spawn([&context, token = link.token] { complete_browser_sign_in(context, token); });

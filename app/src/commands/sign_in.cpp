@@ -18,11 +18,11 @@ namespace inkwarden::commands {
 
 namespace {
 
-constexpr const char* kNoServer = "This build has no server address configured";
-constexpr std::string_view kClosing = "Inkwarden is closing";
+constexpr const char* no_server = "This build has no server address configured";
+constexpr std::string_view closing_text = "Inkwarden is closing";
 
 std::string base64url(const unsigned char* data, std::size_t size) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
     std::uint32_t bits = 0;
     int count = 0;
@@ -31,10 +31,10 @@ std::string base64url(const unsigned char* data, std::size_t size) {
         count += 8;
         while (count >= 6) {
             count -= 6;
-            out += kAlphabet[(bits >> count) & 0x3f];
+            out += alphabet[(bits >> count) & 0x3f];
         }
     }
-    if (count > 0) out += kAlphabet[(bits << (6 - count)) & 0x3f];
+    if (count > 0) out += alphabet[(bits << (6 - count)) & 0x3f];
     return out;
 }
 
@@ -57,7 +57,7 @@ std::expected<void, std::string> begin_enrolment(Context& context, std::string_v
     // Held across the write, so that the end of the process deletes the
     // token after it was written, never before.
     std::lock_guard hold(enrolments.mutex);
-    if (enrolments.ending) return std::unexpected(std::string(kClosing));
+    if (enrolments.ending) return std::unexpected(std::string(closing_text));
     if (auto stored = context.services.tokens.store(token); !stored) return stored;
     ++enrolments.running;
     return {};
@@ -79,7 +79,7 @@ void end_enrolments(Context& context) {
 
 void complete_browser_sign_in(Context& context, const std::string& token) {
     const auto& address = context.services.server_address;
-    if (!address || address->empty()) return fail(context, kNoServer);
+    if (!address || address->empty()) return fail(context, no_server);
     auto client = client::from_address(*address);
     if (!client) return fail(context, client::error_text(client.error()));
     client->token = token;
@@ -103,7 +103,7 @@ void complete_browser_sign_in(Context& context, const std::string& token) {
 
 Result<Null> start_browser_login(Context& context) {
     const auto& address = context.services.server_address;
-    if (!address || address->empty()) return failure(kNoServer);
+    if (!address || address->empty()) return failure(no_server);
     auto state = make_state_value();
     if (!state) return failure("The system's random source failed; try again");
     {

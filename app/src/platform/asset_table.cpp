@@ -48,7 +48,7 @@ std::string page_security_policy() {
 }
 
 std::string content_type_for(std::string_view path) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTypes{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> types{{
         {".html", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},
         {".mjs", "text/javascript; charset=utf-8"},
@@ -61,7 +61,7 @@ std::string content_type_for(std::string_view path) {
         {".woff2", "font/woff2"},
         {".txt", "text/plain; charset=utf-8"},
     }};
-    for (const auto& [extension, type] : kTypes) {
+    for (const auto& [extension, type] : types) {
         if (ends_with(path, extension)) return std::string(type);
     }
     return "application/octet-stream";

@@ -30,7 +30,7 @@ std::expected<std::filesystem::path, std::string> config_dir(std::optional<std::
     } else {
         return std::unexpected("could not determine the configuration directory: no home directory");
     }
-    return base / kIdentifier;
+    return base / identifier;
 }
 
 std::expected<std::filesystem::path, std::string> config_dir_from_environment() {

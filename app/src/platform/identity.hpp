@@ -3,15 +3,15 @@
 
 namespace inkwarden::desktop {
 
-inline constexpr const char* kProductName = "Inkwarden";
-inline constexpr const char* kDescription = "Inkwarden viewer";
-inline constexpr const char* kIdentifier = "com.inkwarden.desktop";
-inline constexpr const char* kUrlScheme = "inkwarden";
-inline constexpr const char* kWindowLabel = "main";
-inline constexpr const char* kWindowTitle = "Inkwarden";
-inline constexpr int kWindowWidth = 1100;
-inline constexpr int kWindowHeight = 800;
-inline constexpr int kWindowMinWidth = 720;
-inline constexpr int kWindowMinHeight = 520;
+inline constexpr const char* product_name = "Inkwarden";
+inline constexpr const char* description = "Inkwarden viewer";
+inline constexpr const char* identifier = "com.inkwarden.desktop";
+inline constexpr const char* url_scheme = "inkwarden";
+inline constexpr const char* window_label = "main";
+inline constexpr const char* window_title = "Inkwarden";
+inline constexpr int window_width = 1100;
+inline constexpr int window_height = 800;
+inline constexpr int window_min_width = 720;
+inline constexpr int window_min_height = 520;
 
 } // namespace inkwarden::desktop

@@ -13,7 +13,7 @@ namespace inkwarden::desktop {
 namespace {
 
 // Characters that force an Exec argument into double quotes.
-constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
 
 // The general escape rules of desktop entry string values.
 std::string escape_string_value(std::string_view text) {
@@ -38,7 +38,7 @@ bool installed_entry_runs(const std::filesystem::path& path, const std::filesyst
     if (!std::filesystem::is_regular_file(path, error)) return false;
     const glib::GKeyFilePtr file(g_key_file_new());
     if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return false;
-    const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
+    const std::string type = std::string("x-scheme-handler/") + url_scheme;
     bool declares_scheme = false;
     const glib::GStrvPtr types(g_key_file_get_string_list(file.get(), "Desktop Entry", "MimeType", nullptr, nullptr));
     for (gchar** item = types.get(); item && *item; ++item) {
@@ -55,7 +55,7 @@ bool installed_entry_runs(const std::filesystem::path& path, const std::filesyst
 
 std::expected<void, std::string> make_default(GAppInfo* info) {
     glib::GErrorPtr error;
-    const std::string type = std::string("x-scheme-handler/") + kUrlScheme;
+    const std::string type = std::string("x-scheme-handler/") + url_scheme;
     if (!g_app_info_set_as_default_for_type(info, type.c_str(), glib::out(error))) {
         return std::unexpected(std::string("could not register the URL scheme: ") +
                                (error ? error->message : "unknown error"));
@@ -69,7 +69,7 @@ std::string exec_argument(std::string_view argument) {
     std::string quoted;
     bool needs_quotes = argument.empty();
     for (char c : argument) {
-        if (kReserved.find(c) != std::string_view::npos) needs_quotes = true;
+        if (reserved.find(c) != std::string_view::npos) needs_quotes = true;
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         // A literal percent sign must not read as a field code.
         if (c == '%') quoted += '%';
@@ -82,13 +82,13 @@ std::string desktop_entry(const std::filesystem::path& executable) {
     std::string text;
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
-    text += std::string("Name=") + kProductName + "\n";
-    text += std::string("Comment=") + kDescription + "\n";
+    text += std::string("Name=") + product_name + "\n";
+    text += std::string("Comment=") + description + "\n";
     text += "Exec=" + escape_string_value(exec_argument(executable.string())) + " %u\n";
     text += "Terminal=false\n";
     text += "StartupNotify=true\n";
     text += "Categories=Office;Viewer;\n";
-    text += std::string("MimeType=x-scheme-handler/") + kUrlScheme + ";\n";
+    text += std::string("MimeType=x-scheme-handler/") + url_scheme + ";\n";
     return text;
 }
 
@@ -98,20 +98,20 @@ std::expected<void, std::string> register_url_scheme(const std::filesystem::path
     const auto applications = data_dir / "applications";
     std::error_code error;
     for (const auto& dir : system_dirs) {
-        if (!installed_entry_runs(dir / "applications" / kDesktopFileName, executable)) continue;
+        if (!installed_entry_runs(dir / "applications" / desktop_file_name, executable)) continue;
         // Removed before GLib first reads the user's directory, so that the
         // id below finds the installed entry.
-        std::filesystem::remove(applications / kDesktopFileName, error);
-        if (error) return std::unexpected((applications / kDesktopFileName).string() + ": " + error.message());
-        const auto installed = glib::Object<GDesktopAppInfo>::adopt(g_desktop_app_info_new(kDesktopFileName));
-        if (!installed) return std::unexpected(std::string(kDesktopFileName) + ": not found by its id");
+        std::filesystem::remove(applications / desktop_file_name, error);
+        if (error) return std::unexpected((applications / desktop_file_name).string() + ": " + error.message());
+        const auto installed = glib::Object<GDesktopAppInfo>::adopt(g_desktop_app_info_new(desktop_file_name));
+        if (!installed) return std::unexpected(std::string(desktop_file_name) + ": not found by its id");
         return make_default(G_APP_INFO(installed.get()));
     }
 
     std::filesystem::create_directories(applications, error);
     if (error) return std::unexpected(applications.string() + ": " + error.message());
 
-    const auto entry_path = applications / kDesktopFileName;
+    const auto entry_path = applications / desktop_file_name;
     {
         std::ofstream out(entry_path, std::ios::binary | std::ios::trunc);
         out << desktop_entry(executable);

@@ -18,7 +18,7 @@ std::string exec_argument(std::string_view argument);
 std::string desktop_entry(const std::filesystem::path& executable);
 
 // The file name of the entry, also its desktop file id.
-inline constexpr const char* kDesktopFileName = "com.inkwarden.desktop.desktop";
+inline constexpr const char* desktop_file_name = "com.inkwarden.desktop.desktop";
 
 // Makes the executable the default handler of x-scheme-handler/inkwarden.
 // When one of `system_dirs` holds an installed entry with this id that runs

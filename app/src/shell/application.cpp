@@ -26,10 +26,10 @@ using glib::GStrvPtr;
 
 namespace {
 
-constexpr std::string_view kAutomationFlag = "--automation";
+constexpr std::string_view automation_flag = "--automation";
 
 [[noreturn]] void fatal(const std::string& description) {
-    std::cerr << "error while running " << desktop::kProductName << ": " << description << std::endl;
+    std::cerr << "error while running " << desktop::product_name << ": " << description << std::endl;
     std::exit(1);
 }
 
@@ -39,7 +39,7 @@ std::vector<std::string> user_arguments(GApplicationCommandLine* command_line) {
     const GStrvPtr argv(g_application_command_line_get_arguments(command_line, &argc));
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        if (argv.get()[i] != kAutomationFlag) arguments.emplace_back(argv.get()[i]);
+        if (argv.get()[i] != automation_flag) arguments.emplace_back(argv.get()[i]);
     }
     return arguments;
 }
@@ -89,7 +89,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
     if (!g_application_command_line_get_is_remote(command_line)) {
         create_window(shell);
         setup(shell, arguments);
-        webkit_web_view_load_uri(shell.view, kPageUri);
+        webkit_web_view_load_uri(shell.view, page_uri);
         bring_to_front(shell);
         return 0;
     }
@@ -105,7 +105,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 // What --help and --version print; nothing for any other argument, which
 // the running program takes (a link, or nothing it knows).
 std::optional<std::string> terminal_answer(std::string_view argument) {
-    const std::string product = desktop::kProductName;
+    const std::string product = desktop::product_name;
     if (argument == "--version") {
         // The version carries the commit the program was built from, after the "+".
         return "inkwarden " + std::string(version()) + "\n";
@@ -148,10 +148,10 @@ int run_application(int argc, char** argv) {
     Shell& shell = inkwarden::shell::shell();
     for (int i = 0; i < argc; ++i) {
         shell.arguments.emplace_back(argv[i]);
-        if (i > 0 && argv[i] == kAutomationFlag) shell.automation = automation_built();
+        if (i > 0 && argv[i] == automation_flag) shell.automation = automation_built();
     }
     const auto application = glib::Object<GtkApplication>::adopt(
-        gtk_application_new(desktop::kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE));
+        gtk_application_new(desktop::identifier, G_APPLICATION_HANDLES_COMMAND_LINE));
     shell.application = application.get();
     g_signal_connect(shell.application, "command-line", G_CALLBACK(on_command_line), nullptr);
     const int status = g_application_run(G_APPLICATION(shell.application), argc, argv);

@@ -15,7 +15,7 @@ namespace {
 
 using ReplyPtr = glib::Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
-constexpr const char* kHandlerName = "inkwarden";
+constexpr const char* handler_name = "inkwarden";
 
 // Every call resolves with {"ok":true,"value":…} or {"ok":false,"error":"…"};
 // the page's bridge turns the second into a failure. Rejecting the reply
@@ -86,7 +86,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 } // namespace
 
 void register_message_handler(Shell&, WebKitUserContentManager* manager) {
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name, nullptr);
     g_signal_connect(manager, "script-message-with-reply-received::inkwarden", G_CALLBACK(on_message), nullptr);
 }
 

@@ -28,11 +28,11 @@ namespace inkwarden::shell {
 
 namespace {
 
-constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
-constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
-constexpr const char* kRegistryInterface = "org.a11y.atspi.Registry";
+constexpr const char* registry_name = "org.a11y.atspi.Registry";
+constexpr const char* registry_path = "/org/a11y/atspi/registry";
+constexpr const char* registry_interface = "org.a11y.atspi.Registry";
 // Orca registers its thirty-odd events within a few milliseconds.
-constexpr guint kBurstEndMs = 1000;
+constexpr guint burst_end_ms = 1000;
 
 struct Watch {
     glib::Object<GDBusConnection> bus;
@@ -69,7 +69,7 @@ void take_registry_snapshot() {
     if (!w.bus) return;
     w.known.clear();
     w.arrived.clear();
-    g_dbus_connection_call(w.bus.get(), kRegistryName, kRegistryPath, kRegistryInterface, "GetRegisteredEvents",
+    g_dbus_connection_call(w.bus.get(), registry_name, registry_path, registry_interface, "GetRegisteredEvents",
                            nullptr, G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
                            on_registered_events, nullptr);
 }
@@ -99,7 +99,7 @@ void on_listener_registered(GDBusConnection*, const char*, const char*, const ch
     Watch& w = watch();
     w.arrived.push_back(split_listener_event(event));
     if (w.burst_timer) g_source_remove(w.burst_timer);
-    w.burst_timer = g_timeout_add(kBurstEndMs, on_burst_end, nullptr);
+    w.burst_timer = g_timeout_add(burst_end_ms, on_burst_end, nullptr);
 }
 
 void on_bus_connected(GObject*, GAsyncResult* result, gpointer) {
@@ -108,8 +108,8 @@ void on_bus_connected(GObject*, GAsyncResult* result, gpointer) {
     if (!bus) return; // no reader can reach the window either
     Watch& w = watch();
     w.bus = std::move(bus);
-    g_dbus_connection_signal_subscribe(w.bus.get(), kRegistryName, kRegistryInterface, "EventListenerRegistered",
-                                       kRegistryPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_listener_registered,
+    g_dbus_connection_signal_subscribe(w.bus.get(), registry_name, registry_interface, "EventListenerRegistered",
+                                       registry_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_listener_registered,
                                        nullptr, nullptr);
     // The web process may have started while this connected.
     take_registry_snapshot();

@@ -49,7 +49,7 @@ void relaunch(Shell& shell) {
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(shell.application))) {
         const GVariantPtr result(g_dbus_connection_call_sync(
             bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-            g_variant_new("(s)", desktop::kIdentifier), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+            g_variant_new("(s)", desktop::identifier), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
     }
     std::vector<char*> argv;
     std::string executable = "/proc/self/exe";

@@ -12,15 +12,15 @@ namespace {
 
 // Where WebKitGTK looks for them on Debian (packages bubblewrap and
 // xdg-dbus-proxy).
-constexpr const char* kBubblewrap = "/usr/bin/bwrap";
-constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
+constexpr const char* bubblewrap_path = "/usr/bin/bwrap";
+constexpr const char* dbus_proxy_path = "/usr/bin/xdg-dbus-proxy";
 
 // Whether bubblewrap can make every namespace the sandbox uses here.
 bool namespaces_available() {
-    if (!g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE) || !g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE)) {
+    if (!g_file_test(bubblewrap_path, G_FILE_TEST_IS_EXECUTABLE) || !g_file_test(dbus_proxy_path, G_FILE_TEST_IS_EXECUTABLE)) {
         return false;
     }
-    const char* argv[] = {kBubblewrap, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
+    const char* argv[] = {bubblewrap_path, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
                           "/bin/true", nullptr};
     int wait_status = 0;
     if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,

@@ -14,7 +14,7 @@ using glib::GBytesPtr;
 
 namespace {
 
-constexpr gsize kMaxCallBody = 1024 * 1024;
+constexpr gsize max_call_body = 1024 * 1024;
 
 struct Reply {
     int status = 200;
@@ -63,7 +63,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 std::vector<std::pair<std::string, std::string>> cors_headers() {
-    return {{"Access-Control-Allow-Origin", kPageOrigin},
+    return {{"Access-Control-Allow-Origin", page_origin},
             {"Access-Control-Allow-Methods", "POST"},
             {"Access-Control-Allow-Headers", "Content-Type"},
             {"Vary", "Origin"},
@@ -95,7 +95,7 @@ bool origin_allowed(WebKitURISchemeRequest* request) {
     if (!is_own_page(webkit_uri_scheme_request_get_web_view(request))) return false;
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-    return origin == nullptr || std::string_view(origin) == kPageOrigin;
+    return origin == nullptr || std::string_view(origin) == page_origin;
 }
 
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
@@ -108,7 +108,7 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
         if (read < 0) return std::nullopt;
         if (read == 0) return body;
         body.append(buffer, static_cast<std::size_t>(read));
-        if (body.size() > kMaxCallBody) return std::nullopt;
+        if (body.size() > max_call_body) return std::nullopt;
     }
 }
 
@@ -156,12 +156,12 @@ GBytesPtr page_bytes(wipe::Bytes bytes) {
 }
 
 void register_schemes(Shell& shell) {
-    webkit_web_context_register_uri_scheme(shell.web_context, kAssetScheme, on_asset_request, nullptr, nullptr);
-    webkit_web_context_register_uri_scheme(shell.web_context, kIpcScheme, on_ipc_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(shell.web_context, asset_scheme, on_asset_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(shell.web_context, ipc_scheme, on_ipc_request, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.web_context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kIpcScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kIpcScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme);
 }
 
 } // namespace inkwarden::shell

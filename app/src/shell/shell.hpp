@@ -17,10 +17,10 @@
 namespace inkwarden::shell {
 
 // The page's own origin and address; commands are accepted only from it.
-inline constexpr const char* kAssetScheme = "app";
-inline constexpr const char* kIpcScheme = "ipc";
-inline constexpr const char* kPageOrigin = "app://localhost";
-inline constexpr const char* kPageUri = "app://localhost/index.html";
+inline constexpr const char* asset_scheme = "app";
+inline constexpr const char* ipc_scheme = "ipc";
+inline constexpr const char* page_origin = "app://localhost";
+inline constexpr const char* page_uri = "app://localhost/index.html";
 
 struct Shell {
     GtkApplication* application = nullptr;
@@ -84,11 +84,11 @@ void begin_shutdown(Shell& shell);
 // How long the end may wait for work off the main thread. Requests are
 // abandoned at once, so only a task stuck outside them (a keyring call) can
 // take this long; the process then ends without waiting for it.
-inline constexpr std::chrono::milliseconds kShutdownBudget{500};
+inline constexpr std::chrono::milliseconds shutdown_budget{500};
 // After the main loop: waits, at most `budget` from the beginning of the
 // end, for the work off the main thread and the document's closing. False
 // when something still runs.
-bool finish_shutdown(Shell& shell, std::chrono::milliseconds budget = kShutdownBudget);
+bool finish_shutdown(Shell& shell, std::chrono::milliseconds budget = shutdown_budget);
 // Ends the main loop; the program starts again once this process is done.
 void request_restart(Shell& shell);
 void restart_if_requested(Shell& shell);

@@ -11,7 +11,7 @@ namespace inkwarden::shell {
 namespace {
 
 bool is_own_uri(const char* uri) {
-    const std::string prefix = std::string(kPageOrigin) + "/";
+    const std::string prefix = std::string(page_origin) + "/";
     return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
 }
 
@@ -45,12 +45,12 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
 
 // The editing entries a text box keeps; everything else the engine offers
 // (saving or opening images, reloading, going back) is not the program's.
-constexpr std::array kEditingActions{WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
+constexpr std::array editing_actions{WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
                                      WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL};
 
 bool is_editing_item(WebKitContextMenuItem* item) {
     const auto action = webkit_context_menu_item_get_stock_action(item);
-    for (const auto kept : kEditingActions) {
+    for (const auto kept : editing_actions) {
         if (action == kept) return true;
     }
     return false;

@@ -19,7 +19,7 @@ namespace {
 // The page's own address with its fragment, when the view shows the page; the
 // bare page otherwise.
 std::string address_to_reload(WebKitWebView* view) {
-    const std::string page = kPageUri;
+    const std::string page = page_uri;
     const char* shown = webkit_web_view_get_uri(view);
     if (shown != nullptr && std::string_view(shown).starts_with(page + "#")) return shown;
     return page;
@@ -33,7 +33,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
         run_on_worker([&context = *s.commands] { commands::close_session(context); });
     }
     const std::string address =
-        reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? address_to_reload(view) : std::string(kPageUri);
+        reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? address_to_reload(view) : std::string(page_uri);
     webkit_web_view_load_uri(view, address.c_str());
 }
 

@@ -22,7 +22,7 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer)
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
     const glib::Owned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
-    webkit_application_info_set_name(info.get(), desktop::kProductName);
+    webkit_application_info_set_name(info.get(), desktop::product_name);
     webkit_application_info_set_version(info.get(), 0, 1, 0);
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), nullptr);
@@ -67,17 +67,17 @@ void create_window(Shell& shell) {
     recover_from_web_process_end(shell);
 
     GtkWidget* window = gtk_application_window_new(shell.application);
-    gtk_widget_set_name(window, desktop::kWindowLabel);
+    gtk_widget_set_name(window, desktop::window_label);
     // The toolkit paints the window before the view has a frame: in the same colour.
     const auto css = glib::Object<GtkCssProvider>::adopt(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css.get(), "window { background-color: #020617; }", -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    gtk_window_set_title(GTK_WINDOW(window), desktop::kWindowTitle);
-    gtk_window_set_default_size(GTK_WINDOW(window), desktop::kWindowWidth, desktop::kWindowHeight);
+    gtk_window_set_title(GTK_WINDOW(window), desktop::window_title);
+    gtk_window_set_default_size(GTK_WINDOW(window), desktop::window_width, desktop::window_height);
     GdkGeometry hints{};
-    hints.min_width = desktop::kWindowMinWidth;
-    hints.min_height = desktop::kWindowMinHeight;
+    hints.min_width = desktop::window_min_width;
+    hints.min_height = desktop::window_min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
     g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), window);

@@ -27,10 +27,10 @@ using testing_server = inkwarden::testing::TestServer;
 using inkwarden::testing::Connection;
 using inkwarden::testing::http_response;
 
-const std::string kUser = R"({"id":"u1","email":"reader@example.org","name":"Reader","role":"USER","avatar":"x"})";
-const std::string kUserOut = R"({"id":"u1","email":"reader@example.org","name":"Reader","role":"USER"})";
-const std::string kNoDevices = R"({"items":[],"meta":{"page":1,"limit":100,"total":0,"totalPages":0}})";
-const std::string kToken(43, 'K');
+const std::string sample_user = R"({"id":"u1","email":"reader@example.org","name":"Reader","role":"USER","avatar":"x"})";
+const std::string user_out = R"({"id":"u1","email":"reader@example.org","name":"Reader","role":"USER"})";
+const std::string no_devices = R"({"items":[],"meta":{"page":1,"limit":100,"total":0,"totalPages":0}})";
+const std::string sample_token(43, 'K');
 
 // A document server whose answers are set per path.
 struct FakeServer {
@@ -86,7 +86,7 @@ struct Fixture : ::testing::Test {
         };
         context.services.server_address = fake.server.origin();
         context.services.request_timeout = std::chrono::seconds(5);
-        fake.set("/api/devices", 200, kNoDevices);
+        fake.set("/api/devices", 200, no_devices);
         fake.set("/api/devices/register", 200, R"({"id":"device-1","status":"ACTIVE"})");
         fake.set("/api/auth/logout", 200, "{}");
     }
@@ -99,15 +99,15 @@ TEST_F(Fixture, MeWithoutATokenAnswersNullAndAsksNobody) {
 
 TEST_F(Fixture, MeAnswersTheUserInTableOrder) {
     ASSERT_TRUE(keyring::store_token("tok\xc3\xa9n").has_value());
-    fake.set("/api/auth/me", 200, kUser);
+    fake.set("/api/auth/me", 200, sample_user);
     const auto answer = to_answer(me(context));
     EXPECT_EQ(answer.kind, Answer::Kind::Json);
-    EXPECT_EQ(answer.text, kUserOut);
+    EXPECT_EQ(answer.text, user_out);
     EXPECT_EQ(fake.server.requests().at(0).header("Authorization"), "Bearer tok\xc3\xa9n");
 }
 
 TEST_F(Fixture, MeMeeting401ForgetsTheTokenAndTheNextMeAsksNobody) {
-    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    ASSERT_TRUE(keyring::store_token(sample_token).has_value());
     fake.set("/api/auth/me", 401, R"({"message":"Unauthorized"})");
     EXPECT_EQ(to_answer(me(context)).text, "null");
     EXPECT_FALSE(keyring::load_token().has_value());
@@ -122,7 +122,7 @@ struct Refusal {
 };
 
 TEST_F(Fixture, MeFailingOtherwiseKeepsTheToken) {
-    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    ASSERT_TRUE(keyring::store_token(sample_token).has_value());
     for (const Refusal& r :
          {Refusal{403, R"({"message":"Forbidden"})", "Forbidden"}, Refusal{500, "<html>oops</html>", "Request failed"},
           Refusal{200, "<html>not json</html>", "unexpected answer from the server"}}) {
@@ -131,21 +131,21 @@ TEST_F(Fixture, MeFailingOtherwiseKeepsTheToken) {
         const auto answer = to_answer(me(context));
         EXPECT_EQ(answer.kind, Answer::Kind::Failure);
         EXPECT_EQ(answer.text, r.text);
-        EXPECT_EQ(keyring::load_token(), kToken);
+        EXPECT_EQ(keyring::load_token(), sample_token);
     }
 }
 
 TEST_F(Fixture, WithTheServerUnreachableMeFailsAndLogoutStillSignsOut) {
-    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    ASSERT_TRUE(keyring::store_token(sample_token).has_value());
     context.services.server_address = "http://127.0.0.1:1";
     EXPECT_EQ(to_answer(me(context)).text, "could not reach the server");
-    EXPECT_EQ(keyring::load_token(), kToken);
+    EXPECT_EQ(keyring::load_token(), sample_token);
     EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_FALSE(keyring::load_token().has_value());
 }
 
 TEST_F(Fixture, LogoutEndsTheOpenDocumentTellsTheServerAndForgetsTheToken) {
-    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    ASSERT_TRUE(keyring::store_token(sample_token).has_value());
     {
         auto inner = state.inner.lock();
         inner->session =
@@ -157,11 +157,11 @@ TEST_F(Fixture, LogoutEndsTheOpenDocumentTellsTheServerAndForgetsTheToken) {
     const auto requests = fake.server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method + " " + requests[0].target, "POST /api/auth/logout");
-    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + kToken);
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + sample_token);
 }
 
 TEST_F(Fixture, LogoutInABuildWithoutAServerForgetsTheToken) {
-    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    ASSERT_TRUE(keyring::store_token(sample_token).has_value());
     context.services.server_address.reset();
     EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_FALSE(keyring::load_token().has_value());
@@ -169,18 +169,18 @@ TEST_F(Fixture, LogoutInABuildWithoutAServerForgetsTheToken) {
 }
 
 TEST_F(Fixture, LoginStoresTheTokenEnrolsAndAnswersTheUser) {
-    fake.set("/api/auth/login", 200, R"({"token":")" + kToken + R"(","user":)" + kUser + "}");
+    fake.set("/api/auth/login", 200, R"({"token":")" + sample_token + R"(","user":)" + sample_user + "}");
     const auto answer = to_answer(login(context, {" a@b ", "p\"w"}));
     ASSERT_EQ(answer.kind, Answer::Kind::Json) << answer.text;
-    EXPECT_EQ(answer.text, kUserOut);
-    EXPECT_EQ(keyring::load_token(), kToken);
+    EXPECT_EQ(answer.text, user_out);
+    EXPECT_EQ(keyring::load_token(), sample_token);
     const auto requests = fake.server.requests();
     ASSERT_EQ(requests.size(), 2u); // no settings yet: straight to registration
     EXPECT_EQ(requests[0].target, "/api/auth/login");
     EXPECT_EQ(requests[0].body, R"({"client":"desktop","email":" a@b ","password":"p\"w"})");
     EXPECT_FALSE(requests[0].header("Authorization").has_value());
     EXPECT_EQ(requests[1].target, "/api/devices/register");
-    EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + kToken);
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + sample_token);
     std::ifstream settings(dir / "settings.json");
     std::string text((std::istreambuf_iterator<char>(settings)), {});
     EXPECT_EQ(text, "{\n  \"device_id\": \"device-1\",\n  \"device_server\": \"" + fake.server.origin() + "\"\n}");
@@ -194,7 +194,7 @@ TEST_F(Fixture, ARefusedPasswordKeepsTheEarlierToken) {
 }
 
 TEST_F(Fixture, ALoginWhoseEnrolmentFailsLeavesTheUserSignedOut) {
-    fake.set("/api/auth/login", 200, R"({"token":")" + kToken + R"(","user":)" + kUser + "}");
+    fake.set("/api/auth/login", 200, R"({"token":")" + sample_token + R"(","user":)" + sample_user + "}");
     fake.set("/api/devices/register", 500, R"({"message":["Registration is closed","x"]})");
     EXPECT_EQ(to_answer(login(context, {"a", "b"})).text, "Registration is closed");
     EXPECT_FALSE(keyring::load_token().has_value());
@@ -202,7 +202,7 @@ TEST_F(Fixture, ALoginWhoseEnrolmentFailsLeavesTheUserSignedOut) {
 }
 
 TEST_F(Fixture, ALoginAnswerWithANumericTokenStoresNothing) {
-    fake.set("/api/auth/login", 200, R"({"token":5,"user":)" + kUser + "}");
+    fake.set("/api/auth/login", 200, R"({"token":5,"user":)" + sample_user + "}");
     EXPECT_EQ(to_answer(login(context, {"a", "b"})).text, "unexpected answer from the server");
     EXPECT_FALSE(keyring::load_token().has_value());
 }
@@ -215,35 +215,35 @@ std::string state_of(const std::string& login_address) {
 }
 
 TEST_F(Fixture, ABrowserSignInBeforeThePageAsksIsParkedAndHandedOutOnce) {
-    fake.set("/api/auth/me", 200, kUser);
+    fake.set("/api/auth/me", 200, sample_user);
     ASSERT_EQ(to_answer(start_browser_login(context)).text, "null");
     ASSERT_EQ(opened.size(), 1u);
     const std::string state_value = state_of(opened[0]);
     EXPECT_EQ(opened[0], fake.server.origin() + "/login?desktop=1&state=" + state_value);
     EXPECT_EQ(state_value.size(), 43u);
 
-    handle_link(context, "inkwarden://auth?token=" + kToken + "&state=" + state_value);
+    handle_link(context, "inkwarden://auth?token=" + sample_token + "&state=" + state_value);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(keyring::load_token(), kToken);
-    EXPECT_EQ(to_answer(take_pending_auth(context)).text, kUserOut);
+    EXPECT_EQ(keyring::load_token(), sample_token);
+    EXPECT_EQ(to_answer(take_pending_auth(context)).text, user_out);
     EXPECT_EQ(to_answer(take_pending_auth(context)).text, "null");
 }
 
 TEST_F(Fixture, ABrowserSignInAfterThePageAskedIsSentAsAnEvent) {
-    fake.set("/api/auth/me", 200, kUser);
+    fake.set("/api/auth/me", 200, sample_user);
     EXPECT_EQ(to_answer(take_pending_link(context)).text, "null"); // the page is listening now
     (void)start_browser_login(context);
     (void)start_browser_login(context); // only the newest state counts
-    handle_link(context, "inkwarden://auth?state=" + state_of(opened.at(1)) + "&token=" + kToken);
+    handle_link(context, "inkwarden://auth?state=" + state_of(opened.at(1)) + "&token=" + sample_token);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], (std::pair<std::string, std::string>{"signed-in", kUserOut}));
+    EXPECT_EQ(events[0], (std::pair<std::string, std::string>{"signed-in", user_out}));
 }
 
 TEST_F(Fixture, ATokenTheServerRefusesFailsTheSignInAndLeavesTheKeyringAlone) {
     ASSERT_TRUE(keyring::store_token("earlier").has_value());
     fake.set("/api/auth/me", 401, R"({"message":"Unauthorized"})");
     (void)start_browser_login(context);
-    handle_link(context, "inkwarden://auth?token=" + kToken + "&state=" + state_of(opened.at(0)));
+    handle_link(context, "inkwarden://auth?token=" + sample_token + "&state=" + state_of(opened.at(0)));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::pair<std::string, std::string>{"sign-in-failed", "\"Unauthorized\""}));
     EXPECT_EQ(keyring::load_token(), "earlier");
@@ -254,7 +254,7 @@ TEST_F(Fixture, ATokenTheServerRefusesFailsTheSignInAndLeavesTheKeyringAlone) {
 using LockedKeyring = Fixture;
 
 TEST_F(LockedKeyring, ASignOutThatLeavesTheTokenSaysSoAndWorksOnceUnlocked) {
-    ASSERT_TRUE(keyring::store_token(kToken).has_value());
+    ASSERT_TRUE(keyring::store_token(sample_token).has_value());
     keyring::testing::lock_login_collection();
     // The start's `me` asks to unlock; nothing here can answer the prompt.
     EXPECT_EQ(to_answer(me(context)).text, "null");
@@ -268,8 +268,8 @@ TEST_F(LockedKeyring, ASignOutThatLeavesTheTokenSaysSoAndWorksOnceUnlocked) {
     // Unlocked at the next login, the token is there, as the user was told;
     // signing out again removes it.
     keyring::testing::restart_keyring_unlocked();
-    fake.set("/api/auth/me", 200, kUser);
-    EXPECT_EQ(to_answer(me(context)).text, kUserOut);
+    fake.set("/api/auth/me", 200, sample_user);
+    EXPECT_EQ(to_answer(me(context)).text, user_out);
     EXPECT_EQ(to_answer(logout(context)).text, "null");
     EXPECT_EQ(keyring::testing::count_directly(keyring::token_entry), 0u);
     EXPECT_EQ(to_answer(me(context)).text, "null");

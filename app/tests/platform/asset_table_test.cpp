@@ -17,15 +17,15 @@ std::vector<unsigned char> brotli(std::string_view text) {
     return out;
 }
 
-const std::string kPage = "<!doctype html><html lang=\"fa\" dir=\"rtl\"></html>";
-const std::string kScript(200000, 'x'); // larger than one decoder chunk
-const std::string kStyle = "body{background:#020617}";
+const std::string page_html = "<!doctype html><html lang=\"fa\" dir=\"rtl\"></html>";
+const std::string script_text(200000, 'x'); // larger than one decoder chunk
+const std::string style_text = "body{background:#020617}";
 
 class AssetTableTest : public testing::Test {
 protected:
-    std::vector<unsigned char> page = brotli(kPage);
-    std::vector<unsigned char> script = brotli(kScript);
-    std::vector<unsigned char> style = brotli(kStyle);
+    std::vector<unsigned char> page = brotli(page_html);
+    std::vector<unsigned char> script = brotli(script_text);
+    std::vector<unsigned char> style = brotli(style_text);
     std::vector<unsigned char> broken{1, 2, 3, 4};
     std::vector<EmbeddedFile> table{
         {"/index.html", page.data(), page.size()},
@@ -44,10 +44,10 @@ struct Served {
 
 TEST_F(AssetTableTest, ServesEachFileDecompressedWithItsType) {
     const Served cases[] = {
-        {"/index.html", &kPage, "text/html; charset=utf-8", true},
-        {"/", &kPage, "text/html; charset=utf-8", true},
-        {"/assets/index-abc.js", &kScript, "text/javascript; charset=utf-8", false},
-        {"/assets/index-def.css", &kStyle, "text/css; charset=utf-8", false},
+        {"/index.html", &page_html, "text/html; charset=utf-8", true},
+        {"/", &page_html, "text/html; charset=utf-8", true},
+        {"/assets/index-abc.js", &script_text, "text/javascript; charset=utf-8", false},
+        {"/assets/index-def.css", &style_text, "text/css; charset=utf-8", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

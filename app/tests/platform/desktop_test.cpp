@@ -108,7 +108,7 @@ TEST(RegisterUrlScheme, BecomesTheDefaultHandlerAndGLibReadsTheExecLineBack) {
 
     const auto info = glib::Object<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme("inkwarden"));
     ASSERT_TRUE(info);
-    EXPECT_STREQ(g_app_info_get_id(info.get()), kDesktopFileName);
+    EXPECT_STREQ(g_app_info_get_id(info.get()), desktop_file_name);
     // GLib's own parser turns the Exec line back into exactly one argument.
     gint argc = 0;
     glib::GStrvPtr argv;

@@ -36,7 +36,7 @@ Dirs fresh_dirs(const std::filesystem::path& root) {
 }
 
 void write_installed_entry(const Dirs& dirs, const std::filesystem::path& program) {
-    std::ofstream(dirs.system / "applications" / kDesktopFileName)
+    std::ofstream(dirs.system / "applications" / desktop_file_name)
         << "[Desktop Entry]\nType=Application\nName=Inkwarden\nIcon=com.inkwarden.desktop\n"
         << "Exec=" << exec_argument(program.string()) << " %u\nMimeType=x-scheme-handler/inkwarden;\n";
 }
@@ -47,13 +47,13 @@ int menu_entries() {
     const glib::GObjectListPtr all(g_app_info_get_all());
     for (GList* item = all.get(); item; item = item->next) {
         auto* info = G_APP_INFO(item->data);
-        if (g_app_info_should_show(info) && std::string(g_app_info_get_name(info)) == kProductName) ++count;
+        if (g_app_info_should_show(info) && std::string(g_app_info_get_name(info)) == product_name) ++count;
     }
     return count;
 }
 
 std::string default_handler_file() {
-    const auto info = glib::Object<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(kUrlScheme));
+    const auto info = glib::Object<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(url_scheme));
     if (!info) return "";
     return g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info.get()));
 }
@@ -63,13 +63,13 @@ TEST(InstalledEntry, IsTheHandlerAndTheOnlyMenuEntry) {
     const auto dirs = fresh_dirs(root.path());
     write_installed_entry(dirs, dirs.executable);
     // Left by an earlier start of a build from source.
-    const auto user_entry = dirs.data_home / "applications" / kDesktopFileName;
+    const auto user_entry = dirs.data_home / "applications" / desktop_file_name;
     std::ofstream(user_entry) << desktop_entry(dirs.other_program);
 
     const auto registered = register_url_scheme(dirs.data_home, system_data_dirs(), dirs.executable);
     ASSERT_TRUE(registered.has_value()) << registered.error();
     EXPECT_FALSE(std::filesystem::exists(user_entry));
-    EXPECT_EQ(default_handler_file(), (dirs.system / "applications" / kDesktopFileName).string());
+    EXPECT_EQ(default_handler_file(), (dirs.system / "applications" / desktop_file_name).string());
     EXPECT_EQ(menu_entries(), 1);
 }
 
@@ -80,7 +80,7 @@ TEST(InstalledEntry, OfAnotherProgramLeavesTheUserEntryInCharge) {
 
     const auto registered = register_url_scheme(dirs.data_home, system_data_dirs(), dirs.executable);
     ASSERT_TRUE(registered.has_value()) << registered.error();
-    const auto user_entry = dirs.data_home / "applications" / kDesktopFileName;
+    const auto user_entry = dirs.data_home / "applications" / desktop_file_name;
     EXPECT_TRUE(std::filesystem::exists(user_entry));
     EXPECT_EQ(default_handler_file(), user_entry.string());
     // The user's entry shadows the installed one of the same id.

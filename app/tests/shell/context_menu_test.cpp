@@ -11,7 +11,7 @@ namespace inkwarden::shell {
 namespace {
 
 // The entries WebKit offers over an image on a page and over a text box.
-const std::vector<WebKitContextMenuAction> kEngineEntries{
+const std::vector<WebKitContextMenuAction> engine_entries{
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
     WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
     WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
@@ -28,7 +28,7 @@ const std::vector<WebKitContextMenuAction> kEngineEntries{
 
 WebKitContextMenu* engine_menu() {
     WebKitContextMenu* menu = webkit_context_menu_new();
-    for (const auto action : kEngineEntries) {
+    for (const auto action : engine_entries) {
         webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
         webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
     }

@@ -31,15 +31,15 @@ using namespace std::chrono_literals;
 using inkwarden::testing::Connection;
 using inkwarden::testing::http_response;
 
-const std::string kToken(43, 'T');
-const std::string kUser = R"({"id":"u1","email":"reader@example.org","name":"Reader","role":"USER"})";
+const std::string sample_token(43, 'T');
+const std::string sample_user = R"({"id":"u1","email":"reader@example.org","name":"Reader","role":"USER"})";
 
 // Answers by path; the path in `silent` is read and never answered.
 struct FakeServer {
     const std::string silent;
     std::map<std::string, std::string> answers{
-        {"/api/auth/me", http_response(200, kUser)},
-        {"/api/auth/login", http_response(200, R"({"token":")" + kToken + R"(","user":)" + kUser + "}")},
+        {"/api/auth/me", http_response(200, sample_user)},
+        {"/api/auth/login", http_response(200, R"({"token":")" + sample_token + R"(","user":)" + sample_user + "}")},
         {"/api/devices", http_response(200, R"({"items":[],"meta":{"page":1,"limit":100,"total":0,"totalPages":0}})")},
         {"/api/devices/register", http_response(200, R"({"id":"device-1","status":"ACTIVE"})")},
     };
@@ -119,7 +119,7 @@ struct Program {
         }
         ASSERT_TRUE(commands::start_browser_login(*s.commands).has_value());
         const auto state = s.state->inner.lock()->sign_in_state.value();
-        commands::handle_link(*s.commands, "inkwarden://auth?token=" + kToken + "&state=" + state);
+        commands::handle_link(*s.commands, "inkwarden://auth?token=" + sample_token + "&state=" + state);
     }
 
     // Closes the window: the program's own end, with its own budget.
@@ -149,7 +149,7 @@ TEST(EnrolmentShutdown, BrowserSignInClosedWhileEnrolmentCannotBeCutShort) {
     Program program(true, "");
     program.sign_in(SignIn::Browser);
     program.stuck.wait_until_reached();
-    ASSERT_EQ(keyring::load_token(), kToken);
+    ASSERT_EQ(keyring::load_token(), sample_token);
     program.close();
     program.expect_signed_out_at_next_start();
 }
@@ -158,7 +158,7 @@ TEST(EnrolmentShutdown, PasswordSignInClosedWhileEnrolmentCannotBeCutShort) {
     Program program(true, "");
     program.sign_in(SignIn::Password);
     program.stuck.wait_until_reached();
-    ASSERT_EQ(keyring::load_token(), kToken);
+    ASSERT_EQ(keyring::load_token(), sample_token);
     program.close();
     program.expect_signed_out_at_next_start();
 }
@@ -167,7 +167,7 @@ TEST(EnrolmentShutdown, BrowserSignInClosedWhileTheRegistrationIsInFlight) {
     Program program(false, "/api/devices/register");
     program.sign_in(SignIn::Browser);
     wait_for([&] { return program.fake.saw("/api/devices/register"); });
-    ASSERT_EQ(keyring::load_token(), kToken);
+    ASSERT_EQ(keyring::load_token(), sample_token);
     program.close();
     program.expect_signed_out_at_next_start();
 }

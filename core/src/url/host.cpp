@@ -45,7 +45,7 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
         radix = 8;
     }
     if (input.empty()) return Ipv4Number{0, true};
-    constexpr std::uint64_t kSaturated = std::uint64_t{1} << 40;
+    constexpr std::uint64_t saturation_bound = std::uint64_t{1} << 40;
     std::uint64_t value = 0;
     for (char c : input) {
         unsigned digit = 0;
@@ -60,12 +60,12 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
         }
         if (digit >= radix) return std::nullopt;
         value = value * radix + digit;
-        if (value > kSaturated) value = kSaturated;
+        if (value > saturation_bound) value = saturation_bound;
     }
     return Ipv4Number{value, non_decimal};
 }
 
-constexpr char kLowerHex[] = "0123456789abcdef";
+constexpr char lower_hex[] = "0123456789abcdef";
 
 // The piece index where "::" goes: the first longest run of two or more zeros.
 std::optional<std::size_t> compressed_piece_index(const Ipv6Address& address) {
@@ -299,7 +299,7 @@ std::string serialize_ipv6(const Ipv6Address& address) {
         for (int shift = 12; shift >= 0; shift -= 4) {
             const unsigned digit = (piece >> shift) & 0xF;
             if (digit != 0 || started || shift == 0) {
-                out.push_back(kLowerHex[digit]);
+                out.push_back(lower_hex[digit]);
                 started = true;
             }
         }

@@ -29,7 +29,7 @@ UidnaPtr open_uts46(bool be_strict) {
 }
 
 // The errors of CheckHyphens and VerifyDnsLength, both false unless strict.
-constexpr uint32_t kRelaxedIgnored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+constexpr uint32_t relaxed_ignored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                      UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                      UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
@@ -53,7 +53,7 @@ std::optional<std::string> uts46_to_ascii(std::string_view utf8, bool be_strict)
         }
         if (U_FAILURE(status)) return std::nullopt;
         uint32_t errors = info.errors;
-        if (!be_strict) errors &= ~kRelaxedIgnored;
+        if (!be_strict) errors &= ~relaxed_ignored;
         if (errors != 0) return std::nullopt;
         out.resize(static_cast<std::size_t>(length));
         return out;

@@ -34,7 +34,7 @@ enum class State {
 };
 
 // Stands for the end of the input; no scalar value has this value.
-constexpr char32_t kEof = 0xFFFFFFFF;
+constexpr char32_t eof = 0xFFFFFFFF;
 
 bool is_ascii_alpha(char32_t c) { return (c | 0x20) >= U'a' && (c | 0x20) <= U'z'; }
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -110,7 +110,7 @@ struct BasicParser {
     std::ptrdiff_t pointer = 0;
 
     std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(input.size()); }
-    char32_t c() const { return pointer < size() ? input[static_cast<std::size_t>(pointer)] : kEof; }
+    char32_t c() const { return pointer < size() ? input[static_cast<std::size_t>(pointer)] : eof; }
     // The code points after c; empty at or past the end.
     std::u32string_view remaining() const {
         const std::ptrdiff_t start = pointer + 1;
@@ -129,7 +129,7 @@ struct BasicParser {
     // "/" always ends a path segment or authority; "\" only in special URLs.
     bool is_slash(char32_t ch) const { return ch == U'/' || (special() && ch == U'\\'); }
     // What ends the authority, the host, the port and a path segment.
-    bool ends_component(char32_t ch) const { return ch == kEof || is_slash(ch) || ch == U'?' || ch == U'#'; }
+    bool ends_component(char32_t ch) const { return ch == eof || is_slash(ch) || ch == U'?' || ch == U'#'; }
 
     void shorten_path() {
         auto& path = url.path;
@@ -275,7 +275,7 @@ struct BasicParser {
         } else if (ch == U'#') {
             url.fragment = std::string();
             state = State::fragment;
-        } else if (ch != kEof) {
+        } else if (ch != eof) {
             url.query.reset();
             shorten_path();
             state = State::path;
@@ -410,7 +410,7 @@ struct BasicParser {
             } else if (ch == U'#') {
                 url.fragment = std::string();
                 state = State::fragment;
-            } else if (ch != kEof) {
+            } else if (ch != eof) {
                 url.query.reset();
                 if (!starts_with_windows_drive_letter(from_pointer())) {
                     shorten_path();
@@ -446,7 +446,7 @@ struct BasicParser {
 
     Step file_host_state() {
         const char32_t ch = c();
-        if (ch == kEof || ch == U'/' || ch == U'\\' || ch == U'?' || ch == U'#') {
+        if (ch == eof || ch == U'/' || ch == U'\\' || ch == U'?' || ch == U'#') {
             --pointer;
             if (is_windows_drive_letter(buffer)) {
                 // The drive letter stays in the buffer and becomes the first path segment.
@@ -475,7 +475,7 @@ struct BasicParser {
         } else if (ch == U'#') {
             url.fragment = std::string();
             state = State::fragment;
-        } else if (ch != kEof) {
+        } else if (ch != eof) {
             state = State::path;
             if (ch != U'/') --pointer;
         }
@@ -530,7 +530,7 @@ struct BasicParser {
             } else {
                 path.push_back(' ');
             }
-        } else if (ch != kEof) {
+        } else if (ch != eof) {
             detail::append_percent_encoded(path, ch, EncodeSet::c0_control);
         }
         return Step::next;
@@ -538,7 +538,7 @@ struct BasicParser {
 
     Step query_state() {
         const char32_t ch = c();
-        if (ch == U'#' || ch == kEof) {
+        if (ch == U'#' || ch == eof) {
             const EncodeSet set = special() ? EncodeSet::special_query : EncodeSet::query;
             std::string& query = *url.query;
             for (char32_t code_point : buffer) detail::append_percent_encoded(query, code_point, set);
@@ -554,7 +554,7 @@ struct BasicParser {
     }
 
     Step fragment_state() {
-        if (c() != kEof) detail::append_percent_encoded(*url.fragment, c(), EncodeSet::fragment);
+        if (c() != eof) detail::append_percent_encoded(*url.fragment, c(), EncodeSet::fragment);
         return Step::next;
     }
 };

@@ -21,35 +21,35 @@ constexpr AsciiSet c0_control_set() {
     return set;
 }
 
-constexpr AsciiSet kC0Control = c0_control_set();
-constexpr AsciiSet kFragment = with(kC0Control, " \"<>`");
-constexpr AsciiSet kQuery = with(kC0Control, " \"#<>");
-constexpr AsciiSet kSpecialQuery = with(kQuery, "'");
-constexpr AsciiSet kPath = with(kQuery, "?^`{}");
-constexpr AsciiSet kUserinfo = with(kPath, "/:;=@[\\]|");
-constexpr AsciiSet kComponent = with(kUserinfo, "$%&+,");
-constexpr AsciiSet kFormUrlencoded = with(kComponent, "!'()~");
+constexpr AsciiSet c0_control_encode_set = c0_control_set();
+constexpr AsciiSet fragment_encode_set = with(c0_control_encode_set, " \"<>`");
+constexpr AsciiSet query_encode_set = with(c0_control_encode_set, " \"#<>");
+constexpr AsciiSet special_query_encode_set = with(query_encode_set, "'");
+constexpr AsciiSet path_encode_set = with(query_encode_set, "?^`{}");
+constexpr AsciiSet userinfo_encode_set = with(path_encode_set, "/:;=@[\\]|");
+constexpr AsciiSet component_encode_set = with(userinfo_encode_set, "$%&+,");
+constexpr AsciiSet form_urlencoded_encode_set = with(component_encode_set, "!'()~");
 
 const AsciiSet& table(EncodeSet set) {
     switch (set) {
-    case EncodeSet::c0_control: return kC0Control;
-    case EncodeSet::fragment: return kFragment;
-    case EncodeSet::query: return kQuery;
-    case EncodeSet::special_query: return kSpecialQuery;
-    case EncodeSet::path: return kPath;
-    case EncodeSet::userinfo: return kUserinfo;
-    case EncodeSet::component: return kComponent;
-    case EncodeSet::form_urlencoded: return kFormUrlencoded;
+    case EncodeSet::c0_control: return c0_control_encode_set;
+    case EncodeSet::fragment: return fragment_encode_set;
+    case EncodeSet::query: return query_encode_set;
+    case EncodeSet::special_query: return special_query_encode_set;
+    case EncodeSet::path: return path_encode_set;
+    case EncodeSet::userinfo: return userinfo_encode_set;
+    case EncodeSet::component: return component_encode_set;
+    case EncodeSet::form_urlencoded: return form_urlencoded_encode_set;
     }
-    return kFormUrlencoded;
+    return form_urlencoded_encode_set;
 }
 
-constexpr char kUpperHex[] = "0123456789ABCDEF";
+constexpr char upper_hex[] = "0123456789ABCDEF";
 
 void append_encoded_byte(std::string& out, unsigned char byte) {
     out.push_back('%');
-    out.push_back(kUpperHex[byte >> 4]);
-    out.push_back(kUpperHex[byte & 0x0F]);
+    out.push_back(upper_hex[byte >> 4]);
+    out.push_back(upper_hex[byte & 0x0F]);
 }
 
 int hex_value(char c) {

@@ -11,7 +11,7 @@ struct SpecialScheme {
     std::optional<std::uint16_t> default_port;
 };
 
-constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
+constexpr std::array<SpecialScheme, 6> special_schemes{{
     {"ftp", 21},
     {"file", std::nullopt},
     {"http", 80},
@@ -23,14 +23,14 @@ constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
 } // namespace
 
 bool is_special(std::string_view scheme) {
-    for (const auto& special : kSpecialSchemes) {
+    for (const auto& special : special_schemes) {
         if (special.name == scheme) return true;
     }
     return false;
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
-    for (const auto& special : kSpecialSchemes) {
+    for (const auto& special : special_schemes) {
         if (special.name == scheme) return special.default_port;
     }
     return std::nullopt;

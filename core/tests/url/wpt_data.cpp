@@ -77,7 +77,7 @@ struct TableChange {
 
 // Disallowed (U+1E9E: mapped to "ss") in the UTS #46 table of Unicode 15.0,
 // mapped or ignored since Unicode 15.1: those of them that the data uses.
-constexpr TableChange kLaterTable[] = {
+constexpr TableChange later_table[] = {
     {0x04C0, 0x04C0, 0x04CF},   // CYRILLIC LETTER PALOCHKA
     {0x10A0, 0x10C5, 0x2D00},   // GEORGIAN CAPITAL LETTER AN..HOE
     {0x115F, 0x1160, 0},        // HANGUL CHOSEONG/JUNGSEONG FILLER
@@ -94,7 +94,7 @@ constexpr TableChange kLaterTable[] = {
 };
 
 const TableChange* later_table_change(char32_t c) {
-    for (const auto& change : kLaterTable) {
+    for (const auto& change : later_table) {
         if (c >= change.first && c <= change.last) return &change;
     }
     return nullptr;
@@ -161,10 +161,10 @@ std::vector<WptEntry> load_wpt_entries(const std::string& file_name) {
 }
 
 std::string case_name(std::size_t index, std::string_view input) {
-    constexpr std::size_t kMaxInput = 40;
+    constexpr std::size_t max_input = 40;
     std::string tail;
     for (char c : input) {
-        if (tail.size() == kMaxInput) break;
+        if (tail.size() == max_input) break;
         const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (alnum) {
             tail.push_back(c);

@@ -14,7 +14,7 @@ struct Attribute {
     Getter get;
 };
 
-constexpr Attribute kAttributes[] = {
+constexpr Attribute attributes[] = {
     {"href", href},
     {"protocol", protocol},
     {"username", [](const Url& u) { return u.username; }},
@@ -61,7 +61,7 @@ TEST_P(UrlTestData, Parse) {
     }
 
     ASSERT_TRUE(result.has_value()) << "expected " << data["href"].get<std::string>();
-    for (const auto& attribute : kAttributes) {
+    for (const auto& attribute : attributes) {
         EXPECT_EQ(attribute.get(*result), data[attribute.name].get<std::string>()) << attribute.name;
     }
     // searchParams is the query read and written back as form data.
