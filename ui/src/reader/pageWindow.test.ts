@@ -373,6 +373,20 @@ describe('the held bytes budget', () => {
     expect(heldPages(pw)).toEqual([2, 3, 4]);
   });
 
+  it('counts a page by its bytes as they came, though making its address lets go of them', async () => {
+    const core = scriptedPages({ window: 2, pageSize: () => 40, heldBudget: 100 });
+    const pw = createPageWindow({
+      ...core.deps,
+      createUrl: (bytes) => {
+        const url = core.deps.createUrl(bytes);
+        structuredClone(bytes.buffer, { transfer: [bytes.buffer] });
+        return url;
+      },
+    });
+    await pw.open(10);
+    expect(heldPages(pw)).toEqual([10, 11]);
+  });
+
   it('holds every page of the window when they fit', async () => {
     const { pw } = setup({ window: 2, pageSize: () => 20, heldBudget: 100 });
     await pw.open(10);

@@ -161,10 +161,11 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     // The core has moved to a focused page even when this generation no longer wants its bytes.
     core.fetched(p, focus, scale);
     if (gen !== g || !kept(p, snapshot.current)) return false;
+    // Sized before its address is made: making it may let go of the bytes.
+    sizes.set(p, bytes.byteLength);
     const url = deps.createUrl(bytes);
     const old = held.get(p);
     held.set(p, url);
-    sizes.set(p, bytes.byteLength);
     if (old !== undefined) deps.revokeUrl(old);
     const full = evictOverBudget(snapshot.current);
     publishUrls();
