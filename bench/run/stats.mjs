@@ -210,12 +210,16 @@ function footprintRows(r) {
     out.push(['10', `whole-program memory (PSS, every process) after ${program[0][group].turns.length} pages at ${scale} %`,
       mb(values), `bare window holding the same decoded pages (the page shown and the next), sandboxed alike, the program's cache model ${mb(refs)}`,
       fixed(ratio), '≤ 1.15 ×', ratio <= 1.15 ? 'pass' : 'miss']);
-    // The plain bare window, the page shown alone decoded, measured beside the idle program (see the variants).
-    const plain = (r.footprintVariants ?? []).find((v) => v[group] && /nothing decoded ahead/.test(v.label));
-    if (plain) {
-      const toPlain = median(values) / plain[group].total;
-      out.push(['10', `  the same against the plain bare window (the page shown alone decoded), ${scale} %`, mb(values),
-        `bare ${fixed(plain[group].total, 1)} MB`, fixed(toPlain), '≤ 1.3 ×', toPlain <= 1.3 ? 'pass' : 'miss']);
+    // The plain bare window, with WebKit's defaults, measured beside the idle program (the first of the
+    // variants); and the bare window holding the page shown alone, nothing decoded ahead, for information.
+    const alone = (r.footprintVariants ?? []).filter((v) => v[group]);
+    for (const [variant, label, limit] of [[alone[0], 'the plain bare window (WebKit\'s defaults)', 1.3],
+      [alone.find((v) => /nothing decoded ahead/.test(v.label)), 'the bare window holding the page shown alone decoded', null]]) {
+      if (!variant) continue;
+      const to = median(values) / variant[group].total;
+      out.push(['10', `  the same against ${label}, beside the idle program, ${scale} %`, mb(values),
+        `bare ${fixed(variant[group].total, 1)} MB`, fixed(to), limit ? `≤ ${limit} ×` : '',
+        limit ? (to <= limit ? 'pass' : 'miss') : 'info']);
     }
     // What the held-page budgets allow at the most: the page window's 128 MiB of page bytes (its blobs, held in
     // the network process) and the core's cache of 128 MiB (in the window process), on top of the reading's.

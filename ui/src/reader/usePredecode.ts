@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'preact/hooks';
  * shown and the next one that way. A decoded page at 300 % is some 30 MB, so the page behind is not kept: a turn
  * back decodes it again, while the old page stays on screen until it has.
  */
-export function decodedPages(current: number, direction: 1 | -1): number[] {
+function decodedPages(current: number, direction: 1 | -1): number[] {
   return [current, current + direction];
 }
 
