@@ -310,25 +310,6 @@ async function heldTurns(count, pause) {
     return { turns, frames: frames.stop() };`, [count, pause]);
 }
 
-// Turns back with PageUp, each once the page is on screen and `pause` has passed: each turn's time and
-// whether any of its frames showed the loading line.
-async function backTurns(count, pause) {
-  return inPage(`const [count, pause] = args;
-    const b = window.inkBench;
-    const turns = [];
-    for (let i = 0; i < count; i += 1) {
-      await b.sleep(pause);
-      ${shownPage}
-      const target = page - 1;
-      const { ms, blank } = await b.onScreen(
-        () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageUp' })),
-        () => { ${shownPage} return page === target; },
-        () => { ${shownPage} return page === null; });
-      turns.push({ ms, blank });
-    }
-    return turns;`, [count, pause]);
-}
-
 // Variants of the program's page for the held turns, each a style sheet (or a
 // delay of the page fetches) put in for one run of turns and taken out after, so that each is measured beside
 // the program as it is, in the same batch: where the turn's frame goes.
@@ -389,9 +370,9 @@ const footprintBackTurns = 3;
 const programCacheModel = ['--cache-model', 'document-browser'];
 // Settings of the engine tried in the bare window alone, for what they would
 // save: a label, the bare window's flags, and more of the page's address. The
-// first, WebKit's defaults, is what the others are held against. The last
-// keeps the page turned from decoded too, as the reader keeps a neighbour on
-// each side: what that costs.
+// first, WebKit's defaults, is what the others are held against, and the
+// plain bare window of the second bar. `behind=1` keeps the page turned from
+// decoded too (a neighbour on each side): what that would cost.
 const footprintVariants = [
   ['default settings', [], ''],
   ['document-viewer cache model', ['--cache-model', 'document-viewer'], ''],
@@ -399,7 +380,7 @@ const footprintVariants = [
   ['memory-pressure handler, 150 MB limit', ['--memory-limit', '150'], ''],
   ['memory-pressure handler, 300 MB limit', ['--memory-limit', '300'], ''],
   ['page turned from also kept decoded', [], '&behind=1'],
-  // The plain bare window: the page shown alone decoded, each turn decoding its page as it swaps.
+  // The page shown alone decoded, each turn decoding its page as it swaps: what decoding ahead costs.
   ['program\'s cache model and nothing decoded ahead (the page shown alone)', programCacheModel, '&ahead=0'],
 ];
 
@@ -466,6 +447,25 @@ function footprintOf(pid, executable) {
     out.processes.push({ ...proc, kind, pss, mappings });
   }
   return out;
+}
+
+// Turns back with PageUp, each once the page is on screen and `pause` has passed: each turn's time and
+// whether any of its frames showed the loading line.
+async function backTurns(count, pause) {
+  return inPage(`const [count, pause] = args;
+    const b = window.inkBench;
+    const turns = [];
+    for (let i = 0; i < count; i += 1) {
+      await b.sleep(pause);
+      ${shownPage}
+      const target = page - 1;
+      const { ms, blank } = await b.onScreen(
+        () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageUp' })),
+        () => { ${shownPage} return page === target; },
+        () => { ${shownPage} return page === null; });
+      turns.push({ ms, blank });
+    }
+    return turns;`, [count, pause]);
 }
 
 // One batch of the footprint: a 20-page reading at 100 % and one at 300 % in
