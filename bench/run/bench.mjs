@@ -362,11 +362,17 @@ async function heldVariant({ css = '', delay = 0, decodeDelay = 0 }, count, paus
 // The footprint's readings: a scale and the pause before each turn (handed to page/footprint.js).
 const footprintReadings = [[1, 500], [3, 800]];
 const footprintTurns = 20;
+// Turns back after each reading, in the program: the page behind is no longer kept decoded, and a turn back
+// decodes it again; none may show the loading line.
+const footprintBackTurns = 3;
+// The engine's cache model the program's shell sets (app/src/shell/window.cpp), given to the bare window of
+// the readings so that both sides keep the engine's dead images alike.
+const programCacheModel = ['--cache-model', 'document-browser'];
 // Settings of the engine tried in the bare window alone, for what they would
 // save: a label, the bare window's flags, and more of the page's address. The
-// first, WebKit's defaults, is what the others are held against. The last
-// keeps the page turned from decoded too, as the reader keeps a neighbour on
-// each side: what that costs.
+// first, WebKit's defaults, is what the others are held against, and the
+// plain bare window of the second bar. `behind=1` keeps the page turned from
+// decoded too (a neighbour on each side): what that would cost.
 const footprintVariants = [
   ['default settings', [], ''],
   ['document-viewer cache model', ['--cache-model', 'document-viewer'], ''],
@@ -374,6 +380,8 @@ const footprintVariants = [
   ['memory-pressure handler, 150 MB limit', ['--memory-limit', '150'], ''],
   ['memory-pressure handler, 300 MB limit', ['--memory-limit', '300'], ''],
   ['page turned from also kept decoded', [], '&behind=1'],
+  // The page shown alone decoded, each turn decoding its page as it swaps: what decoding ahead costs.
+  ['program\'s cache model and nothing decoded ahead (the page shown alone)', programCacheModel, '&ahead=0'],
 ];
 
 const idleFrames = () => inPage(`const f = window.inkBench.recordFrames(); await window.inkBench.sleep(2000); return f.stop();`);
@@ -441,6 +449,25 @@ function footprintOf(pid, executable) {
   return out;
 }
 
+// Turns back with PageUp, each once the page is on screen and `pause` has passed: each turn's time and
+// whether any of its frames showed the loading line.
+async function backTurns(count, pause) {
+  return inPage(`const [count, pause] = args;
+    const b = window.inkBench;
+    const turns = [];
+    for (let i = 0; i < count; i += 1) {
+      await b.sleep(pause);
+      ${shownPage}
+      const target = page - 1;
+      const { ms, blank } = await b.onScreen(
+        () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageUp' })),
+        () => { ${shownPage} return page === target; },
+        () => { ${shownPage} return page === null; });
+      turns.push({ ms, blank });
+    }
+    return turns;`, [count, pause]);
+}
+
 // One batch of the footprint: a 20-page reading at 100 % and one at 300 % in
 // the bare window, then in the program, each page turned with PageDown once
 // its neighbour has come. The bare window holds after each reading until the
@@ -449,13 +476,15 @@ function footprintOf(pid, executable) {
 async function footprintBatch(work, query, pid) {
   await openLongDocument();
   const executable = fs.realpathSync(program);
-  const { bare, beside } = await footprintBare(work, query, ['--sandbox'], async (group) => {
+  const { bare, beside } = await footprintBare(work, query, ['--sandbox', ...programCacheModel], async (group) => {
     const [scale, pause] = footprintReadings.find(([s]) => group === `pages${s * 100}`);
     await setScale(scale);
     await goTo(1);
     const { turns } = await heldTurns(footprintTurns, pause);
     await sleep(2000);
-    return { ...footprintOf(pid, executable), turns: turns.map((t) => t.ms) };
+    const figures = footprintOf(pid, executable);
+    const back = await backTurns(footprintBackTurns, pause);
+    return { ...figures, turns: turns.map((t) => t.ms), back };
   });
   await setScale(1);
   await closeDocument();
@@ -713,8 +742,9 @@ async function main() {
     await prepareProgramPage();
 
     if (parts.has('footprint')) {
-      // The pages of the readings, the first page and the 20 turned to, as files for the bare window.
-      const pages = Array.from({ length: footprintTurns + 1 }, (_, i) => i + 1);
+      // The pages of the readings, the first page, the 20 turned to and the one after them (decoded ahead when
+      // the reading holds), as files for the bare window.
+      const pages = Array.from({ length: footprintTurns + 2 }, (_, i) => i + 1);
       for (const [scale] of footprintReadings) {
         for (const page of pages.filter((p) => !fs.existsSync(path.join(work, name(scale, p))))) {
           fs.writeFileSync(path.join(work, name(scale, page)), await reference.page(page, scale));

@@ -1,7 +1,10 @@
 // What a process's memory is: /proc/PID/smaps summed by kind of mapping
 // (the engine's libraries, other libraries, ICU data, fonts, heap, shared
 // buffers), resident and proportional sizes in MB, largest first; and the
-// files that are most resident, each summed over its mappings.
+// files that are most resident, each summed over its mappings; and every
+// anonymous mapping of 2 MB resident or more, on its own: a decoded page
+// image is one allocation of its own (2448 × 3168 × 4 bytes, 29.6 MB, at
+// 300 %), so these say how many bitmaps a process holds.
 import fs from 'node:fs';
 
 const kinds = [
@@ -24,7 +27,9 @@ const kinds = [
 export function mappingsOf(pid, executable, largest = 25) {
   const byKind = new Map();
   const byFile = new Map();
+  const large = [];
   let sizes = null;
+  let anonymous = null;
   const add = (map, key) => {
     if (!map.has(key)) map.set(key, { rss: 0, pss: 0 });
     return map.get(key);
@@ -35,11 +40,16 @@ export function mappingsOf(pid, executable, largest = 25) {
       const file = head[1].trim();
       const kind = file === executable ? 'the executable' : kinds.find(([, match]) => match(file))?.[0] ?? 'other';
       sizes = [add(byKind, kind), add(byFile, file || '[anonymous]')];
+      anonymous = file === '' ? { rss: 0, pss: 0 } : null;
+      if (anonymous) sizes.push(anonymous);
       continue;
     }
     const field = line.match(/^(Rss|Pss):\s+(\d+) kB/);
     if (field && sizes) for (const size of sizes) size[field[1].toLowerCase()] += Number(field[2]) / 1024;
+    // Pss is the last of the two: the mapping is whole.
+    if (field?.[1] === 'Pss' && anonymous?.rss >= 2) large.push(Math.round(anonymous.rss * 10) / 10);
   }
   const sorted = (map) => [...map].sort((a, b) => b[1].rss - a[1].rss);
-  return { byKind: Object.fromEntries(sorted(byKind)), largest: sorted(byFile).slice(0, largest) };
+  return { byKind: Object.fromEntries(sorted(byKind)), largest: sorted(byFile).slice(0, largest),
+    largeAnonymous: large.sort((a, b) => b - a) };
 }

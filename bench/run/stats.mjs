@@ -208,7 +208,25 @@ function footprintRows(r) {
     const refs = bare.map((run) => run[group].total);
     const ratio = median(values) / median(refs);
     out.push(['10', `whole-program memory (PSS, every process) after ${program[0][group].turns.length} pages at ${scale} %`,
-      mb(values), `bare window sandboxed alike ${mb(refs)}`, fixed(ratio), '≤ 1.15 ×', ratio <= 1.15 ? 'pass' : 'miss']);
+      mb(values), `bare window holding the same decoded pages (the page shown and the next), sandboxed alike, the program's cache model ${mb(refs)}`,
+      fixed(ratio), '≤ 1.15 ×', ratio <= 1.15 ? 'pass' : 'miss']);
+    // The plain bare window, with WebKit's defaults, measured beside the idle program (the first of the
+    // variants); and the bare window holding the page shown alone, nothing decoded ahead, for information.
+    const alone = (r.footprintVariants ?? []).filter((v) => v[group]);
+    for (const [variant, label, limit] of [[alone[0], 'the plain bare window (WebKit\'s defaults)', 1.3],
+      [alone.find((v) => /nothing decoded ahead/.test(v.label)), 'the bare window holding the page shown alone decoded', null]]) {
+      if (!variant) continue;
+      const to = median(values) / variant[group].total;
+      out.push(['10', `  the same against ${label}, beside the idle program, ${scale} %`, mb(values),
+        `bare ${fixed(variant[group].total, 1)} MB`, fixed(to), limit ? `≤ ${limit} ×` : '',
+        limit ? (to <= limit ? 'pass' : 'miss') : 'info']);
+    }
+    // What the held-page budgets allow at the most: the page window's 128 MiB of page bytes (its blobs, held in
+    // the network process) and the core's cache of 128 MiB (in the window process), on top of the reading's.
+    const budgets = 2 * 128 * 1.048576;
+    out.push(['10', `  bound at the held-page budgets' worst case, ${scale} %: the reading's figure + 128 MiB of the page window's`
+      + ' page bytes + 128 MiB of the core\'s cache (decoded pages stay two, of the largest page\'s pixels)',
+    `≤ ${fixed(median(values) + budgets, 1)} MB`, `bare ${fixed(median(refs), 1)} MB`, fixed((median(values) + budgets) / median(refs)), '', 'info']);
     const own = (runs) => fixed(median(runs.map((run) => run[group].private)), 1);
     out.push(['10', `  by process, ${scale} % (MB, median): program ${kinds(program, group)} (${count(program, group)} processes);` +
       ` bare ${kinds(bare, group)} (${count(bare, group)} processes); pages of their own (private): program ${own(program)},` +
@@ -216,6 +234,20 @@ function footprintRows(r) {
     const turns = (runs) => median(runs.flatMap((run) => run[group].turns));
     out.push(['10', `  turn in those readings (median): program ${fixed(turns(program), 1)} ms, bare ${fixed(turns(bare), 1)} ms`,
       '', '', '', '', 'info']);
+    const back = program.flatMap((run) => run[group].back ?? []);
+    if (back.length > 0) {
+      const blank = back.filter((t) => t.blank).length;
+      out.push(['10', `  turn back after that reading, the page behind decoded again (median of ${back.length}):` +
+        ` ${fixed(median(back.map((t) => t.ms)), 1)} ms; loading line shown in ${blank}`, '', '', '', 'no loading line',
+      blank === 0 ? 'pass' : 'miss']);
+    }
+    // Anonymous mappings of 2 MB resident or more: a decoded page is one of its own in the web process.
+    const large = (run, kind) => run[group].processes.filter((p) => p.kind === kind)
+      .flatMap((p) => p.mappings?.largeAnonymous ?? []).map((m) => fixed(m, 1)).join(', ') || 'none';
+    for (const kind of ['web', 'window']) {
+      out.push(['10', `  ${kind} process, anonymous mappings of 2 MB resident or more, ${scale} % (MB): program` +
+        ` ${large(program[0], kind)}; bare ${large(bare[0], kind)}`, '', '', '', '', 'info']);
+    }
     // The engine's settings, each in the bare window alone, against its defaults measured alike.
     const [defaults, ...variants] = (r.footprintVariants ?? []).filter((v) => v[group]);
     for (const variant of defaults ? variants : []) {

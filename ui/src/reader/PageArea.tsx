@@ -106,8 +106,11 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
                 aria-hidden="true"
                 class={`absolute inset-0 shadow-2xl shadow-black will-change-transform ${darkPage ? 'outline outline-1 outline-slate-500' : ''}`}
               />
+              {/* Only the next page is decoded ahead: a page turned back to may still be encoded, and decoding it
+                  in the frame that shows it keeps the old page on screen until then instead of a blank. */}
               <img
                 src={url}
+                decoding="sync"
                 alt={t('pageAlt', { page: current })}
                 // Inverting turns every hue to its opposite too; turning the hues half round brings them back.
                 class={`relative block max-w-none will-change-transform ${darkPage ? '[filter:invert(1)_hue-rotate(180deg)]' : ''}`}

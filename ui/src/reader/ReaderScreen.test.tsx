@@ -207,20 +207,38 @@ describe('toolbar', () => {
   });
 });
 
-it('decodes ahead only the page shown and its nearest neighbours, and lets go of the rest', async () => {
+it('decodes ahead the page shown and the next one in the reading direction, and lets go of the rest', async () => {
   const decode = vi.spyOn(HTMLImageElement.prototype, 'decode').mockResolvedValue(undefined);
   const fake = await readerOnPage1((f) => f.core.openPdf.mockResolvedValue(session({ window: 3 })));
-  const decoded = () => decode.mock.contexts.map((image) => image as HTMLImageElement);
-  // Pages 1 to 4 are held; 1 and 2 are decoded ahead.
+  const images = () => decode.mock.contexts.map((image) => image as HTMLImageElement);
+  const live = () => images().flatMap((image) => image.getAttribute('src') ?? []);
+  const shown = () => screen.getByRole('img').getAttribute('src')!;
+  const turn = async (name: 'Next' | 'Previous', page: number) => {
+    fireEvent.click(screen.getByRole('button', { name }));
+    await waitFor(() => expect(counter()).toBe(`${page} / 40`));
+  };
+  /** The page shown and one other are decoded; that other one, the page decoded ahead, is returned. */
+  const decodedAhead = async () => {
+    await waitFor(() => expect(live()).toHaveLength(2));
+    expect(live()).toContain(shown());
+    return live().find((url) => url !== shown())!;
+  };
   await waitFor(() => expect(fake.log).toContain('get_page 4'));
-  await waitFor(() => expect(decoded()).toHaveLength(2));
+  await decodedAhead();
   await goToPage(3);
-  await waitFor(() => expect(decoded()).toHaveLength(4));
-  // 2, 3 and 4 are decoded now; page 1's image has let go of its bitmap.
-  const live = decoded().filter((image) => image.getAttribute('src') !== null);
-  expect(live).toHaveLength(3);
-  expect(decoded()[0]!.getAttribute('src')).toBeNull();
-  expect(new Set(decoded().map((image) => image.src)).size).toBe(decoded().length);
+  const page3 = shown();
+  const page4 = await decodedAhead();
+  // Forward: the page decoded ahead is the one turned to, and the page left behind lets go of its bitmap.
+  await turn('Next', 4);
+  expect(shown()).toBe(page4);
+  expect(await decodedAhead()).not.toBe(page3);
+  // Back: the page turned back to and the one before it are decoded, the page turned from is let go.
+  await turn('Previous', 3);
+  expect(shown()).toBe(page3);
+  const page2 = await decodedAhead();
+  expect(page2).not.toBe(page4);
+  await turn('Previous', 2);
+  expect(shown()).toBe(page2);
   decode.mockRestore();
 });
 

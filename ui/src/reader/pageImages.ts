@@ -66,10 +66,11 @@ export function createPageImages({ createUrl, revokeUrl, heldBudget = HELD_BYTES
     url: (page) => held.get(page),
     pages: () => new Set(held.keys()),
     hold(page, bytes, shown) {
+      // Sized before its address is made: making it may let go of the bytes.
+      sizes.set(page, bytes.byteLength);
       const url = createUrl(bytes);
       const old = held.get(page);
       held.set(page, url);
-      sizes.set(page, bytes.byteLength);
       if (old !== undefined) revokeUrl(old);
       return releaseOverBudget(shown);
     },

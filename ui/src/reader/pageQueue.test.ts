@@ -1,3 +1,4 @@
+import type { PageBytes } from '../bridge/types';
 import { flush } from '../test/deferred';
 import { scriptedPages } from '../test/scriptedPages';
 import { createPageQueue, NOT_AN_IMAGE, type PageQueue, type Turn } from './pageQueue';
@@ -390,6 +391,20 @@ describe('the held bytes budget', () => {
     await pw.goTo(2);
     // 1 is now a neighbour over the budget with 2: it goes, and 3 and 4 fit beside 2.
     expect(heldPages(pw)).toEqual([2, 3, 4]);
+  });
+
+  it('counts a page by its bytes as they came, though making its address lets go of them', async () => {
+    const core = scriptedPages({ grantedWindow: 2, pageSize: () => 40, heldBudget: 100 });
+    const pw = createPageQueue({
+      ...core.deps,
+      createUrl: (bytes: PageBytes) => {
+        const url = core.deps.createUrl(bytes);
+        structuredClone(bytes.buffer, { transfer: [bytes.buffer] });
+        return url;
+      },
+    });
+    await pw.open(10);
+    expect(heldPages(pw)).toEqual([10, 11]);
   });
 
   it('holds every page of the window when they fit', async () => {

@@ -1,14 +1,20 @@
 import { useEffect, useRef } from 'preact/hooks';
 
-/** Pages decoded ahead around the current one: the page shown and its nearest neighbour on each side. */
-export const PREDECODE_REACH = 1;
+/**
+ * The pages kept decoded while `current` is shown after a turn in `direction` (+1 forward, −1 back): the page
+ * shown and the next one that way. A decoded page at 300 % is some 30 MB, so the page behind is not kept: a turn
+ * back decodes it again, while the old page stays on screen until it has.
+ */
+function decodedPages(current: number, direction: 1 | -1): number[] {
+  return [current, current + direction];
+}
 
 /**
- * Decodes the images of the pages next to the one shown ahead of time, so turning to them swaps in an image
- * that is already decoded. Only the nearest neighbours are decoded, so the decoded bitmaps held do not grow
- * with the page window; an image that is no longer wanted loses its source at once, which frees its bitmap
- * without waiting for a garbage collection. An image that does not decode, the page shown's too, is reported
- * to `onFailed` with its page: whatever the server sent for that page is not a page.
+ * Decodes the image of the next page in the reading direction ahead of time, so turning on swaps in an image
+ * that is already decoded. The direction is that of the last turn or jump, forward at first. An image that is no
+ * longer wanted loses its source at once, which frees its bitmap without waiting for a garbage collection. An
+ * image that does not decode, the page shown's too, is reported to `onFailed` with its page: whatever the server
+ * sent for that page is not a page.
  */
 export function usePredecode(
   urls: ReadonlyMap<number, string>,
@@ -18,10 +24,15 @@ export function usePredecode(
   const decoded = useRef(new Map<string, HTMLImageElement>());
   const failed = useRef(onFailed);
   failed.current = onFailed;
+  const last = useRef({ page: current, direction: 1 as 1 | -1 });
+  if (current !== last.current.page) {
+    last.current = { page: current, direction: current > last.current.page ? 1 : -1 };
+  }
+  const { direction } = last.current;
 
   useEffect(() => {
     const wanted = new Map<string, number>();
-    for (let p = current - PREDECODE_REACH; p <= current + PREDECODE_REACH; p++) {
+    for (const p of decodedPages(current, direction)) {
       const url = urls.get(p);
       if (url !== undefined) wanted.set(url, p);
     }
@@ -42,7 +53,7 @@ export function usePredecode(
       });
       decoded.current.set(url, image);
     }
-  }, [urls, current]);
+  }, [urls, current, direction]);
 
   useEffect(
     () => () => {
