@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -50,15 +51,20 @@ struct Marker {
 constexpr std::size_t page_size = 300 * 1024;
 
 // The answer is built in wiped storage and wiped when written, so the
-// server leaves no copy of its own.
-testing::TestServer::Handler serve_pages(const Marker& marker) {
-    return [&marker](testing::Connection& connection) {
+// server leaves no copy of its own. `wiped` counts the answers let go: the
+// client may have read the last one before the server's thread has wiped it.
+testing::TestServer::Handler serve_pages(const Marker& marker, std::atomic<int>& wiped) {
+    return [&marker, &wiped](testing::Connection& connection) {
         while (connection.read_request()) {
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page_size) + "\r\n\r\n";
-            wipe::Bytes answer(head.begin(), head.end());
-            answer.reserve(head.size() + page_size);
-            for (std::size_t i = 0; i < page_size; ++i) answer.push_back(marker.at(i));
-            if (!connection.write(wipe::as_text(answer))) return;
+            {
+                const std::string head =
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page_size) + "\r\n\r\n";
+                wipe::Bytes answer(head.begin(), head.end());
+                answer.reserve(head.size() + page_size);
+                for (std::size_t i = 0; i < page_size; ++i) answer.push_back(marker.at(i));
+                if (!connection.write(wipe::as_text(answer))) return;
+            }
+            wiped.fetch_add(1);
         }
     };
 }
@@ -165,7 +171,8 @@ TEST_P(PageBytesInMemory, AreOnlyInTheBuffersThatHoldAPage) {
     if (GetParam().tls) {
         ASSERT_TRUE(tls_library_memory_wiped()) << "OpenSSL allocated before its functions were set";
     }
-    testing::TestServer server(serve_pages(marker), tls);
+    std::atomic<int> wiped{0};
+    testing::TestServer server(serve_pages(marker, wiped), tls);
     const ApiClient client{server.origin(), std::nullopt};
 
     // A reading: pages come and go, on one connection that stays open.
@@ -179,6 +186,9 @@ TEST_P(PageBytesInMemory, AreOnlyInTheBuffersThatHoldAPage) {
     const auto held_from = reinterpret_cast<std::uintptr_t>(shown->body.data());
     const auto held_to = held_from + shown->body.size();
 
+    // Every answer the server wrote is wiped before the scan.
+    for (int waited = 0; wiped.load() < 5 && waited < 10000; ++waited) usleep(1000);
+    ASSERT_EQ(wiped.load(), 5);
     const auto found = find_marker(marker);
 
     // The page still held is seen, so the scan does see the heap.
