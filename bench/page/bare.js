@@ -25,6 +25,16 @@
     results.fetchBytes = (await fetch(url).then((r) => r.arrayBuffer())).byteLength;
   }
 
+  // Pages read one after another, each fetched from the scheme into the page
+  // as the reader's loop takes it from the core: ms per page, each round's mean.
+  if (params.get('loop')) {
+    const names = list('loop');
+    results.loop = [];
+    for (let round = 0; round < 3; round += 1) {
+      results.loop.push(await b.perCall(names.length, (i) => fetch(`bare://app/${names[i]}`).then((r) => r.arrayBuffer())));
+    }
+  }
+
   // The smallest change that reaches the screen: one text node.
   results.floor = [];
   for (let i = 0; i < reps * 2; i += 1) {

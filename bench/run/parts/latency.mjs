@@ -19,14 +19,20 @@ import { waitFor } from '../../../e2e/lib/webdriver.mjs';
 // neighbour's fetch is in flight. Starts and ends in the library.
 async function readAtLatency({ rtt, rate }, farPages, server, proxy) {
   const quiet = 300 + 2 * rtt;
-  const out = { open: [], far: [], farInFlight: [] };
+  const out = { open: [], openSteps: [], far: [], farInFlight: [] };
   for (let i = 0; i < 3; i += 1) {
     await inPage('await window.inkBench.sleep(500);');
+    // The calls the interface made on the way, in ms from the click.
     const opened = await inPage(`const [title] = args;
       const card = [...document.querySelectorAll('li')].find((e) => e.querySelector('h2')?.innerText.trim() === title);
-      return window.inkBench.onScreen(() => card.querySelector('button').click(), () => { ${shownPage} return page === 1; });`,
+      const from = performance.now();
+      const mark = window.inkCalls.length;
+      const result = await window.inkBench.onScreen(() => card.querySelector('button').click(), () => { ${shownPage} return page === 1; });
+      result.calls = window.inkCalls.slice(mark).map((c) => ({ what: c.what, start: c.start - from, end: (c.end ?? NaN) - from }));
+      return result;`,
     [longTitle]);
     out.open.push(opened.ms);
+    out.openSteps.push(opened);
     await settle(quiet);
     if (i < 2) await closeDocument();
   }

@@ -86,7 +86,9 @@ async function libraryPage(work) {
   out.scroll = await scrollFrames(100, 3000);
   const staticPage = path.join(work, 'library-static.html');
   if (!fs.existsSync(staticPage)) fs.writeFileSync(staticPage, await librarySnapshot());
-  out.bareScroll = (await runBare(work, 'library-static.html', ['--sandbox'])).scroll;
+  const bare = await runBare(work, 'library-static.html', ['--sandbox']);
+  out.bareScroll = bare.scroll;
+  out.bareIdle = bare.idle;
   out.plainScroll = (await runBare(work, 'plain-text.html', ['--sandbox'])).scroll;
   out.scrollWhileFilling = await reopen(100);
   return out;
