@@ -217,8 +217,10 @@ export function createPageWindow(deps: PageWindowDeps): PageWindow {
     if (disposed || !Number.isInteger(page) || page < 1 || page > pageCount) return done;
     const g = ++gen;
     evictOutside(page);
+    // Queued before the render that the new page sets off: a far page's request leaves before that render.
+    const running = enqueue(() => run(page, g));
     set({ current: page, error: null });
-    return enqueue(() => run(page, g));
+    return running;
   }
 
   function setScale(level: number): Promise<void> {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { failureMessage } from '../bridge/failure';
 import type { Bridge, PagesSession } from '../bridge/types';
@@ -62,7 +62,8 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
   const [openError, setOpenError] = useState('');
   const current = useRef<Attempt | null>(null);
 
-  useEffect(() => {
+  // Before the first paint, not after it: the open's request leaves without waiting for a frame.
+  useLayoutEffect(() => {
     let ended!: (closing: Promise<void>) => void;
     const endedPromise = new Promise<void>((resolve) => (ended = resolve));
     const attempt: Attempt = { live: true, pageWindow: null, closing: null, ended };
@@ -87,10 +88,11 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
       }
       const created = pageWindowFor(bridge, opened);
       attempt.pageWindow = created;
-      setPageWindow(created);
-      setAnswer(opened);
+      // The first page's request is queued before the reader's first render, which then runs while it is away.
       const first = retries === 0 && startPage <= opened.pageCount ? startPage : 1;
       void created.open(first);
+      setPageWindow(created);
+      setAnswer(opened);
     });
     registerAttempt(bridge, opening.then(() => endedPromise));
 
