@@ -57,6 +57,8 @@
     results[`${group}Detail`] = [];
     // Every other swap also changes the page counter in the same frame, as a turn of the reader must.
     results[`${group}Counter`] = [];
+    // The image decoded ahead for the last swap lets go of its source after the next, as the reader's does.
+    let previous = null;
     for (let i = 1; i < urls.length; i += 1) {
       const ahead = new Image();
       ahead.src = urls[i];
@@ -66,6 +68,8 @@
         img.src = urls[i];
         if (withCounter) counter.textContent = `${i + 1} / 400`;
       }, () => b.shown(img) && img.src === urls[i]);
+      previous?.removeAttribute('src');
+      previous = ahead;
       if (withCounter) {
         results[`${group}Counter`].push(swap.ms);
       } else {

@@ -129,8 +129,11 @@ export function rows(r, { batches }) {
     if (!program || !curl) continue;
     const rtt = delay * 2;
     const at = rtt ? `, ${rtt} ms round trip` : '';
-    const perPage = program.map((p) => median(p.ms));
-    const curlPerPage = curl.map((ms) => median(ms));
+    // Means over the 50 pages: the page's clock moves in whole milliseconds, a median of single pages would
+    // be 1 or 2.
+    const mean = (values) => values.reduce((sum, v) => sum + v, 0) / values.length;
+    const perPage = program.map((p) => mean(p.ms));
+    const curlPerPage = curl.map((ms) => mean(ms));
     if (bareLoop.length) {
       const intoPage = median(bareLoop);
       const refs = curlPerPage.map((ms) => ms + intoPage);

@@ -62,7 +62,7 @@ export default async function turns({ work, held, farPages, name, add }) {
   const bytesPage = Number(bytesName.match(/-(\d+)\./)[1]);
   const bareQuery = new URLSearchParams({
     reps: '5', bytes: bytesName,
-    pages100: held.map((p) => name(1, p)).join(','), pages300: held.slice(0, 7).map((p) => name(3, p)).join(','),
+    pages100: held.map((p) => name(1, p)).join(','), pages300: held.map((p) => name(3, p)).join(','),
     far: farPages.map((p) => name(1, p)).join(','),
   }).toString();
   for (let batch = 0; batch < batches; batch += 1) {
