@@ -259,8 +259,8 @@ function libraryRows(r) {
       bar ? (ratio <= 1.25 && none ? 'pass' : 'miss') : 'info']);
   };
   // Scrolling the filled page, against the bare window (sandboxed alike) scrolling the same markup the same
-  // way in the same batch: the frame interval's p95 and the share of frames dropped (each side against its
-  // own window's idle frames), both within 1.25 × the bare window's; a share within one point of the bare
+  // way in the same batch: the frame interval's p95 and the share of frames dropped, both within 1.25 × the
+  // bare window's; a share within one point of the bare
   // window's counts as within, so that one frame more of a handful is not a miss.
   const program = runs.map((b) => percentile(b.scroll, 95));
   if (runs.every((b) => b.bareScroll)) {
@@ -270,8 +270,12 @@ function libraryRows(r) {
       return drops / runs.reduce((n, b) => n + pick(b).length, 0);
     };
     const ratio = median(program) / median(bare);
-    const programShare = share((b) => b.scroll, (b) => b.idle);
-    const bareShare = share((b) => b.bareScroll, (b) => b.bareIdle ?? b.idle);
+    // Both sides' frames are told dropped against the bare window's idle frames: the program's idle page
+    // draws frames at uneven intervals here (1–16 ms), whose median would count every frame of a steady
+    // scroll as dropped.
+    const engineIdle = (b) => b.bareIdle ?? b.idle;
+    const programShare = share((b) => b.scroll, engineIdle);
+    const bareShare = share((b) => b.bareScroll, engineIdle);
     const shareRatio = bareShare > 0 ? programShare / bareShare : (programShare > 0 ? Infinity : 1);
     out.push(['10', `scrolling the filled page, 100 px a frame: frame interval p95, and frames dropped ` +
       `${fixed(programShare * 100, 1)} % against the bare window's ${fixed(bareShare * 100, 1)} % (${fixed(shareRatio)} ×)`,
