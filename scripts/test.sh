@@ -75,7 +75,7 @@ if wants lint; then
   step "type check and lint of the interface"
   (cd ui && npx tsc --noEmit && npx eslint .)
   step "benchmark scripts parse (scripts/bench.sh runs them)"
-  for script in bench/run/*.mjs bench/page/*.js; do node --check "$script"; done
+  for script in bench/run/*.mjs bench/run/parts/*.mjs bench/page/*.js; do node --check "$script"; done
 fi
 
 if wants unit e2e sanitizers hostile; then

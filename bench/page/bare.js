@@ -25,6 +25,16 @@
     results.fetchBytes = (await fetch(url).then((r) => r.arrayBuffer())).byteLength;
   }
 
+  // Pages read one after another, each fetched from the scheme into the page
+  // as the reader's loop takes it from the core: ms per page, each round's mean.
+  if (params.get('loop')) {
+    const names = list('loop');
+    results.loop = [];
+    for (let round = 0; round < 3; round += 1) {
+      results.loop.push(await b.perCall(names.length, (i) => fetch(`bare://app/${names[i]}`).then((r) => r.arrayBuffer())));
+    }
+  }
+
   // The smallest change that reaches the screen: one text node.
   results.floor = [];
   for (let i = 0; i < reps * 2; i += 1) {
@@ -47,6 +57,8 @@
     results[`${group}Detail`] = [];
     // Every other swap also changes the page counter in the same frame, as a turn of the reader must.
     results[`${group}Counter`] = [];
+    // The image decoded ahead for the last swap lets go of its source after the next, as the reader's does.
+    let previous = null;
     for (let i = 1; i < urls.length; i += 1) {
       const ahead = new Image();
       ahead.src = urls[i];
@@ -56,6 +68,8 @@
         img.src = urls[i];
         if (withCounter) counter.textContent = `${i + 1} / 400`;
       }, () => b.shown(img) && img.src === urls[i]);
+      previous?.removeAttribute('src');
+      previous = ahead;
       if (withCounter) {
         results[`${group}Counter`].push(swap.ms);
       } else {

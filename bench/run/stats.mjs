@@ -117,30 +117,33 @@ export function rows(r, { batches }) {
     out.push(['4', 'far jump to a page, 100 %', withSpread(values) + ' ms',
       `${withSpread(refs)} ms (bare decode+paint + one curl page)`, fixed(ratio), '≤ 1.3 ×, < 100 ms',
       ratio <= 1.3 && median(values) < 100 ? 'pass' : 'miss']);
-    // Where the time goes: each call the interface made after the key, as start→end ms.
-    const calls = new Map();
-    for (const jump of r.far) {
-      const seen = new Set();
-      for (const call of jump.calls ?? []) {
-        // The first call of each kind, begun before the page reached the screen.
-        if (call.start > jump.ms || seen.has(call.what)) continue;
-        seen.add(call.what);
-        const entry = calls.get(call.what) ?? { start: [], end: [] };
-        entry.start.push(call.start);
-        entry.end.push(call.end);
-        calls.set(call.what, entry);
-      }
-    }
-    const parts = [...calls].map(([what, e]) => `${what} ${fixed(median(e.start), 0)}→${fixed(median(e.end), 0)}`);
-    if (parts.length) out.push(['4', `  far jump: calls after the key (ms from the key, median): ${parts.join(', ')}`, '', '', '', '', 'info']);
+    const steps = callSteps(r.far);
+    if (steps) out.push(['4', `  far jump: calls after the key (ms from the key, median): ${steps}`, '', '', '', '', 'info']);
   }
-  for (const delay of [0, 20]) {
+  // The reference of the loop moves the same bytes as far: the libcurl loop's request, plus the bare window's
+  // fetch of the same pages from its scheme into its page. The libcurl loop alone is kept for information.
+  const bareLoop = (r.serverBareLoop ?? []).map((rounds) => median(rounds));
+  for (const delay of [0, 25]) {
     const program = r[`serverProgram${delay}`];
     const curl = r[`serverCurl${delay}`];
     if (!program || !curl) continue;
     const rtt = delay * 2;
-    ratioRow('5', `time per page from the server, get_page in a loop${rtt ? `, ${rtt} ms round trip` : ''}`,
-      program.map((p) => median(p.ms)), curl.map((ms) => median(ms)), 1.15);
+    const at = rtt ? `, ${rtt} ms round trip` : '';
+    // Means over the 50 pages: the page's clock moves in whole milliseconds, a median of single pages would
+    // be 1 or 2.
+    const mean = (values) => values.reduce((sum, v) => sum + v, 0) / values.length;
+    const perPage = program.map((p) => mean(p.ms));
+    const curlPerPage = curl.map((ms) => mean(ms));
+    if (bareLoop.length) {
+      const intoPage = median(bareLoop);
+      const refs = curlPerPage.map((ms) => ms + intoPage);
+      const ratio = median(perPage) / median(refs);
+      out.push(['5', `time per page from the server, get_page in a loop${at}`, withSpread(perPage) + ' ms',
+        `${withSpread(refs)} ms (libcurl loop + bare fetch into the page ${fixed(intoPage)} ms)`, fixed(ratio), '≤ 1.15 ×',
+        ratio <= 1.15 ? 'pass' : 'miss']);
+    }
+    out.push(['5', `  the same loop against the libcurl loop alone (no bytes into a page)${at}`, withSpread(perPage) + ' ms',
+      withSpread(curlPerPage) + ' ms', fixed(median(perPage) / median(curlPerPage)), '', 'info']);
   }
   heldRow('5', 'turn to a held page at a 50 ms round trip, 100 %', r.heldDelay, swaps100);
   out.push(...latencyRows(r));
@@ -287,10 +290,33 @@ function libraryRows(r) {
       `${withSpread(p95)} ms`, `idle ${withSpread(idle)} ms`, fixed(ratio), bar ? '≤ 1.25 ×, none dropped' : '',
       bar ? (ratio <= 1.25 && none ? 'pass' : 'miss') : 'info']);
   };
-  frameRow('  scrolling the filled page, 100 px a frame', (b) => b.scroll, true);
+  // Scrolling the filled page, against the bare window (sandboxed alike) scrolling the same markup the same
+  // way in the same batch: the frame interval's p95 and the share of frames dropped, both within 1.25 × the
+  // bare window's; a share within one point of the bare
+  // window's counts as within, so that one frame more of a handful is not a miss.
+  const program = runs.map((b) => percentile(b.scroll, 95));
+  if (runs.every((b) => b.bareScroll)) {
+    const bare = runs.map((b) => percentile(b.bareScroll, 95));
+    const share = (pick, idleOf) => {
+      const drops = runs.reduce((n, b) => n + pick(b).filter((f) => f > 1.5 * median(idleOf(b))).length, 0);
+      return drops / runs.reduce((n, b) => n + pick(b).length, 0);
+    };
+    const ratio = median(program) / median(bare);
+    // Both sides' frames are told dropped against the bare window's idle frames: the program's idle page
+    // draws frames at uneven intervals here (1–16 ms), whose median would count every frame of a steady
+    // scroll as dropped.
+    const engineIdle = (b) => b.bareIdle ?? b.idle;
+    const programShare = share((b) => b.scroll, engineIdle);
+    const bareShare = share((b) => b.bareScroll, engineIdle);
+    const shareRatio = bareShare > 0 ? programShare / bareShare : (programShare > 0 ? Infinity : 1);
+    out.push(['10', `scrolling the filled page, 100 px a frame: frame interval p95, and frames dropped ` +
+      `${fixed(programShare * 100, 1)} % against the bare window's ${fixed(bareShare * 100, 1)} % (${fixed(shareRatio)} ×)`,
+    `${withSpread(program)} ms`, `bare window, same markup ${withSpread(bare)} ms`, fixed(ratio), '≤ 1.25 ×, drops ≤ 1.25 ×',
+    ratio <= 1.25 && (shareRatio <= 1.25 || programShare - bareShare <= 0.01) ? 'pass' : 'miss']);
+  }
+  frameRow('  scrolling the filled page, 100 px a frame, against the idle window', (b) => b.scroll, false);
   // The same page as static markup in the bare window, and a plain tall page
   // of text there: what the engine itself pays for scrolling.
-  const program = runs.map((b) => percentile(b.scroll, 95));
   for (const [figure, pick] of [['the same page as static markup, bare window', (b) => b.bareScroll],
     ['a plain tall page of text, bare window', (b) => b.plainScroll]]) {
     if (!runs.every(pick)) continue;
@@ -303,6 +329,33 @@ function libraryRows(r) {
   frameRow('  while the page fills, not scrolled', (b) => b.fill.frames, false);
   frameRow('  scrolling from the first cards while the page fills', (b) => b.scrollWhileFilling.frames, false);
   return out;
+}
+
+// Where a jump's or an open's time goes: each call the interface made after
+// the key, as start→end ms (medians), then the first frame and the end.
+function callSteps(records) {
+  const calls = new Map();
+  for (const record of records) {
+    const seen = new Set();
+    for (const call of record.calls ?? []) {
+      // The first call of each kind, begun before the page reached the screen.
+      if (call.start > record.ms || seen.has(call.what)) continue;
+      seen.add(call.what);
+      const entry = calls.get(call.what) ?? { start: [], end: [] };
+      entry.start.push(call.start);
+      entry.end.push(call.end);
+      calls.set(call.what, entry);
+    }
+  }
+  const parts = [...calls].map(([what, e]) => `${what} ${fixed(median(e.start), 1)}→${fixed(median(e.end), 1)}`);
+  if (parts.length === 0) return '';
+  const framed = records.filter((record) => record.frames?.length);
+  if (framed.length) {
+    parts.push(`script ${fixed(median(framed.map((record) => record.script)), 1)}`,
+      `${fixed(median(framed.map((record) => record.frames.length)), 0)} frames, the last from ` +
+      `${fixed(median(framed.map((record) => record.frames.at(-1))), 1)}`, `end ${fixed(median(framed.map((record) => record.ms)), 1)}`);
+  }
+  return parts.join(', ');
 }
 
 // Reading through the reader over each simulated link (keys pressed in the
@@ -359,11 +412,15 @@ function latencyRows(r) {
     };
     const floorFar = runs.flatMap((run) => run.floor.far);
     jumpRow(`far jump, neighbours settled, ${at}${limit(2, pageBytes(100))}`, runs.flatMap((run) => run.far.map((f) => f.ms)), floorFar, true);
+    const farSteps = callSteps(runs.flatMap((run) => run.far));
+    if (farSteps) out.push(['9', `  far jump, ${at}: from the key (ms, median): ${farSteps}`, '', '', '', '', 'info']);
     jumpRow(`  far jump while a neighbour fetch is in flight, ${at}`, runs.flatMap((run) => run.farInFlight.map((f) => f.ms)), floorFar, false);
     const open = runs.flatMap((run) => run.open);
     // A fresh connection with its TLS session resumed: TCP, TLS, the open, the page.
     jumpRow(`open to the first page painted, from the Open button, ${at}${limit(4, pageBytes(100))}`, open,
       runs.flatMap((run) => run.floor.open), true);
+    const openSteps = callSteps(runs.flatMap((run) => run.openSteps ?? []));
+    if (openSteps) out.push(['9', `  open, ${at}: from the click (ms, median): ${openSteps}`, '', '', '', '', 'info']);
     const warm = runs.flatMap((run) => run.floor.openWarm ?? []);
     if (warm.length) jumpRow('  the same open against a floor on the warm connection', open, warm, false);
 

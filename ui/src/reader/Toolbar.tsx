@@ -1,5 +1,5 @@
 import type { JSX } from 'preact';
-import { useLayoutEffect, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { Button, controlHeight } from '../ui/Button';
 import { clipText, TEXT_LIMITS } from '../ui/clipText';
@@ -55,15 +55,18 @@ export function Toolbar(props: Props) {
   const { title, snapshot, pageQueue, onClose, fullScreen, onFullScreen, onHelp, onJump, darkPage, onDarkPage } = props;
   const { t } = useLocale();
   const { current, pageCount, scale } = snapshot;
-  const [pageText, setPageText] = useState(String(current));
+  // What is typed into the box, for the page shown when it was typed: every turn shows its own number again,
+  // in the render that moves the page (no second render for it), and never overwrites text typed afterwards.
+  const turn = useRef({ page: current, count: 0 });
+  if (turn.current.page !== current) turn.current = { page: current, count: turn.current.count + 1 };
+  const [typed, setTyped] = useState<{ text: string; turn: number } | null>(null);
+  const pageText = typed !== null && typed.turn === turn.current.count ? typed.text : String(current);
   const fullScreenName = t(fullScreen ? 'leaveFullScreen' : 'fullScreen');
   // A turn by these buttons makes them anew, described by the counter: the one pressed keeps the keyboard
   // and a screen reader says the new page.
   const { ref: prevRef, handlers: prevFocus } = useFocusFollows<HTMLButtonElement>(current);
   const { ref: nextRef, handlers: nextFocus } = useFocusFollows<HTMLButtonElement>(current);
 
-  // Synchronously with the render that moved the page, so it never overwrites text typed afterwards.
-  useLayoutEffect(() => setPageText(String(current)), [current]);
 
   // Read the box itself: a state update from the last keystroke may not have rendered yet.
   const onPageKey = (e: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
@@ -105,7 +108,7 @@ export function Toolbar(props: Props) {
             aria-label={t('goTo')}
             title={t('goTo')}
             value={pageText}
-            onInput={(e) => setPageText(e.currentTarget.value)}
+            onInput={(e) => setTyped({ text: e.currentTarget.value, turn: turn.current.count })}
             onKeyDown={onPageKey}
             style={{ width: `calc(${digits + 1}ch + 1rem)` }}
             class={`${field} px-2 text-center tabular-nums`}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { failureMessage } from '../bridge/failure';
 import type { Bridge, PagesSession } from '../bridge/types';
@@ -60,7 +60,8 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
   const [openError, setOpenError] = useState('');
   const current = useRef<Attempt | null>(null);
 
-  useEffect(() => {
+  // Before the first paint, not after it: the open's request leaves without waiting for a frame.
+  useLayoutEffect(() => {
     let ended!: (closing: Promise<void>) => void;
     const endedPromise = new Promise<void>((resolve) => (ended = resolve));
     const attempt: Attempt = { live: true, pageQueue: null, closing: null, ended };
@@ -85,10 +86,11 @@ export function useReaderSession(pdfId: string, startPage = 1): ReaderSession {
       }
       const created = pageQueueFor(bridge, opened);
       attempt.pageQueue = created;
-      setPageQueue(created);
-      setAnswer(opened);
+      // The first page's request is queued before the reader's first render, which then runs while it is away.
       const first = retries === 0 && startPage <= opened.pageCount ? startPage : 1;
       void created.open(first);
+      setPageQueue(created);
+      setAnswer(opened);
     });
     registerAttempt(bridge, opening.then(() => endedPromise));
 

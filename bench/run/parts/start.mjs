@@ -1,0 +1,33 @@
+// Cold start (part `start`): the program started under the screen watcher,
+// against the bare window whose web process runs in the same sandbox, and the
+// bare window without the sandbox, for the sandbox's own cost.
+import { execFile } from 'node:child_process';
+import { instancesOf } from '../../../e2e/lib/program.mjs';
+import { waitFor } from '../../../e2e/lib/webdriver.mjs';
+import { batches, bin, log, program } from '../settings.mjs';
+
+function watchStart(command) {
+  return new Promise((resolve, reject) => {
+    execFile(bin('inkwarden-bench-screen'), ['1100', '800', '1200', '--', ...command], { timeout: 60000 },
+      (error, stdout) => (error ? reject(error) : resolve(JSON.parse(stdout))));
+  });
+}
+
+async function waitForExit(executable) {
+  await waitFor(() => instancesOf(executable).length === 0, { what: 'the program to end', timeout: 20000 });
+}
+
+export default async function start({ work, add }) {
+  log('cold start');
+  // One start of each first, not counted: files into the page cache.
+  const bareStart = (...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
+  await bareStart('--sandbox');
+  await watchStart([program]);
+  await waitForExit(program);
+  for (let i = 0; i < batches; i += 1) {
+    add('startBare', await bareStart('--sandbox'));
+    add('startProgram', await watchStart([program]));
+    await waitForExit(program);
+    add('startBareUnsandboxed', await bareStart());
+  }
+}
