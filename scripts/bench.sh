@@ -7,6 +7,7 @@
 #   INKWARDEN_BENCH_BATCHES  batches per figure (default 5)
 #   INKWARDEN_BENCH_READ_PAGES  pages of the 1000-page document read for the memory figures (default all)
 #   INKWARDEN_BENCH_PARTS    parts to run, comma-separated (default start,footprint,turns,latency,server,memory,library,heap)
+#   INKWARDEN_BENCH_VARIANTS the held turns' variants to run, comma-separated (default all; see bench/run/parts/turns.mjs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

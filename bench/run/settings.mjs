@@ -4,6 +4,8 @@ import path from 'node:path';
 export const buildDir = process.env.INKWARDEN_BUILD_DIR;
 export const port = Number(process.env.INKWARDEN_BENCH_PORT);
 export const batches = Number(process.env.INKWARDEN_BENCH_BATCHES || 5);
+// The held turns' variants to run (part `turns`), comma-separated; all of them unless set.
+export const variantNames = process.env.INKWARDEN_BENCH_VARIANTS ? process.env.INKWARDEN_BENCH_VARIANTS.split(',') : null;
 export const documentPages = 1000;
 export const readPages = Math.min(documentPages, Number(process.env.INKWARDEN_BENCH_READ_PAGES || documentPages));
 export const program = path.join(buildDir, 'bin', 'inkwarden');

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { runBare } from '../bare-window.mjs';
 import { closeDocument, goTo, heldTurns, idleFrames, inPage, openLongDocument, session, setScale } from '../reader.mjs';
-import { batches, log } from '../settings.mjs';
+import { batches, log, variantNames } from '../settings.mjs';
 
 // Variants of the program's page for the held turns, each a style sheet (or a
 // delay of the page fetches) put in for one run of turns and taken out after, so that each is measured beside
@@ -15,6 +15,12 @@ const turnVariants = {
   smallLayer: { css: 'div[role="region"][tabindex="-1"] { inset: auto !important; width: 1px !important; height: 1px !important; }' },
   // The same layer at full size, in a compositing layer of its own.
   ownLayer: { css: 'div[role="region"][tabindex="-1"] { will-change: transform; }' },
+  // The same layer as a 1 px box in the flow beside the scrolling element: no layer of its own in the engine, so
+  // no compositing layer made anew over the page at every turn.
+  staticLayer: {
+    css: 'div[role="region"][tabindex="-1"] { position: static !important; inset: auto !important; width: 1px !important;'
+      + ' height: 1px !important; margin-left: -1px; align-self: flex-start; }',
+  },
   // The toolbar in a compositing layer of its own: its changes repaint that layer alone.
   toolbarLayer: { css: '.border-b.bg-slate-900 { will-change: transform; }' },
   // The toolbar laid out but not painted, then not there at all: what its changes cost in the turn's frame.
@@ -31,12 +37,47 @@ const turnVariants = {
   // Every decode the interface asks for held back 150 ms: the decode ahead of the page after next kept out
   // of the frames of the turn.
   lateDecode: { decodeDelay: 150 },
+  // The page image without `decoding="sync"`, as the bare window's: whether a paint decodes the held page again
+  // although it was decoded ahead.
+  asyncDecoding: {
+    script: "document.querySelectorAll('img[decoding]').forEach((i) => i.removeAttribute('decoding'));",
+    undo: "document.querySelectorAll('[role=region] img').forEach((i) => i.setAttribute('decoding', 'sync'));",
+  },
+  // No scroll to the page's top at a turn (the page is at its top already): the layout that scroll forces.
+  noScrollTop: {
+    script: 'window.inkScrollTo = Element.prototype.scrollTo; Element.prototype.scrollTo = function none() {};',
+    undo: 'Element.prototype.scrollTo = window.inkScrollTo; delete window.inkScrollTo;',
+  },
+  // The page's focus layer not there: no layer made anew, no focus moved.
+  noFocusLayer: { css: 'div[role="region"][tabindex="-1"] { display: none !important; }' },
+  // The focus layer made anew as it is, but no focus moved to it: what the focus move costs in the frame.
+  noFocusMove: {
+    script: 'window.inkFocus = HTMLElement.prototype.focus; HTMLElement.prototype.focus = function none() {};',
+    undo: 'HTMLElement.prototype.focus = window.inkFocus; delete window.inkFocus;',
+  },
+  // The focus moved as it is, to a layer with no name or description: what a screen reader's text of the
+  // page (its name and the counter, title and loading line it refers to) costs in the frame.
+  unnamedLayer: {
+    script: 'window.inkSetAttribute = Element.prototype.setAttribute;\n'
+      + "Element.prototype.setAttribute = function named(name, value) { if (this.tabIndex === -1 && name.startsWith('aria-')) return; window.inkSetAttribute.call(this, name, value); };",
+    undo: 'Element.prototype.setAttribute = window.inkSetAttribute; delete window.inkSetAttribute;',
+  },
+  // Everything a turn changes but the image's source taken away: no toolbar, no focus layer, no scroll to the
+  // top, the image decoded as the bare window's is. What is left is the page swap itself in the program's page.
+  imageOnly: {
+    css: '.border-b.bg-slate-900 { display: none !important; } div[role="region"][tabindex="-1"] { display: none !important; }',
+    script: "window.inkScrollTo = Element.prototype.scrollTo; Element.prototype.scrollTo = function none() {};\n"
+      + "document.querySelectorAll('img[decoding]').forEach((i) => i.removeAttribute('decoding'));",
+    undo: 'Element.prototype.scrollTo = window.inkScrollTo; delete window.inkScrollTo;\n'
+      + "document.querySelectorAll('[role=region] img').forEach((i) => i.setAttribute('decoding', 'sync'));",
+  },
   // The program as it is once more, after the others: what the order of the runs adds.
   asIs: {},
 };
 
-async function heldVariant({ css = '', delay = 0, decodeDelay = 0 }, count, pause) {
+async function heldVariant({ css = '', delay = 0, decodeDelay = 0, script = '', undo = '' }, count, pause) {
   await session.execute(`const [css, delay, decodeDelay] = arguments;
+    ${script}
     const s = document.createElement('style'); s.id = 'bench-variant'; s.textContent = css; document.head.append(s);
     window.inkFetchDelay = delay;
     if (decodeDelay > 0) {
@@ -51,10 +92,13 @@ async function heldVariant({ css = '', delay = 0, decodeDelay = 0 }, count, paus
     return await heldTurns(count, pause);
   } finally {
     await session.execute(`document.getElementById('bench-variant')?.remove(); window.inkFetchDelay = 0;
+      ${undo}
       if (window.inkDecode) { HTMLImageElement.prototype.decode = window.inkDecode; delete window.inkDecode; }
       return true;`);
   }
 }
+
+const chosenVariants = Object.entries(turnVariants).filter(([name]) => variantNames === null || variantNames.includes(name));
 
 export default async function turns({ work, held, farPages, name, add }) {
   const bytesName = held.map((p) => name(3, p)).sort((a, b) => Math.abs(fs.statSync(path.join(work, a)).size - 500e3)
@@ -92,14 +136,14 @@ export default async function turns({ work, held, farPages, name, add }) {
       }
       title.textContent = text;
       return times;`));
-    for (const [name, variant] of Object.entries(turnVariants)) add(`held100-${name}`, await heldVariant(variant, 5, 800));
+    for (const [name, variant] of chosenVariants) add(`held100-${name}`, await heldVariant(variant, 5, 800));
     for (const page of farPages) add('far', await goTo(page));
     await goTo(bytesPage);
     await setScale(3);
     await inPage('await window.inkBench.sleep(800);');
     add('idle300', await idleFrames());
     add('held300', await heldTurns(5, 1200));
-    for (const [name, variant] of Object.entries(turnVariants)) add(`held300-${name}`, await heldVariant(variant, 5, 1200));
+    for (const [name, variant] of chosenVariants) add(`held300-${name}`, await heldVariant(variant, 5, 1200));
     await goTo(bytesPage);
     add('fetch', await inPage(`const [page] = args;
       const get = () => fetch('ipc://localhost/get_page', { method: 'POST', headers: { 'Content-Type': 'application/json' },

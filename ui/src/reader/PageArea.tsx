@@ -1,6 +1,6 @@
 import type { RefObject } from 'preact';
 import type { MutableRef } from 'preact/hooks';
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { useEngineZoom } from '../ui/engineZoom';
 import { pageFocusRing } from '../ui/focusRing';
@@ -47,7 +47,12 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
   usePredecode(urls, current, onImageFailed);
-  const focus = useFocusFollows<HTMLDivElement>(current, true);
+  // The new page's layer comes in the frame after the one that shows the page: making the layer (an object
+  // for assistive technology as well as a box) costs as much as the page's swap, and the page need not wait
+  // for it. A screen reader hears the turn a frame later, from the new layer's focus event as before.
+  const [layerPage, setLayerPage] = useState(current);
+  useEffect(() => setLayerPage(current), [current]);
+  const focus = useFocusFollows<HTMLDivElement>(layerPage, true);
   const cameByTab = useTabFocus();
   const [first] = useState(current);
   const zoom = useEngineZoom();
@@ -132,13 +137,13 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
         </div>
       </div>
       <div
-        key={current}
+        key={layerPage}
         ref={focus.ref}
         {...focus.handlers}
         tabIndex={-1}
         role="region"
-        aria-label={t('pageAlt', { page: current })}
-        aria-describedby={`${current === first ? `${READER_TITLE_ID} ` : ''}${READER_COUNT_ID} ${PAGE_STATUS_ID}`}
+        aria-label={t('pageAlt', { page: layerPage })}
+        aria-describedby={`${layerPage === first ? `${READER_TITLE_ID} ` : ''}${READER_COUNT_ID} ${PAGE_STATUS_ID}`}
         class={pageFocusRing}
       />
     </div>
