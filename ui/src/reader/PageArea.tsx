@@ -1,9 +1,10 @@
 import type { RefObject } from 'preact';
 import type { MutableRef } from 'preact/hooks';
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useLocale } from '../i18n/LocaleContext';
 import { useEngineZoom } from '../ui/engineZoom';
 import { pageFocusRing } from '../ui/focusRing';
+import { useAfterPaint } from '../ui/useAfterPaint';
 import { useFocusFollows } from '../ui/useFocusFollows';
 import { useTabFocus } from '../ui/useTabFocus';
 import type { PageSnapshot } from './pageStore';
@@ -47,11 +48,10 @@ export function PageArea({ snapshot, areaRef, onImageFailed, claimFocus, focusNo
   const { current, urls, error } = snapshot;
   const url = urls.get(current);
   usePredecode(urls, current, onImageFailed);
-  // The new page's layer comes in the frame after the one that shows the page: making the layer (an object
-  // for assistive technology as well as a box) costs as much as the page's swap, and the page need not wait
-  // for it. A screen reader hears the turn a frame later, from the new layer's focus event as before.
-  const [layerPage, setLayerPage] = useState(current);
-  useEffect(() => setLayerPage(current), [current]);
+  // The new page's layer comes in the frame after the one that shows the page: a frame that makes the layer
+  // costs twice a frame that only swaps the image, and the page need not wait for it. A screen reader hears
+  // the turn a frame later, from the new layer's focus event as before.
+  const layerPage = useAfterPaint(current);
   const focus = useFocusFollows<HTMLDivElement>(layerPage, true);
   const cameByTab = useTabFocus();
   const [first] = useState(current);
