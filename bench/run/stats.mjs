@@ -180,6 +180,12 @@ export function rows(r, { batches }) {
     }
     out.push(['8', `page images the interface held at most, ${scale} %`, String(memory.mostUrls), limit === null ? '' : `2 × window + 1 = ${limit}`,
       '', `≤ ${limit}`, limit !== null && memory.mostUrls <= limit ? 'pass' : 'miss']);
+    if (memory.slowTurns) {
+      const slow = memory.slowTurns;
+      const where = slow.slice(0, 6).map((s) => `page ${s.page} after ${(s.ms / 1000).toFixed(1)} s`).join(', ');
+      out.push(['8', `  turns whose page was not on screen 5 s after the key, ${scale} %${slow.length ? ` (${where})` : ''}`,
+        String(slow.length), '', '', '0', slow.length === 0 ? 'pass' : 'miss']);
+    }
   }
   if (r.coreHeap) {
     const { reading, pages } = r.coreHeap;

@@ -29,14 +29,33 @@ export default async function memory({ add }) {
     await goTo(1);
     await session.execute('window.inkMostUrls = window.inkLiveUrls.size; return true;');
     const samples = [];
+    const slowTurns = [];
     for (let page = 1; page < readPages; page += 1) {
-      await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
-        await b.onScreen(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
-          () => { ${shownPage} return page === target; });`);
+      // A page not on screen 5 s after its key is waited for 35 s more and counted with what the reader
+      // showed at 5 s, so that the reading goes on; one not there by then ends the run with what it shows.
+      const stuck = await inPage(`const b = window.inkBench; ${shownPage} const target = page + 1;
+        const press = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));
+        const shown = () => { ${shownPage} return page === target; };
+        const late = (ms) => new Promise((resolve) => setTimeout(() => resolve('late'), ms));
+        const pressed = performance.now();
+        if (await Promise.race([late(5000), b.onScreen(press, shown)]) !== 'late') return null;
+        const at5s = document.body.innerText.slice(0, 300);
+        while (!shown() && performance.now() - pressed < 40000) await b.sleep(50);
+        const after = Math.round(performance.now() - pressed);
+        if (shown()) return { after, at5s };
+        return { after, at5s, images: [...document.querySelectorAll('img')].map((i) => [i.alt, i.complete, i.naturalWidth]),
+          text: document.body.innerText.slice(0, 300) };`);
+      if (stuck && stuck.images) {
+        throw new Error(`turn ${page} → ${page + 1} at ${scale * 100} % not on screen: ${JSON.stringify(stuck)}`);
+      }
+      if (stuck) {
+        slowTurns.push({ page: page + 1, ms: stuck.after });
+        log(`turn ${page} → ${page + 1} at ${scale * 100} %: on screen after ${stuck.after} ms (at 5 s: ${JSON.stringify(stuck.at5s)})`);
+      }
       if ((page + 1) % 50 === 0) samples.push({ page: page + 1, ...memoryOf(pid) });
     }
     const mostUrls = await session.execute('return window.inkMostUrls');
-    add(`memory${scale * 100}`, { samples, mostUrls });
+    add(`memory${scale * 100}`, { samples, mostUrls, slowTurns });
   }
   await setScale(1);
   await closeDocument();
