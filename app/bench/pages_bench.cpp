@@ -92,14 +92,19 @@ std::string page_args(std::uint32_t page, bool focus, const char* scale) {
 }
 
 // `size` bytes the core takes for a page: a WebP file header ("RIFF", the
-// size of the rest, "WEBP") and one "VP8L" chunk filled with 'p'.
+// size of the rest, "WEBP") and one "VP8L" chunk whose header says a
+// 100 × 100 picture (what libwebp reads of a page before the core keeps it),
+// filled with 'p'.
 std::string webp_shaped(std::size_t size) {
     const auto le32 = [](std::size_t n) {
         std::string out(4, '\0');
         for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
         return out;
     };
-    std::string bytes = "RIFF" + le32(size - 8) + "WEBPVP8L" + le32(size - 20);
+    // The lossless header: its signature byte, then width - 1 and height - 1 in 14 bits each, no alpha,
+    // version 0.
+    const std::size_t dimensions = 99 | (std::size_t{99} << 14);
+    std::string bytes = "RIFF" + le32(size - 8) + "WEBPVP8L" + le32(size - 20) + '\x2f' + le32(dimensions);
     bytes.resize(size, 'p');
     return bytes;
 }
