@@ -20,7 +20,7 @@ function memoryOf(pid) {
   return { program: rss(pid), web: web.reduce((sum, { pid: p }) => sum + rss(p), 0) };
 }
 
-export default async function memory({ add }) {
+export default async function memory({ add, server }) {
   log(`memory over ${readPages} pages`);
   await openLongDocument();
   const [pid] = instancesOf(program).map(Number);
@@ -46,7 +46,9 @@ export default async function memory({ add }) {
         return { after, at5s, images: [...document.querySelectorAll('img')].map((i) => [i.alt, i.complete, i.naturalWidth]),
           text: document.body.innerText.slice(0, 300) };`);
       if (stuck && stuck.images) {
-        throw new Error(`turn ${page} → ${page + 1} at ${scale * 100} % not on screen: ${JSON.stringify(stuck)}`);
+        const answered = server.requests.slice(-6).map((r) => `${r.status} ${r.path}`);
+        throw new Error(`turn ${page} → ${page + 1} at ${scale * 100} % not on screen: ${JSON.stringify(stuck)}; `
+          + `the server's last answers: ${answered.join(', ')}`);
       }
       if (stuck) {
         slowTurns.push({ page: page + 1, ms: stuck.after });
