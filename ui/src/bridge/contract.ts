@@ -117,9 +117,9 @@ interface ArgumentTypes {
   boolean: boolean;
   string: string;
 }
-export type ArgumentSpec = readonly [name: string, type: keyof ArgumentTypes];
+export type ArgumentEntry = readonly [name: string, type: keyof ArgumentTypes];
 
-export interface CommandSpec<Args extends readonly ArgumentSpec[], Answer> {
+export interface CommandEntry<Args extends readonly ArgumentEntry[], Answer> {
   name: string;
   args: Args;
   /** The answer as the contract names it ("SessionUser | null", "bytes", ...). */
@@ -129,25 +129,25 @@ export interface CommandSpec<Args extends readonly ArgumentSpec[], Answer> {
 
 /** The argument object a command takes: each name with its type's value. */
 export type ArgumentsOf<S> =
-  S extends CommandSpec<infer Args, unknown>
+  S extends CommandEntry<infer Args, unknown>
     ? { [A in Args[number] as A[0]]: ArgumentTypes[A[1]] }
     : never;
 
 /** A command's arguments in the contract's order, as an operation's parameters. */
 export type ParametersOf<S> =
-  S extends CommandSpec<infer Args, unknown>
-    ? { -readonly [I in keyof Args]: Args[I] extends ArgumentSpec ? ArgumentTypes[Args[I][1]] : never }
+  S extends CommandEntry<infer Args, unknown>
+    ? { -readonly [I in keyof Args]: Args[I] extends ArgumentEntry ? ArgumentTypes[Args[I][1]] : never }
     : never;
 
 /** What an operation returns: a promise of the answer read from the reply, or of nothing where the answer is null. */
-export type ReplyOf<S> = S extends CommandSpec<readonly ArgumentSpec[], infer Answer> ? Reply<Answer> : never;
+export type ReplyOf<S> = S extends CommandEntry<readonly ArgumentEntry[], infer Answer> ? Reply<Answer> : never;
 type Reply<Answer> = [Answer] extends [null] ? Promise<void> : Promise<Answer>;
 
-function command<const Args extends readonly ArgumentSpec[], Answer>(
+function command<const Args extends readonly ArgumentEntry[], Answer>(
   name: string,
   read: Reader<Answer>,
   args: Args,
-): CommandSpec<Args, Answer> {
+): CommandEntry<Args, Answer> {
   return { name, args, answer: read.type, read };
 }
 
@@ -196,11 +196,11 @@ export const bridgeCommands = (Object.keys(commands) as (keyof Commands)[]).filt
 );
 
 /** An operation's positional parameters as the command's named arguments. */
-export function namedArguments<S extends CommandSpec<readonly ArgumentSpec[], unknown>>(
-  spec: S,
+export function namedArguments<S extends CommandEntry<readonly ArgumentEntry[], unknown>>(
+  entry: S,
   params: readonly unknown[],
 ): ArgumentsOf<S> {
-  return Object.fromEntries(spec.args.map(([name], i) => [name, params[i]])) as ArgumentsOf<S>;
+  return Object.fromEntries(entry.args.map(([name], i) => [name, params[i]])) as ArgumentsOf<S>;
 }
 
 /**

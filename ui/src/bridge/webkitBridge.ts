@@ -2,10 +2,10 @@ import {
   bridgeCommands,
   commands,
   namedArguments,
-  type ArgumentSpec,
+  type ArgumentEntry,
   type ArgumentsOf,
   type CommandOperations,
-  type CommandSpec,
+  type CommandEntry,
   type ReplyOf,
   type BridgeCommand,
 } from './contract';
@@ -20,17 +20,17 @@ export function createWebkitBridge(host: BridgeHost = window): Bridge {
    * Calls one command and reads its reply as the contract says; a reply of another shape fails.
    * A command whose answer is null resolves to nothing.
    */
-  const call = <S extends CommandSpec<readonly ArgumentSpec[], unknown>>(spec: S, args: ArgumentsOf<S>) =>
-    callCommand(host, spec.name, args).then((reply) => {
-      const value = spec.read(reply);
+  const call = <S extends CommandEntry<readonly ArgumentEntry[], unknown>>(entry: S, args: ArgumentsOf<S>) =>
+    callCommand(host, entry.name, args).then((reply) => {
+      const value = entry.read(reply);
       if (value === undefined) throw new Error(FALLBACK_MESSAGE);
-      return spec.answer === 'null' ? undefined : value;
+      return entry.answer === 'null' ? undefined : value;
     }) as ReplyOf<S>;
   // One operation per command of the table, its parameters sent as the named arguments.
   const operations = Object.fromEntries(
     bridgeCommands.map((key) => {
-      const spec = commands[key];
-      return [key, (...params: unknown[]) => call(spec, namedArguments(spec, params))];
+      const entry = commands[key];
+      return [key, (...params: unknown[]) => call(entry, namedArguments(entry, params))];
     }),
   ) as Pick<CommandOperations, BridgeCommand>;
   return {
