@@ -4,7 +4,7 @@
 // a zoom level chosen with the pointer, then PageDown; Control+plus and
 // Control with the wheel; the wheel pushed on past the bottom of a page, and
 // across with the wheel's buttons for left and right; the key list; F11, the
-// toolbar button and Escape.
+// toolbar button and Escape; PageDown held down through 150 turns.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
@@ -321,4 +321,23 @@ test('F11, the toolbar button and Escape put the window into full screen and bac
   await screen.press('بستن');
   await screen.waitForText('کتابخانه من', { what: 'the library after closing' });
   await waitFor(isNormal, { what: 'the window back at its size after leaving the reader' });
+});
+
+test('PageDown held down, its repeat turning 150 pages in a few seconds, reaches page 151, and the address keeps up', async () => {
+  await screen.openCard('The Long Archive · بایگانی بلند');
+  await screen.waitForPage('صفحه 1');
+  await pointAtWindow();
+  // The engine refuses a page more than 100 address changes in 10 s: the turns come faster than that.
+  const repeat = Array.from({ length: 150 }, () => [{ type: 'keyDown', value: keys.PageDown }, { type: 'keyUp', value: keys.PageDown }]);
+  const started = Date.now();
+  await actions({ type: 'key', id: 'keyboard', actions: repeat.flat() });
+  const took = Date.now() - started;
+  await screen.waitForPage('صفحه 151');
+  assert.equal(await screen.pageCounter(), '151 / 400');
+  assert.ok(took < 10000, `the 150 turns came within 10 s (${took} ms), as a key's repeat does`);
+  await waitFor(async () => (await screen.execute('return location.hash')).endsWith('&page=151'), { what: 'the address at page 151' });
+  // And the reader still turns.
+  await press(keys.PageDown);
+  await screen.waitForPage('صفحه 152');
+  await waitFor(async () => (await screen.execute('return location.hash')).endsWith('&page=152'), { what: 'the address at page 152' });
 });

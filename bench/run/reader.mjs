@@ -52,6 +52,10 @@ export async function prepareProgramPage() {
       URL.revokeObjectURL = (u) => { live.delete(u); revoke(u); };
       // Each command call and page fetch, stamped, to show where a far jump's time goes.
       window.inkCalls = [];
+      // What the page's script threw without catching, for a turn that never comes on screen.
+      window.inkErrors = [];
+      window.addEventListener('error', (e) => window.inkErrors.push(String(e.message)));
+      window.addEventListener('unhandledrejection', (e) => window.inkErrors.push(String(e.reason)));
       const pageFetch = window.fetch.bind(window);
       window.inkFetchDelay = 0;
       window.fetch = async (url, init) => {

@@ -44,7 +44,9 @@ export default async function memory({ add, server }) {
         const after = Math.round(performance.now() - pressed);
         if (shown()) return { after, at5s };
         return { after, at5s, images: [...document.querySelectorAll('img')].map((i) => [i.alt, i.complete, i.naturalWidth]),
-          text: document.body.innerText.slice(0, 300) };`);
+          text: document.body.innerText.slice(0, 300),
+          calls: window.inkCalls.slice(-8).map((c) => [c.what, Math.round(c.start - pressed), c.end === undefined ? 'open' : Math.round(c.end - pressed)]),
+          errors: window.inkErrors.slice(-5) };`);
       if (stuck && stuck.images) {
         const answered = server.requests.slice(-6).map((r) => `${r.status} ${r.path}`);
         throw new Error(`turn ${page} → ${page + 1} at ${scale * 100} % not on screen: ${JSON.stringify(stuck)}; `
