@@ -207,7 +207,7 @@ describe('toolbar', () => {
   });
 });
 
-it('decodes ahead the page shown and the next one in the reading direction, and lets go of the rest', async () => {
+it('decodes ahead the page shown and the next one in the reading direction (forward after a jump), and lets go of the rest', async () => {
   const decode = vi.spyOn(HTMLImageElement.prototype, 'decode').mockResolvedValue(undefined);
   const fake = await readerOnPage1((f) => f.core.openPdf.mockResolvedValue(session({ window: 3 })));
   const images = () => decode.mock.contexts.map((image) => image as HTMLImageElement);
@@ -239,6 +239,12 @@ it('decodes ahead the page shown and the next one in the reading direction, and 
   expect(page2).not.toBe(page4);
   await turn('Previous', 2);
   expect(shown()).toBe(page2);
+  // A jump says nothing of the reading direction: after one back, the page decoded ahead is the next one.
+  await goToPage(9);
+  await goToPage(5);
+  const page6 = await decodedAhead();
+  await turn('Next', 6);
+  expect(shown()).toBe(page6);
   decode.mockRestore();
 });
 

@@ -11,10 +11,10 @@ function decodedPages(current: number, direction: 1 | -1): number[] {
 
 /**
  * Decodes the image of the next page in the reading direction ahead of time, so turning on swaps in an image
- * that is already decoded. The direction is that of the last turn or jump, forward at first. An image that is no
- * longer wanted loses its source at once, which frees its bitmap without waiting for a garbage collection. An
- * image that does not decode, the page shown's too, is reported to `onFailed` with its page: whatever the server
- * sent for that page is not a page.
+ * that is already decoded. The direction is backward after a turn back and forward after any other move. An
+ * image that is no longer wanted loses its source at once, which frees its bitmap without waiting for a garbage
+ * collection. An image that does not decode, the page shown's too, is reported to `onFailed` with its page:
+ * whatever the server sent for that page is not a page.
  */
 export function usePredecode(
   urls: ReadonlyMap<number, string>,
@@ -26,7 +26,10 @@ export function usePredecode(
   failed.current = onFailed;
   const last = useRef({ page: current, direction: 1 as 1 | -1 });
   if (current !== last.current.page) {
-    last.current = { page: current, direction: current > last.current.page ? 1 : -1 };
+    // A turn says which way the reader reads; a jump says nothing of it, and reading goes on forward from there
+    // far more often than back.
+    const step = current - last.current.page;
+    last.current = { page: current, direction: step === -1 ? -1 : 1 };
   }
   const { direction } = last.current;
 
