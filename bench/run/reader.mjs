@@ -159,5 +159,26 @@ export async function heldTurns(count, pause) {
     return { turns, frames: frames.stop() };`, [count, pause]);
 }
 
+// Skimming in the page itself: PageDown as soon as each page shows, `count`
+// times, without the driver's own time per key and per look at the screen.
+// Each turn is timed from its key to the end of the frame that painted its page.
+export async function skimTurns(count) {
+  return inPage(`const [count] = args;
+    const b = window.inkBench;
+    let ms = 0;
+    let loading = 0;
+    for (let i = 0; i < count; i += 1) {
+      ${shownPage}
+      const target = page + 1;
+      const turn = await b.onScreen(
+        () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
+        () => { ${shownPage} return page === target; },
+        () => { ${shownPage} return page === null; });
+      ms += turn.ms / count;
+      if (turn.blank) loading += 1;
+    }
+    return { msPerTurn: ms, loading };`, [count]);
+}
+
 // Frame intervals of the idle page over two seconds.
 export const idleFrames = () => inPage(`const f = window.inkBench.recordFrames(); await window.inkBench.sleep(2000); return f.stop();`);

@@ -432,15 +432,27 @@ function latencyRows(r) {
 
     // Skimming: each page turned as soon as it shows, against one request at a
     // time (a page within the window, and the seeks the window needs at the least).
+    // The keys in the page itself make the bar's figure; the driver's keys, each with its own round trip and
+    // looks at the screen, stay as information.
+    const skim = runs.map((run) => run.skim?.msPerTurn).filter(Number.isFinite);
     const rushed = runs.map((run) => run.rushed?.msPerTurn).filter(Number.isFinite);
     const floorPage = runs.flatMap((run) => run.floor.page ?? []);
     const floorSeek = runs.flatMap((run) => run.floor.seek ?? []);
-    if (rushed.length && floorPage.length && floorSeek.length) {
+    if (floorPage.length && floorSeek.length) {
       const oneAtATime = median(floorPage) + leastSeeks * median(floorSeek);
-      const ratio = median(rushed) / oneAtATime;
-      out.push(['9', `skimming, each page turned once on screen, ${at}: ms a page against one request at a time` +
-        ` (a page ${fixed(median(floorPage), 0)} ms + ${fixed(leastSeeks)} seek of ${fixed(median(floorSeek), 0)} ms)${limit(1 + leastSeeks, pageBytes(100))}`,
-      `${withSpread(rushed, 0)} ms`, `${fixed(oneAtATime, 0)} ms`, fixed(ratio), '≤ 1.2 ×', ratio <= 1.2 ? 'pass' : 'miss']);
+      const against = ` against one request at a time (a page ${fixed(median(floorPage), 0)} ms + ${fixed(leastSeeks)}`
+        + ` seek of ${fixed(median(floorSeek), 0)} ms)`;
+      if (skim.length) {
+        const ratio = median(skim) / oneAtATime;
+        const loading = runs.reduce((sum, run) => sum + (run.skim?.loading ?? 0), 0);
+        out.push(['9', `skimming, each page turned once on screen (keys in the page; turns that showed the loading line: ${loading}), ${at}: ms a page${against}`
+          + limit(1 + leastSeeks, pageBytes(100)),
+        `${withSpread(skim, 0)} ms`, `${fixed(oneAtATime, 0)} ms`, fixed(ratio), '≤ 1.2 ×', ratio <= 1.2 ? 'pass' : 'miss']);
+      }
+      if (rushed.length) {
+        out.push(['9', `  the same skimming with the driver's keys, ${at}: ms a page${against}`,
+          `${withSpread(rushed, 0)} ms`, `${fixed(oneAtATime, 0)} ms`, fixed(median(rushed) / oneAtATime), '', skim.length ? 'info' : 'miss']);
+      }
     }
     const rushed300 = runs.map((run) => run.rushed300?.msPerTurn).filter(Number.isFinite);
     if (rate && rushed300.length) {

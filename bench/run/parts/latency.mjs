@@ -4,7 +4,7 @@
 import path from 'node:path';
 import { runBare } from '../bare-window.mjs';
 import { readingRequests } from '../demo-server.mjs';
-import { closeDocument, goTo, inPage, longTitle, screen, session, setScale, settle, shownPage, turnByKey } from '../reader.mjs';
+import { closeDocument, goTo, inPage, longTitle, screen, session, setScale, settle, shownPage, skimTurns, turnByKey } from '../reader.mjs';
 import { base, caDir, links, log, sleep } from '../settings.mjs';
 import { waitFor } from '../../../e2e/lib/webdriver.mjs';
 
@@ -72,6 +72,8 @@ async function readAtLatency({ rtt, rate }, farPages, server, proxy) {
   out.forward = await reading('PageDown', 1, 100);
   out.backward = await reading('PageUp', 101, 50);
   out.rushed = await reading('PageDown', 51, 30, { rushed: true });
+  await settle(quiet);
+  out.skim = await skimTurns(30);
 
   // A steady reading from a page reached by a jump, its neighbours settled.
   await goTo(400);

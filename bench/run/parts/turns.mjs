@@ -26,6 +26,12 @@ const turnVariants = {
   // The toolbar laid out but not painted, then not there at all: what its changes cost in the turn's frame.
   toolbarUnpainted: { css: '.border-b.bg-slate-900 { visibility: hidden; }' },
   noToolbar: { css: '.border-b.bg-slate-900 { display: none !important; }' },
+  // Each of the toolbar's parts that a turn changes, gone alone: the page box, the turn buttons (made anew at
+  // each turn), the counter for assistive technology, and the title beside them (not changed, but in their row).
+  noPageBox: { css: '.border-b.bg-slate-900 input { display: none !important; }' },
+  noTurnButtons: { css: '.border-b.bg-slate-900 button[aria-describedby] { display: none !important; }' },
+  noCounter: { css: '.border-b.bg-slate-900 [role="status"] { display: none !important; }' },
+  noTitle: { css: '.border-b.bg-slate-900 h1 { display: none !important; }' },
   // Both of the above: every change of a turn but the page's image in a compositing layer of its own, so
   // that the frame repaints no part of the window's own layer.
   layered: { css: '.border-b.bg-slate-900, div[role="region"][tabindex="-1"] { will-change: transform; }' },
@@ -47,6 +53,12 @@ const turnVariants = {
   noScrollTop: {
     script: 'window.inkScrollTo = Element.prototype.scrollTo; Element.prototype.scrollTo = function none() {};',
     undo: 'Element.prototype.scrollTo = window.inkScrollTo; delete window.inkScrollTo;',
+  },
+  // Every blob address let go 150 ms late: the page leaving the held window at a turn is let go in the turn's
+  // own microtasks.
+  lateRevoke: {
+    script: 'window.inkRevoke = URL.revokeObjectURL; URL.revokeObjectURL = (u) => setTimeout(() => window.inkRevoke(u), 150);',
+    undo: 'URL.revokeObjectURL = window.inkRevoke; delete window.inkRevoke;',
   },
   // The page's focus layer not there: no layer made anew, no focus moved.
   noFocusLayer: { css: 'div[role="region"][tabindex="-1"] { display: none !important; }' },
