@@ -86,9 +86,10 @@ void setup(Shell& shell, const std::vector<std::string>& arguments) {
 }
 
 // What the first command that reads the token and talks to the server would
-// otherwise set up on its way: the keyring's proxy and the parsed root
-// certificates. Done on a worker while the web process starts; nothing goes
-// to the server, and a failure is met again, and reported, by that command.
+// otherwise set up on its way: the keyring's proxy and transfer session, and
+// the parsed root certificates. Done on workers while the web process starts;
+// nothing goes to the server, and a failure is met again, and reported, by
+// that command.
 void warm_up() {
     run_on_worker(keyring::open_connection);
     run_on_worker(client::load_root_store);
