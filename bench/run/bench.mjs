@@ -12,7 +12,7 @@ import latency from './parts/latency.mjs';
 import library from './parts/library.mjs';
 import memory from './parts/memory.mjs';
 import server from './parts/server.mjs';
-import start from './parts/start.mjs';
+import start, { startSignedIn } from './parts/start.mjs';
 import turns from './parts/turns.mjs';
 import { startProxy } from './proxy.mjs';
 import { session, signIn } from './reader.mjs';
@@ -21,10 +21,11 @@ import { formatTable } from './stats.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // The parts in the order they run: the cold start before the program is
-// started for the others, the core's heap after it has ended.
+// started for the others, and signed in once it has ended; the core's heap
+// after it has ended.
 const beforeSignIn = { start };
 const signedIn = { footprint, turns, latency, server, memory, library };
-const afterProgram = { heap };
+const afterProgram = { start: startSignedIn, heap };
 const known = Object.keys({ ...beforeSignIn, ...signedIn, ...afterProgram });
 const parts = new Set((process.env.INKWARDEN_BENCH_PARTS || known.join(',')).split(','));
 for (const part of parts) {

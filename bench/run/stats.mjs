@@ -156,6 +156,12 @@ export function rows(r, { batches }) {
       out.push(['6', '  bare window without the sandbox', `${withSpread(open)} ms`, '',
         fixed(median(r.startBare.map((s) => s.settled)) / median(open)), '', 'info']);
     }
+    if (r.startProgramSignedIn && r.startBareSignedIn) {
+      const signedIn = r.startProgramSignedIn.map((s) => s.settled);
+      const bare = r.startBareSignedIn.map((s) => s.settled);
+      out.push(['6', '  cold start signed in, to the settled library (bare window sandboxed alike)', `${withSpread(signedIn)} ms`,
+        `${withSpread(bare)} ms`, fixed(median(signedIn) / median(bare)), '', 'info']);
+    }
     const white = r.startProgram.map((s) => s.whiteMs);
     out.push(['6', 'white frames before the interface\'s background', withSpread(white, 0) + ' ms',
       `bare ${withSpread(r.startBare.map((s) => s.whiteMs), 0)} ms`, '', '0 ms', Math.max(...white) === 0 ? 'pass' : 'miss']);

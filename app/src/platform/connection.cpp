@@ -47,6 +47,13 @@ std::string bus_failure(GError* error) {
 
 } // namespace
 
+void open_connection() {
+    auto lease = lease_connection();
+    // And its transfer session, a key exchange that the first secret read
+    // would otherwise make on its way.
+    if (lease) (void)secret_service_ensure_session_sync(lease->service(), nullptr, nullptr);
+}
+
 bool Lease::take_unlock_turn() { return !std::exchange(*unlock_asked_, true); }
 
 std::expected<Lease, std::string> lease_connection() {

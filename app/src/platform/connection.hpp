@@ -43,4 +43,8 @@ private:
 // when the session bus itself cannot be reached.
 std::expected<Lease, std::string> lease_connection();
 
+// Makes the proxy and its transfer session ahead of the first operation; a
+// failure is left for that operation to meet and report.
+void open_connection();
+
 } // namespace inkwarden::keyring

@@ -1,9 +1,11 @@
 // Start-up of the first instance, and hand-over from later launches.
 #include "shell/application.hpp"
 
+#include "client/root_store.hpp"
 #include "commands/links.hpp"
 #include "commands/system_stores.hpp"
 #include "platform/config_dir.hpp"
+#include "platform/connection.hpp"
 #include "platform/identity.hpp"
 #include "platform/owned.hpp"
 #include "platform/scheme_registration.hpp"
@@ -83,14 +85,27 @@ void setup(Shell& shell, const std::vector<std::string>& arguments) {
     if (auto link = commands::single_link(arguments)) commands::handle_link(*shell.commands, *link);
 }
 
+// What the first command that reads the token and talks to the server would
+// otherwise set up on its way: the keyring's proxy and transfer session, and
+// the parsed root certificates. Done on workers while the web process starts;
+// nothing goes to the server, and a failure is met again, and reported, by
+// that command.
+void warm_up() {
+    run_on_worker(keyring::open_connection);
+    run_on_worker(client::load_root_store);
+}
+
 int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer) {
     Shell& shell = inkwarden::shell::shell();
     const auto arguments = user_arguments(command_line);
     if (!g_application_command_line_get_is_remote(command_line)) {
+        warm_up();
         create_window(shell);
-        setup(shell, arguments);
+        // The web process starts with the load; the rest of the set-up runs
+        // meanwhile, and is done before the page can send its first command.
         webkit_web_view_load_uri(shell.view, page_uri);
         bring_to_front(shell);
+        setup(shell, arguments);
         return 0;
     }
     // A later launch: raise the window here, handle its link off the main
@@ -150,6 +165,9 @@ int run_application(int argc, char** argv) {
         shell.arguments.emplace_back(argv[i]);
         if (i > 0 && argv[i] == automation_flag) shell.automation = automation_built();
     }
+    // Under way while the toolkit starts and the instance registers; a later
+    // launch, which hands over and ends, waits for it at its end.
+    begin_sandbox_check();
     const auto application = glib::Object<GtkApplication>::adopt(
         gtk_application_new(desktop::identifier, G_APPLICATION_HANDLES_COMMAND_LINE));
     shell.application = application.get();

@@ -4,6 +4,7 @@
 // the program still starts, without the sandbox, and says so.
 #include "shell/shell.hpp"
 
+#include <future>
 #include <iostream>
 
 namespace inkwarden::shell {
@@ -31,10 +32,22 @@ bool namespaces_available() {
     return g_spawn_check_wait_status(wait_status, nullptr);
 }
 
+// Started once, at the earliest; read once, when the window is made.
+std::future<bool>& namespaces_check() {
+    static std::future<bool> check;
+    return check;
+}
+
 } // namespace
 
+void begin_sandbox_check() {
+    std::future<bool>& check = namespaces_check();
+    if (!check.valid()) check = std::async(std::launch::async, namespaces_available);
+}
+
 void enable_sandbox(WebKitWebContext* context) {
-    if (namespaces_available()) {
+    begin_sandbox_check(); // when nothing started it earlier
+    if (namespaces_check().get()) {
         webkit_web_context_set_sandbox_enabled(context, TRUE);
         return;
     }

@@ -54,7 +54,10 @@ void refuse_downloads(WebKitWebContext* context);
 bool trim_context_menu(WebKitContextMenu* menu, bool editable);
 
 // sandbox.cpp: turns on the web process's sandbox where this system can
-// make its namespaces, and says on standard error when it cannot.
+// make its namespaces, and says on standard error when it cannot. The
+// check runs bubblewrap once, which takes several milliseconds: it begins
+// ahead, while the toolkit starts, and the web context waits for its answer.
+void begin_sandbox_check();
 void enable_sandbox(WebKitWebContext* context);
 
 // late_listeners.cpp: with the sandbox on, a web process that started before

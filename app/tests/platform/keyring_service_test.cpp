@@ -5,6 +5,7 @@
 #include "secret_call_monitor.hpp"
 
 #include "base/try.hpp"
+#include "platform/connection.hpp"
 #include "platform/failure_text.hpp"
 #include "platform/keyring.hpp"
 #include "platform/keyring_entry.hpp"
@@ -165,6 +166,18 @@ TEST_F(WithKeyring, TheTokenIsReadAfterTheKeyringRestarts) {
     EXPECT_EQ(load_token(), "after the restart");
 }
 
+// The connection opened ahead, at start-up, serves the later operations: a
+// token stored by another client afterwards is found, and after a restart of
+// the keyring the operations still reach it.
+TEST_F(WithKeyring, AConnectionOpenedAheadServesLaterOperations) {
+    open_connection();
+    store_directly(token_entry, bytes_of("stored afterwards"), "text/plain");
+    EXPECT_EQ(load_token(), "stored afterwards");
+    restart_keyring_unlocked();
+    open_connection();
+    EXPECT_EQ(load_token(), "stored afterwards");
+}
+
 // A test program run outside the harness (by hand, on a developer's bus, or
 // with the developer's configuration) refuses before it touches anything:
 // this very program, whose WithKeyring set-up deletes the token.
@@ -296,6 +309,15 @@ TEST_F(NoSecretService, StoresFailWithTheKeychainTextOfAnAccessFailure) {
     EXPECT_EQ(key.error(), token.error());
 }
 
+// Opening ahead fails silently; each operation meets the failure itself.
+TEST_F(NoSecretService, OpeningAheadLeavesTheFailureToTheOperations) {
+    open_connection();
+    EXPECT_EQ(load_token(), std::nullopt);
+    auto token = store_token("token");
+    ASSERT_FALSE(token.has_value());
+    EXPECT_TRUE(inside_keychain_error(token.error()).starts_with(no_access_prefix)) << token.error();
+}
+
 TEST_F(NoSecretService, LoadGivesNothingAndClearIsSilent) {
     EXPECT_EQ(load_token(), std::nullopt);
     clear_token();
@@ -326,6 +348,7 @@ TEST_F(NoSessionBus, StoresFailWithTheDescriptionAlone) {
 }
 
 TEST_F(NoSessionBus, LoadGivesNothingAndClearIsSilent) {
+    open_connection(); // ahead, as at start-up: fails silently
     EXPECT_EQ(load_token(), std::nullopt);
     clear_token();
 }

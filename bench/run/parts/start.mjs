@@ -1,6 +1,9 @@
 // Cold start (part `start`): the program started under the screen watcher,
 // against the bare window whose web process runs in the same sandbox, and the
-// bare window without the sandbox, for the sandbox's own cost.
+// bare window without the sandbox, for the sandbox's own cost. It runs twice:
+// before the sign-in, to the sign-in screen, and once the signed-in program
+// has ended, to the library (its token kept in the keyring), which takes the
+// start-up's `me` and `library` requests over TLS.
 import { execFile } from 'node:child_process';
 import { instancesOf } from '../../../e2e/lib/program.mjs';
 import { waitFor } from '../../../e2e/lib/webdriver.mjs';
@@ -15,6 +18,19 @@ function watchStart(command) {
 
 async function waitForExit(executable) {
   await waitFor(() => instancesOf(executable).length === 0, { what: 'the program to end', timeout: 20000 });
+}
+
+export async function startSignedIn({ work, add }) {
+  log('cold start, signed in');
+  const bareStart = () => watchStart([bin('inkwarden-bench-bare'), '--sandbox', work, 'start.html']);
+  await waitForExit(program);
+  await watchStart([program]);
+  await waitForExit(program);
+  for (let i = 0; i < batches; i += 1) {
+    add('startBareSignedIn', await bareStart());
+    add('startProgramSignedIn', await watchStart([program]));
+    await waitForExit(program);
+  }
 }
 
 export default async function start({ work, add }) {

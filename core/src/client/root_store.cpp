@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include "base/owned.hpp"
+#include "client/easy_handle_pool.hpp"
 #include "client/root_certificates.hpp"
 
 namespace inkwarden::client {
@@ -24,11 +25,21 @@ X509_STORE* parse_roots() {
     return added > 0 ? store.release() : nullptr;
 }
 
+// Shared by every connection for the life of the process.
+X509_STORE* root_store() {
+    static X509_STORE* const store = parse_roots();
+    return store;
+}
+
 } // namespace
 
+void load_root_store() {
+    (void)shared_caches(); // initialises libcurl, and OpenSSL with it, first
+    (void)root_store();
+}
+
 CURLcode use_root_store(CURL*, void* ssl_ctx, void*) noexcept {
-    // Shared by every connection for the life of the process.
-    static X509_STORE* const store = parse_roots();
+    X509_STORE* const store = root_store();
     if (!store) return CURLE_SSL_CACERT_BADFILE;
     SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
     return CURLE_OK;

@@ -11,4 +11,8 @@ namespace inkwarden::client {
 // connection as CURLOPT_CAINFO_BLOB would.
 CURLcode use_root_store(CURL* curl, void* ssl_ctx, void* user) noexcept;
 
+// Parses the roots now, off the path of the first request, and makes the
+// handle pool and the shared caches that request takes. Touches no network.
+void load_root_store();
+
 } // namespace inkwarden::client

@@ -15,6 +15,7 @@
 #include "client/proxy_environment.hpp"
 #include "client/read_json.hpp"
 #include "client/refusal_message.hpp"
+#include "client/root_store.hpp"
 #include "client/send.hpp"
 #include "json/writer.hpp"
 #include "release_log.hpp"
@@ -594,6 +595,24 @@ TEST_F(Transport, CertificateFromTheTestAuthorityIsTrusted) {
         ASSERT_TRUE(answer.has_value()) << host << ": " << error_text(answer.error());
         EXPECT_EQ(wipe::as_text(answer->body), R"({"ok":1})");
     }
+}
+
+// The roots loaded ahead, as at start-up, on another thread while requests
+// run: the test authority's server is reached and the untrusted one refused.
+TEST_F(Transport, RootsLoadedAheadTrustTheBuiltInRootsAlone) {
+    TestServer trusted(testing::answer_each(http_response(200, "{}")),
+                       testing::TlsFiles{INKWARDEN_TEST_CA_CERT, INKWARDEN_TEST_CA_KEY});
+    TestServer untrusted(testing::answer_each(http_response(200, "{}")),
+                         testing::TlsFiles{INKWARDEN_UNTRUSTED_CERT, INKWARDEN_UNTRUSTED_KEY});
+    std::thread ahead(load_root_store);
+    const auto reached = send(request({trusted.origin("localhost"), "t"}, Method::Get, "/api/auth/me"));
+    ahead.join();
+    load_root_store(); // again: nothing changes
+    ASSERT_TRUE(reached.has_value()) << error_text(reached.error());
+    const auto refused = send(request({untrusted.origin("localhost"), std::nullopt}, Method::Get, "/"));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), unreachable());
+    EXPECT_TRUE(untrusted.requests().empty());
 }
 
 TEST_F(Transport, TlsRequestsInARowShareOneConnection) {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useBridge } from '../bridge/BridgeContext';
 import { failureMessage } from '../bridge/failure';
 import type { LibraryItem, Paginated } from '../bridge/types';
@@ -16,14 +16,17 @@ export interface LibraryListingState extends LibraryListing {
   retry: () => void;
 }
 
-/** Fetches a listing page whenever `page` changes; only the newest request's answer is applied. */
+/**
+ * Fetches a listing page whenever `page` changes; only the newest request's answer is applied. The request goes
+ * out before the screen's first paint, not a frame after it.
+ */
 export function useLibraryListing(page: number): LibraryListingState {
   const bridge = useBridge();
   const [state, setState] = useState<LibraryListing>({ listing: null, error: '', failures: 0 });
   const [attempt, setAttempt] = useState(0);
   const latest = useRef(0);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const request = ++latest.current;
     const isLatest = () => request === latest.current;
     bridge.library(page).then(
