@@ -16,20 +16,39 @@ export let session;
 
 // Starts the driver and the program, signs in with the stand-in browser, and
 // switches the interface to English. Returns the driver.
+let driver = null;
+
 export async function signIn() {
   process.env.INKWARDEN_PROGRAM = program;
   process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
   installFakeBrowser();
-  const driver = await startDriver();
+  driver = await startDriver();
+  await startSignedIn(async () => {
+    await screen.press('ورود در مرورگر');
+    await screen.waitForText('کتابخانه من');
+  });
+  return driver;
+}
+
+async function startSignedIn(reachLibrary) {
   screen = await Screen.start(driver);
   session = screen.session;
   await session.send('POST', '/timeouts', { script: 600000 });
-  await screen.press('ورود در مرورگر');
-  await screen.waitForText('کتابخانه من');
-  await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
-  await screen.waitForText('My Library');
+  await reachLibrary();
+  if (!(await screen.text()).includes('My Library')) {
+    await session.execute(`localStorage.setItem('lang', 'en'); location.reload();`);
+    await screen.waitForText('My Library');
+  }
   await prepareProgramPage();
-  return driver;
+}
+
+// Ends the program and starts it afresh, still signed in (its token stays in
+// the keyring), at the library in English: a new process, as a reference
+// window started for one measurement is.
+export async function restartProgram() {
+  await screen.close();
+  await startSignedIn(() => waitFor(async () => /My Library|کتابخانه من/.test(await screen.text()),
+    { what: 'the library after a restart', timeout: 30000 }));
 }
 export const inPage = (body, args = []) => session.executeAsync(
   `const done = arguments[arguments.length - 1];

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { instancesOf } from '../../../e2e/lib/program.mjs';
 import { processTree } from '../processes.mjs';
-import { closeDocument, goTo, heldTurns, inPage, openLongDocument, setScale, shownPage } from '../reader.mjs';
+import { closeDocument, goTo, heldTurns, inPage, openLongDocument, restartProgram, setScale, shownPage } from '../reader.mjs';
 import { batches, bin, log, program, sleep } from '../settings.mjs';
 import { mappingsOf } from '../smaps.mjs';
 
@@ -174,9 +174,12 @@ export default async function footprint({ work, reference, name, add }) {
   }
   const footprintQuery = new URLSearchParams(footprintReadings.flatMap(([scale, pause]) => [
     [`pages${scale * 100}`, pages.map((p) => name(scale, p)).join(',')], [`pause${scale * 100}`, String(pause)]])).toString();
-  const [pid] = instancesOf(program).map(Number);
   for (let batch = 0; batch < batches; batch += 1) {
     log(`footprint, batch ${batch + 1} of ${batches}`);
+    // Each batch's bare window is a new process: so is the program, or a batch's reading at 100 % would be
+    // measured on the heap that the batch before grew at 300 %.
+    await restartProgram();
+    const [pid] = instancesOf(program).map(Number);
     const { program: figures, bare } = await footprintBatch(work, footprintQuery, pid);
     add('footprint', figures);
     add('footprintBare', bare);
