@@ -335,7 +335,7 @@ test('PageDown held down, its repeat turning 150 pages in a few seconds, reaches
   await screen.waitForPage('صفحه 151');
   assert.equal(await screen.pageCounter(), '151 / 400');
   await screen.screenshot('fa-reader-after-held-pagedown');
-  // Under 10 s here (about 2 s), as a key's repeat gives them; a slower machine still checks the turns.
+  // Under 10 s here (about 1 s), as a key's repeat gives them; a slower machine still checks the turns.
   console.log(`150 turns by PageDown's repeat in ${took} ms`);
   await waitFor(async () => (await screen.execute('return location.hash')).endsWith('&page=151'), { what: 'the address at page 151' });
   // And the reader still turns.
