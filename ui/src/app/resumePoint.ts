@@ -65,15 +65,15 @@ export function createResumeKeeper(win: Window = window): (point: ResumePoint | 
   return (point) => {
     const { pathname, search } = win.location;
     wanted = point ? resumeFragment(point) : `${pathname}${search}`;
-    // Leaving the reader clears the address at once: a reload then never opens a document that was closed.
-    if (point === null && timer !== null) {
-      clearTimeout(timer);
-      timer = null;
-    }
-    if (timer !== null) return;
     const wait = lastChange + LEAST_CHANGE_INTERVAL_MS - performance.now();
-    if (wait <= 0 || point === null) write();
-    else writeLater(wait);
+    // Leaving the reader clears the address at once: a reload then never opens a document that was closed.
+    if (point === null || wait <= 0) {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      write();
+    } else if (timer === null) {
+      writeLater(wait);
+    }
   };
 }
 
