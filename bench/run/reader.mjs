@@ -23,14 +23,14 @@ export async function signIn() {
   process.env.INKWARDEN_FAKE_BROWSER_LOG = path.join(process.env.HOME, 'fake-browser.log');
   installFakeBrowser();
   driver = await startDriver();
-  await startSignedIn(async () => {
+  await startProgram(async () => {
     await screen.press('ورود در مرورگر');
     await screen.waitForText('کتابخانه من');
   });
   return driver;
 }
 
-async function startSignedIn(reachLibrary) {
+async function startProgram(reachLibrary) {
   screen = await Screen.start(driver);
   session = screen.session;
   await session.send('POST', '/timeouts', { script: 600000 });
@@ -47,7 +47,7 @@ async function startSignedIn(reachLibrary) {
 // window started for one measurement is.
 export async function restartProgram() {
   await screen.close();
-  await startSignedIn(() => waitFor(async () => /My Library|کتابخانه من/.test(await screen.text()),
+  await startProgram(() => waitFor(async () => /My Library|کتابخانه من/.test(await screen.text()),
     { what: 'the library after a restart', timeout: 30000 }));
 }
 export const inPage = (body, args = []) => session.executeAsync(
@@ -160,6 +160,8 @@ export async function setScale(scale) {
 
 // Turns to held neighbours `count` times (each after `pause` ms, when the
 // neighbour has been fetched and decoded), recording every frame throughout.
+// With no pause it skims: each page turned as soon as it shows, without the
+// driver's own time per key and per look at the screen.
 export async function heldTurns(count, pause) {
   return inPage(`const [count, pause] = args;
     const b = window.inkBench;
@@ -176,27 +178,6 @@ export async function heldTurns(count, pause) {
     }
     await b.sleep(pause);
     return { turns, frames: frames.stop() };`, [count, pause]);
-}
-
-// Skimming in the page itself: PageDown as soon as each page shows, `count`
-// times, without the driver's own time per key and per look at the screen.
-// Each turn is timed from its key to the end of the frame that painted its page.
-export async function skimTurns(count) {
-  return inPage(`const [count] = args;
-    const b = window.inkBench;
-    let ms = 0;
-    let loading = 0;
-    for (let i = 0; i < count; i += 1) {
-      ${shownPage}
-      const target = page + 1;
-      const turn = await b.onScreen(
-        () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' })),
-        () => { ${shownPage} return page === target; },
-        () => { ${shownPage} return page === null; });
-      ms += turn.ms / count;
-      if (turn.blank) loading += 1;
-    }
-    return { msPerTurn: ms, loading };`, [count]);
 }
 
 // Frame intervals of the idle page over two seconds.

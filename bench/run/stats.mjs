@@ -457,7 +457,7 @@ function latencyRows(r) {
       }
       if (rushed.length) {
         out.push(['9', `  the same skimming with the driver's keys, ${at}: ms a page${against}`,
-          `${withSpread(rushed, 0)} ms`, `${fixed(oneAtATime, 0)} ms`, fixed(median(rushed) / oneAtATime), '', skim.length ? 'info' : 'miss']);
+          `${withSpread(rushed, 0)} ms`, `${fixed(oneAtATime, 0)} ms`, fixed(median(rushed) / oneAtATime), '', 'info']);
       }
     }
     const rushed300 = runs.map((run) => run.rushed300?.msPerTurn).filter(Number.isFinite);

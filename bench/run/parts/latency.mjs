@@ -4,7 +4,7 @@
 import path from 'node:path';
 import { runBare } from '../bare-window.mjs';
 import { readingRequests } from '../demo-server.mjs';
-import { closeDocument, goTo, inPage, longTitle, screen, session, setScale, settle, shownPage, skimTurns, turnByKey } from '../reader.mjs';
+import { closeDocument, goTo, heldTurns, inPage, longTitle, screen, session, setScale, settle, shownPage, turnByKey } from '../reader.mjs';
 import { base, caDir, links, log, sleep } from '../settings.mjs';
 import { waitFor } from '../../../e2e/lib/webdriver.mjs';
 
@@ -72,8 +72,11 @@ async function readAtLatency({ rtt, rate }, farPages, server, proxy) {
   out.forward = await reading('PageDown', 1, 100);
   out.backward = await reading('PageUp', 101, 50);
   out.rushed = await reading('PageDown', 51, 30, { rushed: true });
+  // Skimming once more with the keys given in the page: the bar's figure, each turn from its key to the end of
+  // the frame that painted its page.
   await settle(quiet);
-  out.skim = await skimTurns(30);
+  const { turns: skimmed } = await heldTurns(30, 0);
+  out.skim = { msPerTurn: skimmed.reduce((sum, t) => sum + t.ms, 0) / skimmed.length, loading: skimmed.filter((t) => t.blank).length };
 
   // A steady reading from a page reached by a jump, its neighbours settled.
   await goTo(400);

@@ -20,30 +20,34 @@ async function waitForExit(executable) {
   await waitFor(() => instancesOf(executable).length === 0, { what: 'the program to end', timeout: 20000 });
 }
 
+const bareStart = (work, ...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
+
+// The program started under the watcher, and waited for until it has ended, so the next start is a first
+// instance again.
+async function programStart() {
+  const figures = await watchStart([program]);
+  await waitForExit(program);
+  return figures;
+}
+
 export async function startSignedIn({ work, add }) {
   log('cold start, signed in');
-  const bareStart = () => watchStart([bin('inkwarden-bench-bare'), '--sandbox', work, 'start.html']);
   await waitForExit(program);
-  await watchStart([program]);
-  await waitForExit(program);
+  await programStart();
   for (let i = 0; i < batches; i += 1) {
-    add('startBareSignedIn', await bareStart());
-    add('startProgramSignedIn', await watchStart([program]));
-    await waitForExit(program);
+    add('startBareSignedIn', await bareStart(work, '--sandbox'));
+    add('startProgramSignedIn', await programStart());
   }
 }
 
 export default async function start({ work, add }) {
   log('cold start');
   // One start of each first, not counted: files into the page cache.
-  const bareStart = (...flags) => watchStart([bin('inkwarden-bench-bare'), ...flags, work, 'start.html']);
-  await bareStart('--sandbox');
-  await watchStart([program]);
-  await waitForExit(program);
+  await bareStart(work, '--sandbox');
+  await programStart();
   for (let i = 0; i < batches; i += 1) {
-    add('startBare', await bareStart('--sandbox'));
-    add('startProgram', await watchStart([program]));
-    await waitForExit(program);
-    add('startBareUnsandboxed', await bareStart());
+    add('startBare', await bareStart(work, '--sandbox'));
+    add('startProgram', await programStart());
+    add('startBareUnsandboxed', await bareStart(work));
   }
 }
